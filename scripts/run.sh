@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the desktop program (under Xvfb when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+dist="${BUILD_DIR:-build}/dist"
+if [ -x "$dist/tilescenery" ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a "$dist/tilescenery" "$@"
+  fi
+  exec "$dist/tilescenery" "$@"
+fi
+# Without the window: count the tiles of a sample area with the command-line tool.
+exec "$dist/tilescenery-cli" --corners 11.5,48.2,11.6,48.1 --border 1 show

@@ -1,0 +1,97 @@
+#include "cli/cli_app.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "app/field_numbers.h"
+#include "app/instance_lock.h"
+#include "app/startup.h"
+#include "app/window_handlers.h"
+#include "cli/terminal_host.h"
+
+namespace ts {
+
+namespace {
+
+int refuse(const QString& line) {
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    return exitRefused;
+}
+
+void show(const TerminalHost& host) {
+    const std::pair<const char*, Field> lines[] = {
+        {"west", Field::Text1},    {"north", Field::Text2},       {"east", Field::Text3},
+        {"south", Field::Text4},   {"scenery", Field::Text5},     {"tiles", Field::Text7},
+        {"compression", Field::Text6}, {"border", Field::rand},
+    };
+    for (const auto& [name, field] : lines) {
+        std::printf("%s=%s\n", name, qPrintable(host.text(field).trimmed()));
+    }
+}
+
+}  // namespace
+
+int runCli(const CliOptions& options, const QString& programDir) {
+    const QString basedir = QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath());
+
+    InstanceLock lock(basedir);
+    if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
+
+    JobState state;
+    TerminalHost host(state);
+    const Startup start = startup(state, basedir);
+    if (start.status != Startup::Status::ok) return refuse(start.error);
+    host.setText(Field::Text6, start.window.compressionText);
+    host.setText(Field::Text7, QStringLiteral("0"));
+    host.setText(Field::rand, start.window.borderText);
+    host.setFieldEnabled(Field::rand, start.window.randEnabled);
+    host.setQuality(start.window.quality);
+    host.setMaskmodus(start.window.maskmodus);
+
+    // The options act as the user's edits of the fields and check boxes would.
+    if (options.highQuality) host.setQuality(*options.highQuality);
+    if (options.mask) {
+        host.setMaskmodus(*options.mask);
+        maskClicked(state, host, *options.mask);
+    }
+    if (options.border) {
+        if (!host.fieldEnabled(Field::rand)) return refuse(QStringLiteral("The border width is 0 in mask mode"));
+        host.setText(Field::rand, *options.border);
+        borderLeft(state, host);
+    }
+    if (options.compression) {
+        host.setText(Field::Text6, *options.compression);
+        compressionKeyReleased(state, host);
+        compressionLeft(state, host);
+    }
+
+    // The area, which like the KML import sets the resume point to the full count.
+    if (options.corners) {
+        const Field corners[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4};
+        for (int i = 0; i < 4; ++i) {
+            const QString value = (*options.corners)[i].trimmed();
+            if (!readCorner(value)) return refuse(QStringLiteral("--corners: \"%1\" is not a number").arg(value));
+            host.setText(corners[i], value);
+        }
+        recount(state, host);
+        state.resumeat = state.tilesleft;
+    }
+    if (!options.kml.isEmpty()) return refuse(QStringLiteral("The KML import is not available yet"));
+    if (options.resumeAt) {
+        host.setText(Field::Text7, *options.resumeAt);
+        countLeft(state, host);
+    }
+
+    for (const QString& step : options.steps) {
+        if (step == "count") {
+            std::printf("%d\n", state.tilesleft);
+        } else if (step == "show") {
+            show(host);
+        } else {
+            return refuse(QStringLiteral("The step \"%1\" is not available yet").arg(step));
+        }
+    }
+    return exitOk;
+}
+
+}  // namespace ts

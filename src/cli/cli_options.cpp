@@ -1,0 +1,110 @@
+#include "cli/cli_options.h"
+
+namespace ts {
+
+namespace {
+
+bool isDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+const QStringList knownSteps{"count", "show", "download", "build"};
+
+}  // namespace
+
+QString cliUsage() {
+    return QStringLiteral(
+        "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
+        "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
+        "                       [AREA.kml] [STEP...]\n"
+        "\n"
+        "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
+        "program does, without a window.\n"
+        "\n"
+        "  --base DIR          program directory (default: the directory of this program)\n"
+        "  --corners W,N,E,S   the area's corners in degrees: west, north, east, south\n"
+        "  --high-quality      main area at zoom 16 (--normal-quality: zoom 15)\n"
+        "  --mask              blend masks for the blocks, no border (--no-mask: off)\n"
+        "  --border N          border width: a zoom-14 frame and N + 1 zoom-13 rings\n"
+        "  --compression N     compression quality, kept within 50..100\n"
+        "  --resume-at N       resume a cancelled download at this count of tiles left\n"
+        "  AREA.kml            import the area and the scenery name from a KML file\n"
+        "\n"
+        "Steps, run in the order given:\n"
+        "  count      print the tile count (the default)\n"
+        "  show       print the main window's fields\n"
+        "  download   download the tiles into the tile cache\n"
+        "  build      build the bitmaps, control files, batch file and exclusion file\n"
+        "\n"
+        "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
+}
+
+std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error) {
+    CliOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("%1 needs a value").arg(arg);
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        const auto digits = [&]() -> std::optional<QString> {
+            auto text = value();
+            if (text && !isDigits(*text)) {
+                error = QStringLiteral("%1 takes a whole number of digits, not \"%2\"").arg(arg, *text);
+                return std::nullopt;
+            }
+            return text;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--base") {
+            auto dir = value();
+            if (!dir) return std::nullopt;
+            options.base = *dir;
+        } else if (arg == "--corners") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            const QStringList parts = text->split(',');
+            if (parts.size() != 4) {
+                error = QStringLiteral("--corners takes four numbers W,N,E,S, not \"%1\"").arg(*text);
+                return std::nullopt;
+            }
+            options.corners = parts;
+        } else if (arg == "--high-quality" || arg == "--normal-quality") {
+            options.highQuality = arg == "--high-quality";
+        } else if (arg == "--mask" || arg == "--no-mask") {
+            options.mask = arg == "--mask";
+        } else if (arg == "--border" || arg == "--compression" || arg == "--resume-at") {
+            auto number = digits();
+            if (!number) return std::nullopt;
+            (arg == "--border" ? options.border : arg == "--compression" ? options.compression : options.resumeAt) =
+                *number;
+        } else if (arg.startsWith("--")) {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return std::nullopt;
+        } else if (knownSteps.contains(arg)) {
+            options.steps << arg;
+        } else if (arg.endsWith(".kml", Qt::CaseInsensitive) && options.kml.isEmpty() && options.steps.isEmpty()) {
+            options.kml = arg;
+        } else {
+            error = QStringLiteral("unknown step \"%1\" (steps: %2)").arg(arg, knownSteps.join(", "));
+            return std::nullopt;
+        }
+    }
+    if (options.corners && !options.kml.isEmpty()) {
+        error = QStringLiteral("give the area either with --corners or as a KML file, not both");
+        return std::nullopt;
+    }
+    if (options.steps.isEmpty()) options.steps << "count";
+    return options;
+}
+
+}  // namespace ts

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ts {
+
+// The command line of tilescenery-cli:
+//   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
+//                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
+//                   [AREA.kml] [STEP...]
+struct CliOptions {
+    QString base;                       // the program directory; empty: the executable's
+    std::optional<QStringList> corners; // W, N, E, S as typed, "." as the decimal point
+    std::optional<bool> highQuality;
+    std::optional<bool> mask;
+    std::optional<QString> border;       // digits, as typed into the border field
+    std::optional<QString> compression;  // digits, as typed into the compression field
+    std::optional<QString> resumeAt;     // digits, as typed into the count field
+    QString kml;
+    QStringList steps;  // count (the default), show, download, build
+    bool help = false;
+};
+
+// Parses the arguments (without the program name). On bad usage returns nothing and sets error.
+std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error);
+
+QString cliUsage();
+
+}  // namespace ts

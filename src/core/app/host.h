@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace ts {
+
+// The fields of the main window that the procedures read and write.
+enum class Field { Text1, Text2, Text3, Text4, Text5, Text6, Text7, rand };
+
+// The command buttons of the main window ("Delete Temp-Directory" is `delete` there).
+enum class Command { google, download, Createbmp, deleteTemp };
+
+enum class MessageIcon { none, warning };
+
+// Everything through which the core reaches the window. The desktop program implements it with
+// widgets, the command-line tool with a terminal, the tests with a recorder.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Fields and check boxes.
+    virtual QString text(Field field) const = 0;
+    virtual void setText(Field field, const QString& text) = 0;  // shown (repainted) at once
+    virtual void setFieldEnabled(Field field, bool enabled) = 0;
+    virtual bool quality() const = 0;    // "High quality mode"
+    virtual bool maskmodus() const = 0;  // "Mask modus"
+
+    // Commands.
+    virtual void setCommandEnabled(Command command, bool enabled) = 0;
+    virtual void focusCommand(Command command) = 0;
+    virtual void focusMaskmodus() = 0;
+
+    // The preview picture (Picture1) and the window as a whole.
+    virtual void showPreview(const QImage& picture) = 0;
+    virtual void repaint() = 0;
+
+    // A plain message box with one OK button; returns when the user has closed it.
+    virtual void message(const QString& text, const QString& title, MessageIcon icon = MessageIcon::none) = 0;
+    // The notice window: shows the text, beeps, waits two seconds unresponsive, hides.
+    virtual void notice(const QString& text) = 0;
+
+    // The verification window. `navigateVerification` loads an address and returns once the page
+    // has loaded; `showVerification` shows the window, which clears captchawait when the user
+    // continues. It returns false when no human can answer, and the run must end.
+    virtual void navigateVerification(const QString& address) = 0;
+    virtual bool showVerification(const QString& address) = 0;
+    virtual void hideVerification() = 0;
+
+    virtual void beep(int hertz, int milliseconds) = 0;
+    virtual void pause(int milliseconds) = 0;  // the window answers no input meanwhile
+    virtual void yield() = 0;                  // lets the window handle pending events
+};
+
+}  // namespace ts

@@ -1,0 +1,36 @@
+#include "app/paths.h"
+
+#include <QDir>
+
+namespace ts {
+
+QString separator() { return QString(QDir::separator()); }
+
+QString Paths::join(std::initializer_list<QString> parts) const {
+    QString path = basedir_;
+    for (const QString& part : parts) {
+        if (!path.endsWith(separator())) path += separator();
+        path += part;
+    }
+    return path;
+}
+
+QString Paths::mapsIni() const { return join({"maps.ini"}); }
+QString Paths::tilesDir() const { return join({"TilesCache"}) + separator(); }
+QString Paths::bglCacheDir() const { return join({"BGLCache"}) + separator(); }
+QString Paths::tempDir() const { return join({"temp"}) + separator(); }
+QString Paths::sourceDir() const { return join({"source"}); }
+QString Paths::sourceFile(const QString& name) const { return join({"source", name}); }
+QString Paths::tempFile(const QString& name) const { return join({"temp", name}); }
+QString Paths::converterDir() const { return join({"Iview"}); }
+QString Paths::converter() const { return join({"Iview", "i_view32.exe"}); }
+QString Paths::sceneryBase(const QString& scenename) const { return join({scenename}); }
+QString Paths::sceneryDir(const QString& scenename) const { return join({scenename, "Scenery"}) + separator(); }
+QString Paths::batchFile(const QString& scenename) const { return join({scenename + ".bat"}); }
+QString Paths::exclusionFile(const QString& scenename) const { return join({scenename + "_Exc.kml"}); }
+
+QString Paths::tileName(int zoom, int x, int y) {
+    return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y);
+}
+
+}  // namespace ts

@@ -1,0 +1,150 @@
+#include "app/startup.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTime>
+#include <optional>
+
+#include "app/field_numbers.h"
+#include "app/paths.h"
+#include "platform/number_text.h"
+#include "tiles/services.h"
+
+namespace ts {
+
+namespace {
+
+// One line of maps.ini being processed. Positions are 0-based here.
+class LineReader {
+public:
+    LineReader(JobState& state, WindowSetup& window, QString line)
+        : state_(state), window_(window), line_(std::move(line)) {}
+
+    // Returns what is wrong with the line, or nothing.
+    std::optional<QString> process() {
+        if (upper().contains("SERVICE") && !line_.contains('#')) {
+            if (auto error = service()) return error;
+        }
+        if (upper().contains("COMPRESSION")) {
+            const auto value = valueNumber();
+            if (!value) return QStringLiteral("COMPRESSION value lies outside -32768..32767");
+            state_.compression = *value;
+            window_.compressionText = integerText(*value);
+        }
+        if (upper().contains("BORDER")) {
+            const auto value = valueNumber();
+            if (!value) return QStringLiteral("BORDER value lies outside -32768..32767");
+            state_.border = std::max<std::int16_t>(*value, 0);
+        }
+        if (upper().contains("QUALITY")) {
+            if (upper().contains('1')) {
+                window_.quality = true;
+            } else if (upper().contains('0')) {
+                window_.quality = false;
+            }
+        }
+        if (upper().contains("MASK")) {
+            if (upper().contains('1')) {
+                window_.maskmodus = true;
+                state_.border = 0;
+                window_.randEnabled = false;
+            } else if (upper().contains('0')) {
+                window_.maskmodus = false;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    QString upper() const { return line_.toUpper(); }
+
+    // SERVICE=id VERSION=v [DELTA_LAT_PIXEL=n], one separator character before each key.
+    std::optional<QString> service() {
+        const QString u = upper();
+        const qsizetype v = u.indexOf("VERSION");
+        const qsizetype d = u.indexOf("DELTA_LAT_PIXEL");
+        const qsizetype e = line_.indexOf('=');
+        if (v < 0) return QStringLiteral("SERVICE line has no VERSION");
+        if (e < 0 || e >= v) return QStringLiteral("SERVICE line has no \"=\" before VERSION");
+        const qsizetype ev = line_.indexOf('=', v);
+        if (ev < 0) return QStringLiteral("VERSION has no \"=\"");
+        if (d >= 0 && d < ev) return QStringLiteral("DELTA_LAT_PIXEL must follow VERSION=");
+
+        state_.service = line_.mid(e + 1, std::max<qsizetype>(v - 1 - (e + 1), 0)).trimmed();
+        if (d >= 0) {
+            state_.version = line_.mid(ev + 1, std::max<qsizetype>(d - 1 - (ev + 1), 0)).trimmed();
+            const qsizetype ed = line_.indexOf('=', d);
+            if (ed < 0) return QStringLiteral("DELTA_LAT_PIXEL has no \"=\"");
+            line_ = line_.mid(ed + 1);
+            bool ok = false;
+            const double shift = QLocale::c().toDouble(line_.trimmed(), &ok);
+            if (!ok) return QStringLiteral("DELTA_LAT_PIXEL \"%1\" is not a number").arg(line_.trimmed());
+            const auto pixels = toInt16(shift);
+            if (!pixels) return QStringLiteral("DELTA_LAT_PIXEL value lies outside -32768..32767");
+            state_.deltalatpixel = *pixels;
+        } else {
+            line_ = line_.mid(ev + 1);
+            state_.version = line_.trimmed();
+        }
+        return std::nullopt;
+    }
+
+    // The number after the first "=" (or of the whole line); the line becomes that text.
+    std::optional<std::int16_t> valueNumber() {
+        const qsizetype e = line_.indexOf('=');
+        line_ = (e < 0 ? line_ : line_.mid(e + 1)).trimmed();
+        return toInt16(plainNumber(line_));
+    }
+
+    JobState& state_;
+    WindowSetup& window_;
+    QString line_;
+};
+
+bool knownService(const QString& service) {
+    const QString upper = service.toUpper();
+    for (const QString& id : {googleId, virtualEarthId, heroldId, goYellowId}) {
+        if (upper == id.toUpper()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Startup readmapsini(JobState& state, const QString& path) {
+    Startup result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.status = Startup::Status::configError;
+        result.error = QStringLiteral("%1: cannot be opened: %2").arg(path, file.errorString());
+        return result;
+    }
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith('\r')) line.chop(1);
+        if (i == lines.size() - 1 && line.isEmpty()) break;  // the end after the last line break
+        if (const auto error = LineReader(state, result.window, line).process()) {
+            result.status = Startup::Status::configError;
+            result.error = QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(*error);
+            return result;
+        }
+    }
+    result.window.borderText = countText(state.border);
+    return result;
+}
+
+Startup startup(JobState& state, const QString& basedir) {
+    // Seconds since midnight, with fractions, as the seed of the server numbers.
+    state.random.seed(static_cast<std::uint32_t>(QTime::currentTime().msecsSinceStartOfDay()));
+    state.basedir = basedir;
+    state.deltalatpixel = 0;
+    Startup result = readmapsini(state, Paths(basedir).mapsIni());
+    if (result.status == Startup::Status::ok && !knownService(state.service)) {
+        result.status = Startup::Status::serviceNotConfigured;
+        result.error = serviceNotConfiguredText;
+    }
+    return result;
+}
+
+}  // namespace ts

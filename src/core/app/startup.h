@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "app/job_state.h"
+
+namespace ts {
+
+// What the window's option controls show after start-up; each front end applies it.
+struct WindowSetup {
+    QString compressionText;  // Text6: the configured compression, empty without a COMPRESSION line
+    QString borderText;       // rand: border with a leading blank
+    bool quality = false;     // "High quality mode"
+    bool maskmodus = false;   // "Mask modus"
+    bool randEnabled = true;  // the border field is disabled when mask mode is configured
+};
+
+struct Startup {
+    enum class Status { ok, configError, serviceNotConfigured };
+    Status status = Status::ok;
+    QString error;  // configError: names the file, the line and what is wrong
+    WindowSetup window;
+};
+
+// Reads maps.ini into the job state and the window setup, line by line with the keyword rules.
+Startup readmapsini(JobState& state, const QString& path);
+
+// The start-up sequence after the second-copy test: seeds the random generator from the time of
+// day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service.
+Startup startup(JobState& state, const QString& basedir);
+
+// The texts of the service check's refusal.
+inline const QString serviceNotConfiguredText = QStringLiteral("Service not configured");
+inline const QString breakTitle = QStringLiteral("Break");
+
+}  // namespace ts

@@ -1,0 +1,71 @@
+#include "app/window_handlers.h"
+
+#include <algorithm>
+
+#include "app/field_numbers.h"
+#include "geo/tile_area.h"
+#include "platform/number_text.h"
+
+namespace ts {
+
+void recount(JobState& state, Host& host) {
+    counttiles(state, host);
+    host.setText(Field::Text7, countText(state.tilesleft));
+}
+
+void compressionKeyReleased(JobState& state, Host& host) {
+    const QString trimmed = host.text(Field::Text6).trimmed();
+    if (trimmed != host.text(Field::Text6)) host.setText(Field::Text6, trimmed);
+    // A number beyond the int16 range can only be too large here: the key filter admits digits only.
+    state.compression = toInt16(plainNumber(trimmed)).value_or(32767);
+}
+
+void compressionLeft(JobState& state, Host& host) {
+    const double number = plainNumber(host.text(Field::Text6));
+    if (number < 50) {
+        host.setText(Field::Text6, QStringLiteral("50"));
+        state.compression = 50;
+    } else if (number > 100) {
+        host.setText(Field::Text6, QStringLiteral("100"));
+        state.compression = 100;
+    }
+}
+
+void borderLeft(JobState& state, Host& host) {
+    state.border = toInt16(plainNumber(host.text(Field::rand))).value_or(32767);
+    if (state.border < 0) {
+        state.border = 0;
+        host.setText(Field::rand, QStringLiteral("0"));
+    }
+    recount(state, host);
+}
+
+void maskClicked(JobState& state, Host& host, bool checked) {
+    if (checked) {
+        host.setFieldEnabled(Field::rand, false);
+        state.border = 0;
+        host.setText(Field::rand, QStringLiteral("0"));
+        if (state.tilesleft > 0) recount(state, host);
+    } else {
+        host.setFieldEnabled(Field::rand, true);
+    }
+}
+
+namespace {
+
+void takeResumePoint(JobState& state, const Host& host) {
+    bool ok = false;
+    const int number = host.text(Field::Text7).trimmed().toInt(&ok);
+    if (ok) state.resumeat = number;
+}
+
+}  // namespace
+
+void countLeft(JobState& state, Host& host) { takeResumePoint(state, host); }
+
+void backgroundPressed(JobState& state, Host& host) {
+    state.running = false;
+    takeResumePoint(state, host);
+}
+
+}  // namespace ts

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/host.h"
+#include "app/job_state.h"
+
+namespace ts {
+
+// What the main window's fields do when the user edits or leaves them. The desktop program calls
+// these from its event handlers; the command-line tool calls them for its options.
+
+// Counts the tiles anew and shows the count; the resume point stays.
+void recount(JobState& state, Host& host);
+
+// Text6, key released: the field is trimmed and compression takes its number.
+void compressionKeyReleased(JobState& state, Host& host);
+// Text6, focus lost: the field is brought within 50..100.
+void compressionLeft(JobState& state, Host& host);
+
+// rand, focus lost: border takes the field's number (never below 0), then recount.
+void borderLeft(JobState& state, Host& host);
+
+// maskmodus, mouse released on it: checking disables the border field and sets the border to 0.
+void maskClicked(JobState& state, Host& host, bool checked);
+
+// Text7, focus lost, and a mouse press on the window background: the resume point takes the
+// count field's number; a field that holds no whole number leaves it unchanged.
+void countLeft(JobState& state, Host& host);
+void backgroundPressed(JobState& state, Host& host);
+
+}  // namespace ts

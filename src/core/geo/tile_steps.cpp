@@ -1,0 +1,69 @@
+#include "geo/tile_steps.h"
+
+namespace ts {
+
+namespace {
+
+// The area's bounds are snapped to whole blocks, so every quotient here is whole.
+std::int32_t div(std::int32_t value, std::int32_t divisor) { return value / divisor; }
+
+}  // namespace
+
+TileStrip mainAreaStrip(const TileArea& a, bool highQuality) {
+    if (highQuality) {
+        return {StepPhase::mainArea, 0, 16, {2 * a.ymin, 2 * a.ymax + 1}, {2 * a.xmin, 2 * a.xmax + 1}};
+    }
+    return {StepPhase::mainArea, 0, 15, {a.ymin, a.ymax}, {a.xmin, a.xmax}};
+}
+
+std::vector<TileStrip> zoom14Frame(const TileArea& a) {
+    const TileRange sideRows{div(a.ymin - 4, 2), div(a.ymax + 3, 2)};
+    const TileRange innerCols{div(a.xmin, 2), div(a.xmax - 1, 2)};
+    const auto strip = [](TileRange rows, TileRange cols) {
+        return TileStrip{StepPhase::zoom14Frame, 0, 14, rows, cols};
+    };
+    return {
+        strip(sideRows, {div(a.xmin - 4, 2), div(a.xmin - 2, 2)}),
+        strip(sideRows, {div(a.xmax + 1, 2), div(a.xmax + 3, 2)}),
+        strip({div(a.ymin - 4, 2), div(a.ymin - 2, 2)}, innerCols),
+        strip({div(a.ymax + 1, 2), div(a.ymax + 3, 2)}, innerCols),
+    };
+}
+
+std::vector<TileStrip> zoom13Ring(const TileArea& a, int ring) {
+    const std::int32_t c = 4 * ring;
+    const std::int32_t left = div(a.xmin - c - 8, 4);
+    const std::int32_t right = div(a.xmax + c + 5, 4);
+    const std::int32_t top = div(a.ymin - c - 8, 4);
+    const std::int32_t bottom = div(a.ymax + c + 5, 4);
+    const TileRange sideRows{top, bottom};
+    const TileRange rowCols{div(a.xmin - c - 4, 4), right};
+    const auto strip = [ring](TileRange rows, TileRange cols) {
+        return TileStrip{StepPhase::zoom13Ring, ring, 13, rows, cols};
+    };
+    return {
+        strip(sideRows, {left, left}),
+        strip(sideRows, {right, right}),
+        strip({top, top}, rowCols),
+        strip({bottom, bottom}, rowCols),
+    };
+}
+
+std::vector<TileStrip> downloadStrips(const TileArea& area, bool highQuality, int border) {
+    std::vector<TileStrip> strips{mainAreaStrip(area, highQuality)};
+    if (border > 0) {
+        for (const TileStrip& s : zoom14Frame(area)) strips.push_back(s);
+        for (int ring = 0; ring <= border; ++ring) {
+            for (const TileStrip& s : zoom13Ring(area, ring)) strips.push_back(s);
+        }
+    }
+    return strips;
+}
+
+std::int64_t countSteps(const std::vector<TileStrip>& strips) {
+    std::int64_t steps = 0;
+    for (const TileStrip& s : strips) steps += s.size();
+    return steps;
+}
+
+}  // namespace ts

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/job_state.h"
+
+namespace ts {
+
+// A range of tile numbers, both ends included; empty when last < first.
+struct TileRange {
+    std::int32_t first = 0;
+    std::int32_t last = -1;
+    std::int32_t size() const { return last < first ? 0 : last - first + 1; }
+    bool operator==(const TileRange&) const = default;
+};
+
+// The parts of a download run, in the order the run visits them.
+enum class StepPhase { mainArea, zoom14Frame, zoom13Ring };
+
+// One strip of tile steps: every tile of `rows` x `cols` at `zoom`, rows outer, columns inner.
+struct TileStrip {
+    StepPhase phase = StepPhase::mainArea;
+    int ring = 0;  // the zoom-13 ring the strip belongs to
+    std::int16_t zoom = 15;
+    TileRange rows;
+    TileRange cols;
+    std::int64_t size() const { return std::int64_t{rows.size()} * cols.size(); }
+    bool operator==(const TileStrip&) const = default;
+};
+
+// The tile area as the job state holds it, at zoom 15.
+struct TileArea {
+    std::int32_t xmin = 0, xmax = -1, ymin = 0, ymax = -1;
+    static TileArea of(const JobState& state) { return {state.xmin, state.xmax, state.ymin, state.ymax}; }
+};
+
+// The main area: zoom 15, or its zoom-16 tiles in high quality mode.
+TileStrip mainAreaStrip(const TileArea& area, bool highQuality);
+// The zoom-14 frame, two tiles wide: strips left, right, top, bottom.
+std::vector<TileStrip> zoom14Frame(const TileArea& area);
+// Zoom-13 ring i: strips left column, right column, top row, bottom row. The top and bottom rows
+// reach the right column, so the two right-hand corners are visited twice.
+std::vector<TileStrip> zoom13Ring(const TileArea& area, int ring);
+
+// Every strip of a download run in visiting order: the main area, then, when border > 0, the
+// zoom-14 frame and the border + 1 zoom-13 rings.
+std::vector<TileStrip> downloadStrips(const TileArea& area, bool highQuality, int border);
+
+// The number of tile steps of those strips.
+std::int64_t countSteps(const std::vector<TileStrip>& strips);
+
+}  // namespace ts

@@ -1,0 +1,55 @@
+#include "program_dir.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ts::test {
+
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(source);
+        if (QFileInfo(source).isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::copy(source, target);
+        }
+    }
+}
+
+}  // namespace
+
+ProgramDir::ProgramDir(const QString& mapsIni) {
+    const QString dist = QStringLiteral(TS_DIST_DIR);
+    for (const char* sub : {"source", "Iview", "bin"}) {
+        if (QFileInfo(dist + "/" + sub).isDir()) copyTree(dist + "/" + sub, dir_.filePath(sub));
+    }
+    QDir(dir_.path()).mkpath("temp");
+    if (mapsIni.isNull()) {
+        QFile::copy(dist + "/maps.ini", dir_.filePath("maps.ini"));
+    } else {
+        QByteArray content = mapsIni.toUtf8();
+        content.replace("\r\n", "\n").replace("\n", "\r\n");
+        write("maps.ini", content);
+    }
+}
+
+void ProgramDir::write(const QString& relative, const QByteArray& content) const {
+    QFileInfo info(dir_.filePath(relative));
+    QDir().mkpath(info.path());
+    QFile file(info.filePath());
+    if (file.open(QIODevice::WriteOnly)) file.write(content);
+}
+
+QByteArray ProgramDir::read(const QString& relative) const {
+    QFile file(dir_.filePath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace ts::test

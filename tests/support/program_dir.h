@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace ts::test {
+
+// A temporary program directory made like the built dist/: maps.ini, source/, Iview/, bin/ and an
+// empty temp/ (copied from the build where it has them), removed when the test ends.
+class ProgramDir {
+public:
+    // maps.ini holds `mapsIni` (CR LF line ends are added); the default is the shipped one.
+    explicit ProgramDir(const QString& mapsIni = QString());
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const { return dir_.filePath(relative); }
+    void write(const QString& relative, const QByteArray& content) const;
+    QByteArray read(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace ts::test
