@@ -87,8 +87,10 @@ int runCli(const CliOptions& options, const QString& programDir) {
             std::printf("%d\n", state.tilesleft);
         } else if (step == "show") {
             show(host);
-        } else {
-            return refuse(QStringLiteral("The step \"%1\" is not available yet").arg(step));
+        } else if (step == "download") {
+            return refuse(QStringLiteral("The step \"download\" is not available yet"));
+        } else if (step == "build") {
+            return refuse(QStringLiteral("The step \"build\" is not available yet"));
         }
     }
     return exitOk;
