@@ -20,9 +20,8 @@ int refuse(const QString& line) {
 
 void show(const TerminalHost& host) {
     const std::pair<const char*, Field> lines[] = {
-        {"west", Field::Text1},    {"north", Field::Text2},       {"east", Field::Text3},
-        {"south", Field::Text4},   {"scenery", Field::Text5},     {"tiles", Field::Text7},
-        {"compression", Field::Text6}, {"border", Field::rand},
+        {"west", Field::Text1},    {"north", Field::Text2}, {"east", Field::Text3},        {"south", Field::Text4},
+        {"scenery", Field::Text5}, {"tiles", Field::Text7}, {"compression", Field::Text6}, {"border", Field::rand},
     };
     for (const auto& [name, field] : lines) {
         std::printf("%s=%s\n", name, qPrintable(host.text(field).trimmed()));

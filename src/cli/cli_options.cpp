@@ -85,8 +85,9 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
         } else if (arg == "--border" || arg == "--compression" || arg == "--resume-at") {
             auto number = digits();
             if (!number) return std::nullopt;
-            (arg == "--border" ? options.border : arg == "--compression" ? options.compression : options.resumeAt) =
-                *number;
+            (arg == "--border"        ? options.border
+             : arg == "--compression" ? options.compression
+                                      : options.resumeAt) = *number;
         } else if (arg.startsWith("--")) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;

@@ -11,8 +11,8 @@ namespace ts {
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [AREA.kml] [STEP...]
 struct CliOptions {
-    QString base;                       // the program directory; empty: the executable's
-    std::optional<QStringList> corners; // W, N, E, S as typed, "." as the decimal point
+    QString base;                        // the program directory; empty: the executable's
+    std::optional<QStringList> corners;  // W, N, E, S as typed, "." as the decimal point
     std::optional<bool> highQuality;
     std::optional<bool> mask;
     std::optional<QString> border;       // digits, as typed into the border field

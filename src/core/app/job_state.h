@@ -10,9 +10,9 @@ namespace ts {
 // owns exactly one and hands it by reference to every procedure; it is never saved.
 struct JobState {
     // Geometry and the current tile.
-    bool running = false;  // a download run may go on; a background click clears it
-    double lon = 0;        // longitude work value, degrees
-    double lat = 0;        // latitude work value, degrees
+    bool running = false;    // a download run may go on; a background click clears it
+    double lon = 0;          // longitude work value, degrees
+    double lat = 0;          // latitude work value, degrees
     std::int32_t calcx = 0;  // tile column computed by tilefromlatlon
     std::int32_t calcy = 0;  // tile row computed by tilefromlatlon
     std::int32_t tilex = 0;  // column of the current tile at zoom
@@ -23,36 +23,36 @@ struct JobState {
     std::int32_t ymax = 0;
     std::int32_t paintx = 0;  // pixel offset of the current tile on the mosaic canvas
     std::int32_t painty = 0;
-    QString quadkey;         // quadtree key of the current tile (Virtual Earth only)
-    std::int16_t zoom = 0;   // current zoom level, 13 to 16
+    QString quadkey;        // quadtree key of the current tile (Virtual Earth only)
+    std::int16_t zoom = 0;  // current zoom level, 13 to 16
 
     // Files and names.
-    QString tilefile;     // full path of the current tile (or replacement picture, or compiled block)
-    QString tilesdir;     // tile cache directory, with the closing separator
-    QString bglcachedir;  // compiled-block cache directory, with the closing separator
+    QString tilefile;          // full path of the current tile (or replacement picture, or compiled block)
+    QString tilesdir;          // tile cache directory, with the closing separator
+    QString bglcachedir;       // compiled-block cache directory, with the closing separator
     std::int32_t blockno = 0;  // running number of the mosaic block
-    QString bmpname;      // file name of the current mosaic bitmap
-    QString infname;      // file name of the current control file
-    QString scenename;    // scenery name: the KML file's name without its extension
-    QString service;      // tile service identifier from maps.ini
-    QString version;      // VERSION of the service line, inserted into tile addresses
-    QString basedir;      // the program directory
+    QString bmpname;           // file name of the current mosaic bitmap
+    QString infname;           // file name of the current control file
+    QString scenename;         // scenery name: the KML file's name without its extension
+    QString service;           // tile service identifier from maps.ini
+    QString version;           // VERSION of the service line, inserted into tile addresses
+    QString basedir;           // the program directory
 
     // Block geometry.
-    double xdim = 0;  // degrees of longitude per pixel of the current block
-    double ydim = 0;  // degrees of latitude per pixel (negative: rows run south)
+    double xdim = 0;              // degrees of longitude per pixel of the current block
+    double ydim = 0;              // degrees of latitude per pixel (negative: rows run south)
     std::int16_t mosaicsize = 0;  // edge of the current mosaic block in pixels
     std::int16_t borderpass = 0;  // side of the edge ring being built: 1 left, 2 right, 3 top, 4 bottom
 
     // Download progress and settings.
-    bool tileok = false;            // the last tile step produced a usable tile file
-    std::int16_t compression = 0;   // compression quality written into every control file
-    std::int32_t tilesleft = 0;     // tile steps still to go
-    std::int16_t border = 0;        // border width; never negative
-    std::int32_t resumeat = 0;      // a tile step fetches only while resumeat >= tilesleft
-    std::int16_t retries = 0;       // attempts left for a tile whose file proves unusable
-    std::int16_t deltalatpixel = 0; // latitude shift of the blocks in pixels
-    bool captchawait = false;       // the verification window waits for the user
+    bool tileok = false;             // the last tile step produced a usable tile file
+    std::int16_t compression = 0;    // compression quality written into every control file
+    std::int32_t tilesleft = 0;      // tile steps still to go
+    std::int16_t border = 0;         // border width; never negative
+    std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
+    std::int16_t retries = 0;        // attempts left for a tile whose file proves unusable
+    std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
+    bool captchawait = false;        // the verification window waits for the user
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

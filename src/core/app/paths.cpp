@@ -29,8 +29,6 @@ QString Paths::sceneryDir(const QString& scenename) const { return join({scenena
 QString Paths::batchFile(const QString& scenename) const { return join({scenename + ".bat"}); }
 QString Paths::exclusionFile(const QString& scenename) const { return join({scenename + "_Exc.kml"}); }
 
-QString Paths::tileName(int zoom, int x, int y) {
-    return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y);
-}
+QString Paths::tileName(int zoom, int x, int y) { return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y); }
 
 }  // namespace ts

@@ -10,7 +10,8 @@ ProgramCall enlargeCommand(const Paths& paths, const QString& bmpname) {
 
 ProgramCall adjustCommand(const Paths& paths, const QString& bmpname) {
     const QString bitmap = paths.tempFile(bmpname);
-    return {paths.converter(), {bitmap, "/ini=" + paths.converterDir(), "/bright=-5", "/sharpen=10", "/convert=" + bitmap}};
+    return {paths.converter(),
+            {bitmap, "/ini=" + paths.converterDir(), "/bright=-5", "/sharpen=10", "/convert=" + bitmap}};
 }
 
 }  // namespace ts

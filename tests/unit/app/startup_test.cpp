@@ -1,0 +1,174 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "program_dir.h"
+#include "qt_print.h"
+
+namespace ts {
+namespace {
+
+struct Read {
+    JobState state;
+    Startup result;
+};
+
+Read readIni(const QString& content) {
+    test::ProgramDir dir(content);
+    Read read;
+    read.result = startup(read.state, dir.path());
+    return read;
+}
+
+TEST(MapsIni, SplitsServiceLinesOfEveryForm) {
+    const struct {
+        const char* line;
+        const char* service;
+        const char* version;
+        std::int16_t deltalatpixel;
+    } cases[] = {
+        {"SERVICE=google.com VERSION=v=55", "google.com", "v=55", 0},
+        {"SERVICE = google.com VERSION = v=55 DELTA_LAT_PIXEL = 2", "google.com", "v=55", 2},
+        {"SERVICE=virtualearth.net;VERSION=?g=45;DELTA_LAT_PIXEL=1", "virtualearth.net", "?g=45", 1},
+        {"service=herold.at version=Key Value", "herold.at", "Key Value", 0},
+        {"SERVICE=goyellow.de  VERSION=2008", "goyellow.de", "2008", 0},
+        {"SERVICE=GOOGLE.COM VERSION=x", "GOOGLE.COM", "x", 0},  // passes the check, matches no address
+        {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=-3", "google.com", "v", -3},
+        {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=2.5", "google.com", "v", 2},  // halves to even
+    };
+    for (const auto& c : cases) {
+        const Read read = readIni(c.line);
+        EXPECT_EQ(read.result.status, Startup::Status::ok) << c.line << ": " << read.result.error.toStdString();
+        EXPECT_EQ(read.state.service, c.service) << c.line;
+        EXPECT_EQ(read.state.version, c.version) << c.line;
+        EXPECT_EQ(read.state.deltalatpixel, c.deltalatpixel) << c.line;
+    }
+}
+
+TEST(MapsIni, HashDisablesOnlyServiceLines) {
+    const Read read = readIni(
+        "#SERVICE=virtualearth.net VERSION=1\n"
+        "SERVICE=google.com VERSION=v=55\n"
+        "SERVICE=herold.at VERSION=k # the old key\n"
+        "# QUALITY=1\n"
+        "#COMPRESSION=70\n");
+    EXPECT_EQ(read.result.status, Startup::Status::ok);
+    EXPECT_EQ(read.state.service, "google.com");
+    EXPECT_EQ(read.state.version, "v=55");
+    EXPECT_TRUE(read.result.window.quality);
+    EXPECT_EQ(read.state.compression, 70);
+}
+
+TEST(MapsIni, LastServiceLineWinsAndKeepsAnEarlierShift) {
+    const Read read = readIni(
+        "SERVICE=google.com VERSION=a DELTA_LAT_PIXEL=4\n"
+        "SERVICE=goyellow.de VERSION=b\n");
+    EXPECT_EQ(read.state.service, "goyellow.de");
+    EXPECT_EQ(read.state.version, "b");
+    EXPECT_EQ(read.state.deltalatpixel, 4);
+}
+
+TEST(MapsIni, ReadsSettingsAsTheWindowShowsThem) {
+    const struct {
+        const char* lines;
+        std::int16_t compression;
+        const char* compressionText;
+        std::int16_t border;
+        const char* borderText;
+        bool quality, mask, randEnabled;
+    } cases[] = {
+        {"", 0, "", 0, " 0", false, false, true},
+        {"COMPRESSION=30", 30, "30", 0, " 0", false, false, true},  // no range check here
+        {"COMPRESSION = 85.5", 86, "86", 0, " 0", false, false, true},
+        {"COMPRESSION=84.5", 84, "84", 0, " 0", false, false, true},
+        {"COMPRESSION=x", 0, "0", 0, " 0", false, false, true},
+        {"BORDER=-2", 0, "", 0, " 0", false, false, true},
+        {"BORDER=2", 0, "", 2, " 2", false, false, true},
+        {"BORDER=1 2", 0, "", 12, " 12", false, false, true},  // blanks are ignored in numbers
+        {"QUALITY=10", 0, "", 0, " 0", true, false, true},
+        {"HIGHQUALITY=1", 0, "", 0, " 0", true, false, true},
+        {"QUALITY=1\nQUALITY=yes", 0, "", 0, " 0", true, false, true},
+        {"QUALITY=1\nQUALITY=0", 0, "", 0, " 0", false, false, true},
+        {"BORDER=3\nMASK=1", 0, "", 0, " 0", false, true, false},
+        {"MASK=1\nBORDER=3", 0, "", 3, " 3", false, true, false},
+        {"MASK=1\nMASK=0", 0, "", 0, " 0", false, false, false},  // the border field keeps its state
+        // The value text replaces the line for the keys after it: a compression line that
+        // mentions MASK names no mask setting once the value is taken.
+        {"COMPRESSION=70 MASK", 70, "70", 0, " 0", false, false, true},
+        {"BORDER=1 QUALITY", 0, "", 1, " 1", true, false, true},
+    };
+    for (const auto& c : cases) {
+        const Read read = readIni(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
+        ASSERT_EQ(read.result.status, Startup::Status::ok) << c.lines << read.result.error.toStdString();
+        EXPECT_EQ(read.state.compression, c.compression) << c.lines;
+        EXPECT_EQ(read.result.window.compressionText, c.compressionText) << c.lines;
+        EXPECT_EQ(read.state.border, c.border) << c.lines;
+        EXPECT_EQ(read.result.window.borderText, c.borderText) << c.lines;
+        EXPECT_EQ(read.result.window.quality, c.quality) << c.lines;
+        EXPECT_EQ(read.result.window.maskmodus, c.mask) << c.lines;
+        EXPECT_EQ(read.result.window.randEnabled, c.randEnabled) << c.lines;
+    }
+}
+
+TEST(MapsIni, LaterKeysSeeOnlyTheTextAfterTheServiceValues) {
+    // "MASK=1" before VERSION belongs to the identifier and is cut away; the text after VERSION=
+    // is what the following keywords look at.
+    const Read read = readIni("SERVICE=google.com MASK=1 VERSION=v BORDER=2");
+    EXPECT_EQ(read.state.service, "google.com MASK=1");
+    EXPECT_EQ(read.state.version, "v BORDER=2");
+    EXPECT_EQ(read.state.border, 2);
+    EXPECT_FALSE(read.result.window.maskmodus);
+}
+
+TEST(MapsIni, RefusesAnUnknownService) {
+    for (const char* content :
+         {"", "SERVICE=google.com, VERSION=v", "SERVICE=example.org VERSION=v", "#SERVICE=google.com VERSION=v"}) {
+        const Read read = readIni(content);
+        EXPECT_EQ(read.result.status, Startup::Status::serviceNotConfigured) << content;
+        EXPECT_EQ(read.result.error, "Service not configured");
+    }
+}
+
+TEST(MapsIni, ReportsLinesItCannotRead) {
+    const struct {
+        const char* content;
+        const char* says;
+    } cases[] = {
+        {"SERVICE=google.com", "line 1: SERVICE line has no VERSION"},
+        {"COMPRESSION=80\nSERVICE google.com VERSION=1", "line 2: SERVICE line has no \"=\" before VERSION"},
+        {"SERVICE=google.com DELTA_LAT_PIXEL=1 VERSION=v", "line 1: DELTA_LAT_PIXEL must follow VERSION="},
+        {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=two", "line 1: DELTA_LAT_PIXEL \"two\" is not a number"},
+        {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=40000", "line 1: DELTA_LAT_PIXEL value lies outside"},
+        {"SERVICE=google.com VERSION=v\nCOMPRESSION=32768", "line 2: COMPRESSION value lies outside"},
+        {"SERVICE=google.com VERSION=v\n\nBORDER=-40000", "line 3: BORDER value lies outside"},
+    };
+    for (const auto& c : cases) {
+        const Read read = readIni(c.content);
+        EXPECT_EQ(read.result.status, Startup::Status::configError) << c.content;
+        EXPECT_TRUE(read.result.error.contains("maps.ini")) << read.result.error.toStdString();
+        EXPECT_TRUE(read.result.error.contains(c.says)) << read.result.error.toStdString();
+    }
+}
+
+TEST(MapsIni, AMissingFileIsReported) {
+    JobState state;
+    QTemporaryDir empty;
+    const Startup result = startup(state, empty.path());
+    EXPECT_EQ(result.status, Startup::Status::configError);
+    EXPECT_TRUE(result.error.contains("maps.ini: cannot be opened"));
+    EXPECT_EQ(state.basedir, empty.path());
+}
+
+TEST(MapsIni, TakesCrLfAndLfLineEnds) {
+    test::ProgramDir dir;
+    dir.write("maps.ini", "SERVICE=google.com VERSION=v=1\r\nBORDER=2\nQUALITY=1");
+    JobState state;
+    const Startup result = startup(state, dir.path());
+    EXPECT_EQ(result.status, Startup::Status::ok);
+    EXPECT_EQ(state.version, "v=1");
+    EXPECT_EQ(state.border, 2);
+    EXPECT_TRUE(result.window.quality);
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "geo/tile_area.h"
+#include "geo/tile_steps.h"
+#include "qt_print.h"
+#include "recording_host.h"
+
+namespace ts {
+namespace {
+
+test::RecordingHost cornersHost(const char* west, const char* north, const char* east, const char* south) {
+    test::RecordingHost host;
+    host.texts[Field::Text1] = west;
+    host.texts[Field::Text2] = north;
+    host.texts[Field::Text3] = east;
+    host.texts[Field::Text4] = south;
+    return host;
+}
+
+TEST(TileArea, SnapsToWholeBlocksAndRoundsTheBlockCount) {
+    QLocale::setDefault(QLocale::c());
+    JobState state;
+    const auto host = cornersHost("11.5", "48.2", "11.6", "48.1");
+    ASSERT_TRUE(tilearea(state, host));
+    EXPECT_EQ(state.zoom, 15);
+    EXPECT_EQ(TileArea::of(state).xmin, 17424);
+    EXPECT_EQ(state.xmax, 17447);
+    EXPECT_EQ(state.ymin, 11360);
+    EXPECT_EQ(state.ymax, 11383);
+}
+
+TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
+    // With xmin = 800 (tile 800 holds longitude -171.2109375), the bottom-right corner's column
+    // decides the number of blocks: 803 -> 1, 804 -> 1 (half to even), 807 -> 2, 812 -> 3,
+    // 820 -> 3, 828 -> 5.
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        int column;
+        int xmax;
+    } cases[] = {{803, 807}, {804, 807}, {807, 815}, {811, 815}, {812, 823}, {820, 823}, {828, 839}};
+    for (const auto& c : cases) {
+        JobState state;
+        const double west = 800 * 360.0 / 32768 - 180 + 0.001;
+        const double east = c.column * 360.0 / 32768 - 180 + 0.001;
+        auto host = cornersHost("", "10", "", "9.99");
+        host.texts[Field::Text1] = QString::number(west, 'f', 10);
+        host.texts[Field::Text3] = QString::number(east, 'f', 10);
+        ASSERT_TRUE(tilearea(state, host));
+        EXPECT_EQ(state.xmin, 800);
+        EXPECT_EQ(state.xmax, c.xmax) << "column " << c.column;
+    }
+}
+
+TEST(TileArea, TruncatesNegativeColumnsTowardsZero) {
+    QLocale::setDefault(QLocale::c());
+    JobState state;
+    // Column -3 at zoom 15: west of -180 degrees.
+    const auto host = cornersHost("-180.03", "48.2", "-179.9", "48.1");
+    ASSERT_TRUE(tilearea(state, host));
+    EXPECT_EQ(state.xmin, 0);
+}
+
+TEST(TileArea, ReadsTheRegionalNumberFormat) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    JobState state;
+    const auto host = cornersHost("11,5", "48,2", "11,6", "48,1");
+    ASSERT_TRUE(tilearea(state, host));
+    EXPECT_EQ(state.xmin, 17424);
+    EXPECT_EQ(state.ymax, 11383);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(CountTiles, CountsTheWorkedAreas) {
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        const char *west, *north, *east, *south;
+        bool highQuality;
+        std::int16_t border;
+        std::int32_t count;
+    } cases[] = {
+        {"11.5", "48.2", "11.6", "48.1", false, 0, 576},
+        {"11.5", "48.2", "11.6", "48.1", false, 1, 772},
+        {"11.5", "48.2", "11.6", "48.1", false, 2, 826},
+        {"11.5", "48.2", "11.6", "48.1", true, 0, 2304},
+        {"11.5", "48.2", "11.6", "48.1", true, 1, 2500},
+        {"11.5", "48.2", "11.6", "48.1", true, 2, 2554},
+        // One block: the corners lie in the same block.
+        {"11.43", "48.22", "11.44", "48.21", false, 0, 64},
+        {"11.43", "48.22", "11.44", "48.21", false, 1, 164},
+        {"11.43", "48.22", "11.44", "48.21", false, 2, 202},
+        {"11.43", "48.22", "11.44", "48.21", false, 3, 248},
+        {"11.43", "48.22", "11.44", "48.21", true, 0, 256},
+        {"11.43", "48.22", "11.44", "48.21", true, 1, 356},
+        {"11.43", "48.22", "11.44", "48.21", true, 2, 394},
+        {"11.43", "48.22", "11.44", "48.21", true, 3, 440},
+    };
+    for (const auto& c : cases) {
+        JobState state;
+        state.border = c.border;
+        auto host = cornersHost(c.west, c.north, c.east, c.south);
+        host.qualityChecked = c.highQuality;
+        counttiles(state, host);
+        EXPECT_EQ(state.tilesleft, c.count) << c.west << " hq " << c.highQuality << " border " << c.border;
+        EXPECT_EQ(state.zoom, 15);
+    }
+}
+
+TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothingAndKeepsTheArea) {
+    QLocale::setDefault(QLocale::c());
+    for (const char* bad : {"", "abc"}) {
+        JobState state;
+        state.xmin = 8;
+        state.tilesleft = 99;
+        auto host = cornersHost("11.5", "48.2", bad, "48.1");
+        counttiles(state, host);
+        EXPECT_EQ(state.tilesleft, 0);
+        EXPECT_EQ(state.xmin, 8);
+    }
+}
+
+TEST(CountTiles, CornersInTheWrongOrderGiveNoMainArea) {
+    QLocale::setDefault(QLocale::c());
+    JobState state;
+    auto host = cornersHost("11.6", "48.1", "11.5", "48.2");
+    counttiles(state, host);
+    EXPECT_EQ(state.tilesleft, 0);
+}
+
+// The closed form of the count for an area of W x H blocks.
+std::int64_t closedForm(int w, int h, bool highQuality, int border) {
+    std::int64_t count = (highQuality ? 256 : 64) * std::int64_t{w} * h;
+    if (border > 0) count += 16 * (w + h + 1) + (border + 1) * (4 * (w + h) + 14 + 4 * border);
+    return count;
+}
+
+TEST(DownloadStrips, VisitingAndTheClosedFormAgree) {
+    for (int w = 1; w <= 5; ++w) {
+        for (int h = 1; h <= 4; ++h) {
+            for (bool hq : {false, true}) {
+                for (int border = 0; border <= 4; ++border) {
+                    const TileArea area{8 * 100, 8 * 100 + 8 * w - 1, 8 * 40, 8 * 40 + 8 * h - 1};
+                    EXPECT_EQ(countSteps(downloadStrips(area, hq, border)), closedForm(w, h, hq, border))
+                        << w << "x" << h << " hq " << hq << " border " << border;
+                }
+            }
+        }
+    }
+}
+
+TEST(DownloadStrips, OneBlockHasTheKnownStrips) {
+    const TileArea area{17424, 17431, 11360, 11367};
+    const auto frame = zoom14Frame(area);
+    ASSERT_EQ(frame.size(), 4u);
+    // left, right, top, bottom of the zoom-14 frame: columns 8710..8711 and 8716..8717 beside
+    // the area's 8712..8715, rows 5678..5685.
+    EXPECT_EQ(frame[0], (TileStrip{StepPhase::zoom14Frame, 0, 14, {5678, 5685}, {8710, 8711}}));
+    EXPECT_EQ(frame[1], (TileStrip{StepPhase::zoom14Frame, 0, 14, {5678, 5685}, {8716, 8717}}));
+    EXPECT_EQ(frame[2], (TileStrip{StepPhase::zoom14Frame, 0, 14, {5678, 5679}, {8712, 8715}}));
+    EXPECT_EQ(frame[3], (TileStrip{StepPhase::zoom14Frame, 0, 14, {5684, 5685}, {8712, 8715}}));
+    EXPECT_EQ(countSteps(frame), 48);
+
+    // Ring 0 lies just outside the frame: columns 4354 and 4359, rows 2838..2843; the top and
+    // bottom rows reach the right column, so ring 0 makes 22 visits of 20 tiles.
+    const auto ring0 = zoom13Ring(area, 0);
+    EXPECT_EQ(ring0[0], (TileStrip{StepPhase::zoom13Ring, 0, 13, {2838, 2843}, {4354, 4354}}));
+    EXPECT_EQ(ring0[1], (TileStrip{StepPhase::zoom13Ring, 0, 13, {2838, 2843}, {4359, 4359}}));
+    EXPECT_EQ(ring0[2], (TileStrip{StepPhase::zoom13Ring, 0, 13, {2838, 2838}, {4355, 4359}}));
+    EXPECT_EQ(ring0[3], (TileStrip{StepPhase::zoom13Ring, 0, 13, {2843, 2843}, {4355, 4359}}));
+    EXPECT_EQ(countSteps(ring0), 22);
+    EXPECT_EQ(countSteps(zoom13Ring(area, 1)), 30);
+
+    EXPECT_EQ(mainAreaStrip(area, true), (TileStrip{StepPhase::mainArea, 0, 16, {22720, 22735}, {34848, 34863}}));
+}
+
+TEST(DownloadStrips, NoRingsWithoutABorder) {
+    const TileArea area{17424, 17431, 11360, 11367};
+    EXPECT_EQ(downloadStrips(area, false, 0).size(), 1u);
+    const auto strips = downloadStrips(area, false, 1);
+    ASSERT_EQ(strips.size(), 1u + 4 + 8);
+    EXPECT_EQ(strips[4].phase, StepPhase::zoom14Frame);
+    EXPECT_EQ(strips[5].phase, StepPhase::zoom13Ring);
+    EXPECT_EQ(strips[12].ring, 1);
+}
+
+}  // namespace
+}  // namespace ts
