@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "image.h"
+
+namespace imageconv {
+
+enum class FileFormat { bmp, jpeg, tiff };
+
+// The output format named by a file's extension (.bmp, .jpg/.jpeg, .tif/.tiff, any letter case).
+std::optional<FileFormat> formatForPath(const std::filesystem::path& path);
+
+// Reads a picture: a 24-bit bitmap directly, anything else through Qt's image readers (JPEG,
+// TIFF, PNG, GIF, bitmaps of other depths). Throws ConvertError.
+Image loadImage(const std::filesystem::path& path);
+
+// Writes `image` to `path` in `format`, through a temporary file that replaces `path` only once it
+// is complete. Throws ConvertError; `path` is then untouched.
+void saveImage(Image& image, const std::filesystem::path& path, FileFormat format);
+
+}  // namespace imageconv
