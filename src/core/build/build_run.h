@@ -2,13 +2,15 @@
 
 #include "app/host.h"
 #include "app/job_state.h"
+#include "build/block_progress.h"
 #include "platform/process_runner.h"
 
 namespace ts {
 
 // The "Create BMP + Batch" command: the mosaic blocks, their control files, the batch file, the
-// border blocks and the exclusion file. Returns false when the run failed; the user has then
-// seen the "Break" message.
-bool buildrun(JobState& state, Host& host, ProcessRunner& runner);
+// border blocks and the exclusion file, from whatever the tile cache holds. Returns false when
+// the run failed; the user has then seen the "Break" message, whose second line names the cause.
+// `progress` is told after every block position.
+bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {});
 
 }  // namespace ts

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+namespace ts {
+
+// The hidden canvas on which a block is assembled (Picture2). One canvas serves a whole pass and
+// one decode buffer serves every tile: first touch of fresh memory costs more than the painting.
+class BlockCanvas {
+public:
+    // Clears the canvas to white and sizes it to edge x edge pixels; memory is kept while the
+    // size stays. A canvas that cannot be allocated is a BuildFailure.
+    void reset(int edge);
+
+    // Loads the picture file and draws it at its own size with its top-left corner at (x, y).
+    // Returns the decoded picture for the preview; a file that is not a picture is a BuildFailure.
+    const QImage& paint(const QString& file, int x, int y);
+
+    // Saves the canvas as a 24-bit Windows bitmap.
+    void save(const QString& path) const;
+
+    const QImage& image() const { return canvas_; }
+
+private:
+    QImage canvas_;  // BGR888: the bitmap's own byte order, written row by row
+    QImage tile_;    // decode buffer, reused while tiles keep their size and format
+    QImageReader reader_;
+};
+
+}  // namespace ts

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace ts {
+
+// A text file of the build written line by line, every line ended by CR LF. Opening replaces an
+// older file; a failure to open or write is thrown as a BuildFailure that names the file.
+class TextFile {
+public:
+    enum class Encoding {
+        codePage,  // the system's single-byte code page: batch and control files
+        utf8,      // the exclusion file
+    };
+
+    TextFile(const QString& path, const QString& what, Encoding encoding);
+
+    void line(const QString& text);
+    void lines(const QStringList& texts);
+    // Writes what is buffered and closes; a file that could not be completed is a failure.
+    void close();
+
+    QString path() const { return file_.fileName(); }
+
+private:
+    [[noreturn]] void fail(const QString& action) const;
+
+    QFile file_;
+    QString what_;
+    Encoding encoding_;
+};
+
+}  // namespace ts
