@@ -56,6 +56,10 @@ std::optional<FileFormat> formatForPath(const std::filesystem::path& path) {
 
 Image loadImage(const std::filesystem::path& path) {
     PixelBuffer file = readWholeFile(path);
+    return decodeImage(file, path);
+}
+
+Image decodeImage(PixelBuffer& file, const std::filesystem::path& path) {
     if (auto bitmap = bitmapFromFile(file, path)) return std::move(*bitmap);
 
     const QByteArray bytes =

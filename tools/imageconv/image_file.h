@@ -16,6 +16,10 @@ std::optional<FileFormat> formatForPath(const std::filesystem::path& path);
 // TIFF, PNG, GIF, bitmaps of other depths). Throws ConvertError.
 Image loadImage(const std::filesystem::path& path);
 
+// The same for a file already read whole (see readWholeFile); `file` may be taken over as the
+// picture's buffer. `path` names the file in messages.
+Image decodeImage(PixelBuffer& file, const std::filesystem::path& path);
+
 // Writes `image` to `path` in `format`, through a temporary file that replaces `path` only once it
 // is complete. Throws ConvertError; `path` is then untouched.
 void saveImage(Image& image, const std::filesystem::path& path, FileFormat format);

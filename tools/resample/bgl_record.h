@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace resample {
+
+// One source of a compiled block as the stand-in compiler found it: the georeference and sizes as
+// the control file states them, and what the picture file actually held.
+struct BglSource {
+    QString sourceFile;  // SourceFile as the control file names it
+    double ulxMap = 0;   // degrees
+    double ulyMap = 0;
+    double xdim = 0;  // degrees per pixel
+    double ydim = 0;
+    int nrows = 0;  // as stated
+    int ncols = 0;
+    int width = 0;  // of the picture read
+    int height = 0;
+    int bitsPerPixel = 0;  // as the file declares it
+    QString checksum;      // 16 hex digits, see bitmapChecksum / maskChecksum
+
+    bool operator==(const BglSource&) const = default;
+};
+
+// What the stand-in writes as DestDir/DestBaseFileName.bgl: a small CR LF text record, not a real
+// scenery file, so that tests can check what was compiled.
+struct BglRecord {
+    QString controlFile;  // file name of the control file
+    QString type;         // "BMP" (one source) or "MultiSource" (bitmap and blend mask)
+    QString destBaseFileName;
+    int compressionQuality = 0;
+    QString lod;        // as written, "5,15"; empty when the control file has none
+    QString nullValue;  // of the bitmap source, "255,255,255"
+    BglSource imagery;
+    std::optional<BglSource> mask;  // MultiSource only
+    double blendMaskChannel = 0;    // Channel_BlendMask of the bitmap source; MultiSource only
+
+    bool operator==(const BglRecord&) const = default;
+};
+
+QByteArray bglRecordText(const BglRecord& record);
+
+// Reads a record written by the stand-in; std::nullopt (and the fault in `error`) for anything else.
+std::optional<BglRecord> readBglRecord(const QString& path, QString* error = nullptr);
+std::optional<BglRecord> parseBglRecord(const QByteArray& text, QString* error = nullptr);
+
+// The checksum of pixels, over rows from the top: each row's bytes (blue, green, red per pixel for
+// a bitmap; one grey value per pixel for a mask) zero-padded to a multiple of 8 and taken as 64-bit
+// little-endian words w, h = ((h ^ w) * 0x100000001b3) with h ^= h >> 32 after every word, starting
+// from 0xcbf29ce484222325; written as 16 lower-case hex digits.
+class PixelChecksum {
+public:
+    void addRow(const std::uint8_t* bytes, std::size_t size);
+    QString text() const;
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+// The checksum of a picture as a bitmap source (blue, green, red) and as a blend mask (grey).
+QString bitmapChecksum(const QImage& picture);
+QString maskChecksum(const QImage& picture);
+
+}  // namespace resample

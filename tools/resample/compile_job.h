@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "control_file.h"
+
+namespace resample {
+
+// One source of a control file, its keys checked.
+struct SourceSpec {
+    QString section;  // "Source", "Source1", "Source2"
+    QString type;     // "BMP" or "TIFF"
+    QString sourceDir;
+    QString sourceFile;
+    double ulxMap = 0;
+    double ulyMap = 0;
+    double xdim = 0;
+    double ydim = 0;
+    int nrows = 0;
+    int ncols = 0;
+};
+
+// Everything the compiler takes from a control file of one of the three kinds the build writes:
+// a single bitmap source ("Type = BMP"), or a bitmap with a blend mask ("Type = MultiSource"),
+// where the mask lies beside the bitmap (masked blocks) or in the shipped masks (edge-ring blocks).
+struct CompileJob {
+    QString type;  // "BMP" or "MultiSource"
+    SourceSpec imagery;
+    std::optional<SourceSpec> mask;
+    QString nullValue;            // "r,g,b"
+    double blendMaskChannel = 0;  // MultiSource only
+    QString destDir;
+    QString destBaseFileName;
+    int compressionQuality = 0;
+    QString lod;  // "5,15"; empty when the file has no LOD line
+};
+
+// Checks that every key the compiler needs is present and well formed. Throws CompileError naming
+// the section and key.
+CompileJob readCompileJob(const ControlFile& file);
+
+}  // namespace resample

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace resample {
+
+// A control file as written: "[Name]" section lines, "Key = Value" lines (the spaces around "=" as
+// they come) and empty lines, each ended by CR LF. Section and key names are matched in any letter
+// case, as the keys come in several ("Xdim" and "xdim", "ULXMAP" and "ulxMap").
+class ControlFile {
+public:
+    struct Entry {
+        QString key;
+        QString value;  // without the blanks around it
+        int line = 0;
+    };
+    struct Section {
+        QString name;
+        int line = 0;
+        std::vector<Entry> entries;
+        const Entry* find(const QString& key) const;
+    };
+
+    // Reads the text of a control file; on a fault, std::nullopt and the fault in `error`.
+    static std::optional<ControlFile> parse(const QByteArray& text, QString& error);
+
+    const Section* section(const QString& name) const;
+
+private:
+    std::vector<Section> sections_;
+};
+
+}  // namespace resample

@@ -1,0 +1,59 @@
+// The stand-in for the simulator SDK's scenery compiler: `resample FILE.inf`, as the batch file
+// runs it from the temp directory.
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "compile.h"
+#include "compile_error.h"
+
+namespace {
+
+constexpr int exitOk = 0;
+constexpr int exitFailed = 1;
+constexpr int exitUsage = 2;
+
+const char usage[] = R"(Usage: resample CONTROLFILE.inf
+
+Stands in for the scenery compiler `resample` of the flight simulator's SDK, for
+machines without the SDK. It does not make real scenery: it reads the control
+file the way the compiler does, checks every key it needs, reads the bitmap and
+the blend mask the file names (SourceDir and SourceFile; relative names from the
+working directory, "\" taken as a separator, letter case as on Windows), and
+writes DestDir\DestBaseFileName.bgl as a short text record of what it compiled:
+georeference, pixel size, row and column counts as stated, the size and depth of
+the pictures actually read, a checksum of their pixels, level of detail and
+compression quality.
+
+It reads the three kinds of control file TileScenery writes, with lines ended
+by CR LF: one bitmap source ("[Source]" with "Type = BMP"), and a bitmap with a
+TIFF blend mask ("Type = MultiSource", "[Source1]" and "[Source2]"), the mask
+lying beside the bitmap or among the shipped masks.
+
+Exit status: 0 when the record has been written; 1 when the control file or a
+picture it names is faulty or missing (one line on standard error names the
+file and the key; no record is written); 2 for a bad command line.
+)";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")) ||
+        arguments.contains(QStringLiteral("/?"))) {
+        std::fputs(usage, stdout);
+        return exitOk;
+    }
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "resample: expected one control file (see --help)\n");
+        return exitUsage;
+    }
+    try {
+        resample::compile(arguments.first());
+    } catch (const resample::CompileError& error) {
+        std::fprintf(stderr, "resample: %s: %s\n", qPrintable(arguments.first()), error.what());
+        return exitFailed;
+    }
+    return exitOk;
+}
