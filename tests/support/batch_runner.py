@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Runs a build's batch file as the command interpreter would, on any platform.
+
+usage: batch_runner.py [--resample PROGRAM] PROGRAM_DIR BATCH_FILE
+
+The working directory starts at PROGRAM_DIR. Understood lines, as the build writes them:
+  (blank)                 nothing
+  REM ...                 nothing
+  cd DIR                  change into DIR (relative to the working directory)
+  resample NAME.inf       run the scenery compiler (PROGRAM_DIR/bin/resample unless --resample
+                          names another) on NAME.inf in the working directory
+  copy "FROM" "TO"        copy a file, replacing TO
+  del "FILE"              delete a file
+  DEL /q "DIR\\*.*"       delete every file in DIR (either separator before *.*)
+Command words are taken in any letter case. Like the interpreter, a failing command is reported
+and the next line runs. Exit status: 0 when every command succeeded, 1 when one failed, 2 for an
+unknown line or a bad command line (nothing after an unknown line runs).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+QUOTED = re.compile(r'"([^"]*)"')
+
+
+def quoted_arguments(rest):
+    """The quoted arguments of a line; None when anything but blanks stands between them."""
+    arguments = QUOTED.findall(rest)
+    if QUOTED.sub("", rest).strip():
+        return None
+    return arguments
+
+
+def decode(data):
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("latin-1")
+
+
+class Runner:
+    def __init__(self, program_dir, compiler):
+        self.cwd = os.path.abspath(program_dir)
+        self.compiler = compiler
+        self.failed = False
+
+    def fail(self, number, message):
+        print(f"line {number}: {message}", file=sys.stderr)
+        self.failed = True
+
+    def run_line(self, number, line):
+        """Runs one line; returns False for a line the runner does not understand."""
+        stripped = line.strip()
+        if not stripped:
+            return True
+        word, _, rest = stripped.partition(" ")
+        word = word.lower()
+        rest = rest.strip()
+        if word == "rem":
+            return True
+        if word == "cd":
+            target = os.path.join(self.cwd, rest)
+            if not rest or not os.path.isdir(target):
+                self.fail(number, f"The system cannot find the path specified: {rest}")
+            else:
+                self.cwd = os.path.normpath(target)
+            return True
+        if word == "resample":
+            if not rest or " " in rest:
+                return False
+            result = subprocess.run([self.compiler, rest], cwd=self.cwd)
+            if result.returncode != 0:
+                self.fail(number, f"resample {rest} ended with status {result.returncode}")
+            return True
+        if word == "copy":
+            arguments = quoted_arguments(rest)
+            if arguments is None or len(arguments) != 2:
+                return False
+            try:
+                shutil.copyfile(os.path.join(self.cwd, arguments[0]), os.path.join(self.cwd, arguments[1]))
+            except OSError as error:
+                self.fail(number, f"copy failed: {error}")
+            return True
+        if word == "del":
+            quiet = rest.lower().startswith("/q ")
+            if quiet:
+                rest = rest[3:].strip()
+            arguments = quoted_arguments(rest)
+            if arguments is None or len(arguments) != 1:
+                return False
+            self.delete(number, os.path.join(self.cwd, arguments[0]))
+            return True
+        return False
+
+    def delete(self, number, path):
+        if path.endswith("*.*") and path[-4:-3] in ("/", "\\"):
+            directory = path[:-4]
+            if not os.path.isdir(directory):
+                self.fail(number, f"The system cannot find the path specified: {directory}")
+                return
+            for name in os.listdir(directory):
+                entry = os.path.join(directory, name)
+                if os.path.isfile(entry):
+                    os.remove(entry)
+            return
+        if not os.path.isfile(path):
+            # The interpreter only says so; the batch goes on and its status stays.
+            print(f"Could Not Find {path}", file=sys.stderr)
+            return
+        os.remove(path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs a build's batch file.")
+    parser.add_argument("--resample", help="the scenery compiler (default: PROGRAM_DIR/bin/resample)")
+    parser.add_argument("program_dir")
+    parser.add_argument("batch_file")
+    options = parser.parse_args()
+
+    compiler = os.path.abspath(options.resample or os.path.join(options.program_dir, "bin", "resample"))
+    runner = Runner(options.program_dir, compiler)
+    with open(options.batch_file, "rb") as batch:
+        lines = re.split(r"\r?\n", decode(batch.read()))
+    for number, line in enumerate(lines, start=1):
+        if not runner.run_line(number, line):
+            print(f"line {number}: not a line of a build's batch file: {line}", file=sys.stderr)
+            return 2
+    return 1 if runner.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
