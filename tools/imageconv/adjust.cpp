@@ -12,8 +12,13 @@ namespace imageconv {
 
 namespace {
 
+// The pixel loops work in 16-bit integers, which the compiler vectorises best on every processor.
 void brighten(const std::uint8_t* from, std::uint8_t* to, int values, int brightness) {
-    for (int j = 0; j < values; ++j) to[j] = static_cast<std::uint8_t>(std::clamp(from[j] + brightness, 0, 255));
+    const auto shift = static_cast<std::int16_t>(brightness);
+    for (int j = 0; j < values; ++j) {
+        const auto v = static_cast<std::int16_t>(from[j] + shift);
+        to[j] = static_cast<std::uint8_t>(std::min<std::int16_t>(std::max<std::int16_t>(v, 0), 255));
+    }
 }
 
 // One band of rows sharpened in place. The blur needs each row's neighbours as they were before
@@ -29,8 +34,8 @@ void sharpenBand(Image& image, int brightness, double amount, int first, int las
     // Column sums (1 2 1) with one pixel repeated at either end, so the row blur needs no edge cases.
     std::vector<std::uint16_t> columnSums(std::size_t(values) + 6);
     std::uint16_t* sums = columnSums.data() + 3;
-    // amount / 16 in 16-bit fixed point; integer arithmetic, because the compiler vectorises it.
-    const int factor = static_cast<int>(std::lround(amount / 16.0 * 65536.0));
+    // amount / 16 in 16-bit fixed point (at most 99 / 20 / 16 × 65536 = 20275, within 16 bits).
+    const auto factor = static_cast<std::int16_t>(std::lround(amount / 16.0 * 65536.0));
 
     brighten(image.row(first), current, values, brightness);
     std::memcpy(previous, above ? above : current, std::size_t(values));
@@ -47,12 +52,14 @@ void sharpenBand(Image& image, int brightness, double amount, int first, int las
         }
         std::uint8_t* out = image.row(y);
         for (int j = 0; j < values; ++j) {
-            const int value = current[j];
-            const int detail = 16 * value - (sums[j - 3] + 2 * sums[j] + sums[j + 3]);  // 16 × (value − blur)
-            int sharpened = value + ((detail * factor + (1 << 15)) >> 16);
-            sharpened = sharpened < 0 ? 0 : sharpened;
-            sharpened = sharpened > 255 ? 255 : sharpened;
-            out[j] = static_cast<std::uint8_t>(sharpened);
+            const std::int16_t value = current[j];
+            // 32 × (value − blur), at most ±8160.
+            const auto detail = static_cast<std::int16_t>(2 * (16 * value - (sums[j - 3] + 2 * sums[j] + sums[j + 3])));
+            // The high half of the product is (value − blur) × amount × 2; halving it rounds.
+            auto change = static_cast<std::int16_t>((static_cast<int>(detail) * factor) >> 16);
+            change = static_cast<std::int16_t>((change + 1) >> 1);
+            const auto sharpened = static_cast<std::int16_t>(value + change);
+            out[j] = static_cast<std::uint8_t>(std::min<std::int16_t>(std::max<std::int16_t>(sharpened, 0), 255));
         }
         std::swap(previous, current);  // the brightened original of row y becomes the row above
         std::swap(current, next);

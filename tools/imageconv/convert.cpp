@@ -11,14 +11,14 @@
 
 namespace imageconv {
 
-void convert(const ConvertOptions& options) {
+void convert(const ConvertOptions& options, OtherFormatsSource others) {
     const auto output = pathFromUtf8(options.output);
     const auto format = formatForPath(output);
     if (!format)
         throw ConvertError("cannot write " + options.output +
                            ": unknown format (use .bmp, .jpg, .jpeg, .tif or .tiff)");
     try {
-        Image image = loadImage(pathFromUtf8(options.input));
+        Image image = loadImage(pathFromUtf8(options.input), others);
         const int threads = workerCount();
         int brightness = options.bright.value_or(0);
         if (options.resize) {
@@ -31,7 +31,7 @@ void convert(const ConvertOptions& options) {
             }
         }
         adjust(image, brightness, options.sharpen.value_or(0), threads);
-        saveImage(image, output, *format);
+        saveImage(image, output, *format, others);
     } catch (const std::bad_alloc&) {
         throw ConvertError("not enough memory to convert " + options.input);
     }

@@ -1,12 +1,9 @@
 #include "image_file.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "bmp_file.h"
 #include "convert_error.h"
@@ -23,25 +20,20 @@ std::string lower(std::string text) {
     return text;
 }
 
-Image fromQImage(const QImage& picture) {
-    const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
-    Image image = makeBitmapImage(bgr.width(), bgr.height());
-    for (int y = 0; y < bgr.height(); ++y) std::memcpy(image.row(y), bgr.constScanLine(y), image.rowBytes());
-    return image;
+// The rows of a new bitmap-layout picture, for the decoder of the other formats.
+unsigned char* bitmapRows(void* context, int width, int height, std::ptrdiff_t* stride) {
+    auto* image = static_cast<Image*>(context);
+    try {
+        *image = makeBitmapImage(width, height);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    *stride = image->stride;
+    return image->top;
 }
 
-void writeThroughQt(const Image& image, std::FILE* file, const std::filesystem::path& path, FileFormat format) {
-    QImage picture(image.width, image.height, QImage::Format_BGR888);
-    if (picture.isNull()) throw ConvertError("cannot write " + utf8FromPath(path) + ": out of memory");
-    for (int y = 0; y < image.height; ++y) std::memcpy(picture.scanLine(y), image.row(y), image.rowBytes());
-    QByteArray encoded;
-    QBuffer device(&encoded);
-    device.open(QIODevice::WriteOnly);
-    QImageWriter writer(&device, format == FileFormat::jpeg ? "jpeg" : "tiff");
-    if (format == FileFormat::jpeg) writer.setQuality(jpegQuality);
-    if (!writer.write(picture))
-        throw ConvertError("cannot write " + utf8FromPath(path) + ": " + writer.errorString().toStdString());
-    writeAll(file, encoded.constData(), std::size_t(encoded.size()), path);
+int writeEncoded(void* context, const void* data, std::size_t size) {
+    return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size ? 1 : 0;
 }
 
 }  // namespace
@@ -54,33 +46,28 @@ std::optional<FileFormat> formatForPath(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
-Image loadImage(const std::filesystem::path& path) {
+Image loadImage(const std::filesystem::path& path, OtherFormatsSource others) {
     PixelBuffer file = readWholeFile(path);
-    return decodeImage(file, path);
+    return decodeImage(file, path, others);
 }
 
-Image decodeImage(PixelBuffer& file, const std::filesystem::path& path) {
+Image decodeImage(PixelBuffer& file, const std::filesystem::path& path, OtherFormatsSource others) {
     if (auto bitmap = bitmapFromFile(file, path)) return std::move(*bitmap);
 
-    const QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
-    QImageReader reader(&device);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        throw ConvertError("cannot read " + utf8FromPath(path) + ": " +
-                           (file.size() == 0 ? std::string("the file is empty") : reader.errorString().toStdString()));
-    return fromQImage(picture);
+    Image image;
+    if (const char* fault = others().decode(file.data(), file.size(), &bitmapRows, &image))
+        throw ConvertError("cannot read " + utf8FromPath(path) + ": " + fault);
+    return image;
 }
 
-void saveImage(Image& image, const std::filesystem::path& path, FileFormat format) {
+void saveImage(Image& image, const std::filesystem::path& path, FileFormat format, OtherFormatsSource others) {
     replaceFile(path, [&](std::FILE* file, const std::filesystem::path&) {
         if (format == FileFormat::bmp) {
             writeBitmap(image, file, path);
         } else {
-            writeThroughQt(image, file, path, format);
+            if (const char* fault = others().encode(image.top, image.stride, image.width, image.height,
+                                                    format == FileFormat::jpeg, jpegQuality, &writeEncoded, file))
+                throw ConvertError("cannot write " + utf8FromPath(path) + ": " + fault);
         }
     });
 }

@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "convert_error.h"
 #include "convert_options.h"
+#include "other_formats.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -30,7 +31,7 @@ int run(const std::vector<std::string>& arguments) {
         return exitOk;
     }
     try {
-        imageconv::convert(options);
+        imageconv::convert(options, &imageconv::moduleFormats);
     } catch (const imageconv::ConvertError& error) {
         std::fprintf(stderr, "i_view32: %s\n", error.what());
         return exitFailed;

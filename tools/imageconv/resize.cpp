@@ -18,6 +18,9 @@ struct Taps {
     int count = 0;
     std::vector<int> first;
     std::vector<float> weights;
+    // Above 0 for an enlargement by a whole factor: the positions repeat every `phases` positions,
+    // one source position further on with the same weights, so each phase is a plain convolution.
+    int phases = 0;
 };
 
 double lanczos3(double t) {
@@ -61,6 +64,21 @@ Taps lanczosTaps(int from, int to) {
     return taps;
 }
 
+// Marks `taps` as periodic when `to` is a whole multiple of `from` (an enlargement by 2 in the build).
+void findPhases(Taps& taps, int from, int to) {
+    if (to % from != 0 || to / from > 16) return;
+    const int factor = to / from;
+    for (int x = factor; x < to; ++x) {
+        if (taps.first[std::size_t(x)] != taps.first[std::size_t(x - factor)] + 1) return;
+        for (int k = 0; k < taps.count; ++k) {
+            const float a = taps.weights[std::size_t(x) * std::size_t(taps.count) + std::size_t(k)];
+            const float b = taps.weights[std::size_t(x - factor) * std::size_t(taps.count) + std::size_t(k)];
+            if (std::fabs(a - b) > 1e-6f) return;
+        }
+    }
+    taps.phases = factor;
+}
+
 // The source position nearest to the centre of each output position.
 std::vector<int> nearestMap(int from, int to) {
     std::vector<int> map(static_cast<std::size_t>(to));
@@ -97,11 +115,31 @@ Image resizeNearest(const Image& source, int width, int height, int brightness, 
     return result;
 }
 
+// One phase of a periodic horizontal pass: sums[j] = Σ w[k] · from[j + 3k] over the channel values
+// of the row, a convolution the compiler vectorises.
+template <int fixedCount>
+void convolvePhase(const float* from, const float* w, int count, int values, float* sums) {
+    if constexpr (fixedCount == 6) {
+        const float w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5];
+        for (int j = 0; j < values; ++j)
+            sums[j] = w0 * from[j] + w1 * from[j + 3] + w2 * from[j + 6] + w3 * from[j + 9] + w4 * from[j + 12] +
+                      w5 * from[j + 15];
+    } else {
+        for (int j = 0; j < values; ++j) sums[j] = w[0] * from[j];
+        for (int k = 1; k < count; ++k) {
+            const float weight = w[k];
+            const float* shifted = from + 3 * k;
+            for (int j = 0; j < values; ++j) sums[j] += weight * shifted[j];
+        }
+    }
+}
+
 // The horizontal pass over one source row: `padded` receives the row as floats with `pad` copies of
 // its edge pixels on either side, `out` the resampled row (three floats per output pixel).
+// `scratch` holds three floats per source pixel and phase.
 template <int fixedCount>
 void resampleRow(const std::uint8_t* source, int sourceWidth, int pad, float* padded, const Taps& taps, int outWidth,
-                 float* out) {
+                 float* scratch, float* out) {
     const int count = fixedCount ? fixedCount : taps.count;
     for (int i = 0; i < pad; ++i)
         for (int c = 0; c < 3; ++c) padded[3 * i + c] = source[c];
@@ -114,6 +152,32 @@ void resampleRow(const std::uint8_t* source, int sourceWidth, int pad, float* pa
 
     const int* first = taps.first.data();
     const float* weights = taps.weights.data();
+    if (taps.phases > 0) {
+        // Output pixel factor·m + phase takes the phase's weights from source pixel first[phase] + m.
+        const int factor = taps.phases;
+        for (int phase = 0; phase < factor; ++phase)
+            convolvePhase<fixedCount>(middle + 3 * first[phase], weights + std::size_t(phase) * std::size_t(count),
+                                      count, values, scratch + std::size_t(phase) * std::size_t(values));
+        if (factor == 2) {
+            const float *even = scratch, *odd = scratch + values;
+            for (int m = 0; m < sourceWidth; ++m) {
+                float* pair = out + 6 * m;
+                pair[0] = even[3 * m];
+                pair[1] = even[3 * m + 1];
+                pair[2] = even[3 * m + 2];
+                pair[3] = odd[3 * m];
+                pair[4] = odd[3 * m + 1];
+                pair[5] = odd[3 * m + 2];
+            }
+        } else {
+            for (int phase = 0; phase < factor; ++phase) {
+                const float* sums = scratch + std::size_t(phase) * std::size_t(values);
+                for (int m = 0; m < sourceWidth; ++m)
+                    for (int c = 0; c < 3; ++c) out[3 * (factor * m + phase) + c] = sums[3 * m + c];
+            }
+        }
+        return;
+    }
     for (int x = 0; x < outWidth; ++x) {
         const float* w = weights + std::size_t(x) * std::size_t(count);
         const float* p = middle + 3 * first[x];
@@ -129,21 +193,20 @@ void resampleRow(const std::uint8_t* source, int sourceWidth, int pad, float* pa
     }
 }
 
-inline std::uint8_t store(float value, int brightness) {
+inline std::uint8_t store(float value, std::int16_t brightness) {
     // Round, clamp, then adjust and clamp again: the order of separate steps on 8-bit values.
-    // Integer clamps, because the compiler vectorises those and not float ones.
-    int v = static_cast<int>(value + 0.5f);
-    v = v < 0 ? 0 : v;
-    v = v > 255 ? 255 : v;
-    v += brightness;
-    v = v < 0 ? 0 : v;
-    v = v > 255 ? 255 : v;
+    // In 16-bit integers, which the compiler vectorises best (resampled values stay far inside).
+    auto v = static_cast<std::int16_t>(static_cast<int>(value + 0.5f));
+    v = std::min<std::int16_t>(std::max<std::int16_t>(v, 0), 255);
+    v = static_cast<std::int16_t>(v + brightness);
+    v = std::min<std::int16_t>(std::max<std::int16_t>(v, 0), 255);
     return static_cast<std::uint8_t>(v);
 }
 
 // The vertical pass for one output row from `count` horizontally resampled rows.
 template <int fixedCount>
-void combineRows(const float* const* rows, const float* w, int count, int values, int brightness, std::uint8_t* out) {
+void combineRows(const float* const* rows, const float* w, int count, int values, std::int16_t brightness,
+                 std::uint8_t* out) {
     if constexpr (fixedCount == 6) {
         const float *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5];
         const float w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5];
@@ -173,6 +236,7 @@ void resizeBand(const Image& source, Image& result, const Taps& across, const Ta
     int pad = 1;
     for (const int firstTap : across.first) pad = std::max({pad, -firstTap, firstTap + across.count - source.width});
     std::vector<float> padded(std::size_t(3) * std::size_t(source.width + 2 * pad));
+    std::vector<float> scratch(std::size_t(3) * std::size_t(source.width) * std::size_t(std::max(across.phases, 1)));
     // A ring of horizontally resampled source rows: the rows one output row needs are consecutive
     // and move only forward, so `down.count` slots hold them all.
     const int slots = down.count;
@@ -186,7 +250,8 @@ void resizeBand(const Image& source, Image& result, const Taps& across, const Ta
             const std::size_t slot = std::size_t(row % slots);
             float* data = ring.data() + slot * std::size_t(values);
             if (held[slot] != row) {
-                resampleRow<fixedCount>(source.row(row), source.width, pad, padded.data(), across, result.width, data);
+                resampleRow<fixedCount>(source.row(row), source.width, pad, padded.data(), across, result.width,
+                                        scratch.data(), data);
                 held[slot] = row;
             }
             rows[std::size_t(k)] = data;
@@ -212,6 +277,7 @@ Image resizeLanczos(const Image& source, int width, int height, int brightness, 
     };
     widen(across);
     widen(down);
+    findPhases(across, source.width, width);
 
     Image result = makeBitmapImage(width, height);
     parallelBands(height, threads, [&](int, int first, int last) {

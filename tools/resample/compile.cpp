@@ -51,7 +51,7 @@ BglSource readBitmap(const SourceSpec& source) {
         if (result.bitsPerPixel == 0)
             throw CompileError(QStringLiteral("[%1] SourceFile = %2: %3 is not a Windows bitmap")
                                    .arg(source.section, source.sourceFile, path));
-        const imageconv::Image image = imageconv::decodeImage(bytes, file);
+        const imageconv::Image image = imageconv::decodeImage(bytes, file, &imageconv::linkedFormats);
         result.width = image.width;
         result.height = image.height;
         PixelChecksum checksum;

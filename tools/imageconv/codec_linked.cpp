@@ -1,0 +1,7 @@
+#include "other_formats.h"
+
+namespace imageconv {
+
+OtherFormats linkedFormats() { return {&imageconv_decode, &imageconv_encode}; }
+
+}  // namespace imageconv
