@@ -5,7 +5,12 @@
 
 namespace ts {
 
-// Told after every block position of a build run: how many are done, of how many.
-using BlockProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+// How far a build run has come, for a front end that shows it (a terminal's progress bar).
+struct BlockProgress {
+    // After every block position, built or skipped: how many are done, of how many.
+    std::function<void(std::int64_t done, std::int64_t total)> blockDone;
+    // Once when the run ends, before the message of a failure, so a progress line can be closed.
+    std::function<void()> ended;
+};
 
 }  // namespace ts

@@ -29,7 +29,7 @@ struct BuildContext {
     void blockDone() {
         ++state.blockno;
         ++blocksDone;
-        if (progress) progress(blocksDone, blocksTotal);
+        if (progress.blockDone) progress.blockDone(blocksDone, blocksTotal);
     }
 };
 

@@ -160,6 +160,7 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
         cause = QStringLiteral("Out of memory");
     }
     keepRunResults(state, run);
+    if (progress.ended) progress.ended();
     if (!cause) return true;
 
     // Nothing after the failing step happens; the commands stay disabled as the run left them.

@@ -38,7 +38,11 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
         BuildSetup b;
         b.setArea(17872, 11360, 1, 1);
         c.arrange(b);
-        EXPECT_FALSE(buildrun(b.state, b.host, b.runner));
+        // A progress line is closed before the message comes.
+        size_t messagesWhenEnded = 99;
+        BlockProgress progress{{}, [&] { messagesWhenEnded = b.host.messages.size(); }};
+        EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+        EXPECT_EQ(messagesWhenEnded, 0u);
 
         ASSERT_EQ(b.host.messages.size(), 1u);
         const auto& message = b.host.messages[0];

@@ -27,9 +27,12 @@ TEST(BuildRun, TwoBlocksSideBySide) {
     b.putTile(15, 17872, 11360);
     b.putTile(15, 17885, 11367);
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner, [&](std::int64_t done, std::int64_t total) {
-        progress.push_back({done, total});
-    }));
+    int ended = 0;
+    BlockProgress told{[&](std::int64_t done, std::int64_t total) {
+                           progress.push_back({done, total});
+                       },
+                       [&] { ++ended; }};
+    ASSERT_TRUE(buildrun(b.state, b.host, b.runner, told));
 
     EXPECT_EQ(b.lines("Demo.bat"), test::fixture("two_blocks.bat", b.dir.path()));
     EXPECT_EQ(test::converterSteps(b.runner.calls), (QStringList{"enlarge 15_000000.bmp", "adjust 15_000000.bmp",
@@ -40,6 +43,7 @@ TEST(BuildRun, TwoBlocksSideBySide) {
         EXPECT_TRUE(b.exists(file)) << file;
     }
     EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}, {2, 2}}));
+    EXPECT_EQ(ended, 1);
 
     // The finish: fields locked, count 0, only "Select KML" enabled, the globe, one beep.
     for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
