@@ -168,6 +168,22 @@ TEST_F(Converter, ResampleFiltersWhereNearestCopiesPixels) {
     }
 }
 
+TEST_F(Converter, EnlargementsByAnyFactorMatchASmoothReference) {
+    // Whole factors take the periodic path of the filter, others the general one.
+    const QImage input = photoLike(96, 64);
+    for (const char* resize : {"(200p,200p)", "(300p,300p)", "(250p,250p)", "(150p,300p)"}) {
+        SCOPED_TRACE(resize);
+        saveBitmap24(input, file("in.bmp"));
+        ASSERT_EQ(
+            convert({"in.bmp", QStringLiteral("/resize=%1").arg(resize), "/resample", "/convert=out.bmp"}).exitCode, 0);
+        const QImage output(file("out.bmp"));
+        const QImage reference = input.scaled(output.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(meanAbsoluteDifference(output, reference), 1.0);
+        const auto before = meanColour(input), after = meanColour(output);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(after[std::size_t(c)], before[std::size_t(c)], 1.0) << "channel " << c;
+    }
+}
+
 TEST_F(Converter, BrightAddsToEveryChannelAndClamps) {
     const int values[] = {0, 3, 4, 5, 128, 250, 251, 255};
     QImage strip(8, 1, QImage::Format_RGB888);
@@ -247,6 +263,24 @@ TEST_F(Converter, ReadsAndWritesJpegTiffAndOtherBitmapsAndLeavesAnotherInputAlon
     EXPECT_EQ(bitmapHeader(file("palette.bmp")).bitsPerPixel, 24);
     EXPECT_EQ(QImage(file("palette.bmp")).convertToFormat(QImage::Format_RGB888),
               palette.convertToFormat(QImage::Format_RGB888));
+}
+
+TEST_F(Converter, WithoutItsModuleConvertsBitmapsAndRefusesOtherFormatsClearly) {
+    // The program alone, without the module that reads and writes the other formats beside it.
+    QDir(dir.path()).mkdir("alone");
+    const QString program = file("alone/i_view32.exe");
+    ASSERT_TRUE(QFile::copy(converter(), program));
+    saveBitmap24(photoLike(32, 32), file("in.bmp"));
+
+    EXPECT_EQ(runTool(program, {"in.bmp", "/resize=(200p,200p)", "/resample", "/convert=in.bmp"}, dir.path()).exitCode,
+              0);
+    EXPECT_EQ(QImage(file("in.bmp")).size(), QSize(64, 64));
+
+    const ToolRun run = runTool(program, {"in.bmp", "/convert=out.jpg"}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("need the module")) << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_FALSE(QFileInfo::exists(file("out.jpg")));
 }
 
 TEST_F(Converter, AFailureLeavesEveryFileAsItWasWithOneLineAndAFailureStatus) {
