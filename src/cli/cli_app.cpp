@@ -2,16 +2,55 @@
 
 #include <QDir>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "app/field_numbers.h"
 #include "app/instance_lock.h"
 #include "app/startup.h"
 #include "app/window_handlers.h"
+#include "build/build_run.h"
 #include "cli/terminal_host.h"
+#include "platform/process_run.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace ts {
 
 namespace {
+
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// The build's progress on a terminal: a bar of blocks redrawn in place, closed when the run ends
+// so that a "Break" message starts on a line of its own.
+BlockProgress blockBar() {
+    if (!stderrIsTerminal()) return {};
+    auto shown = std::make_shared<bool>(false);
+    const auto draw = [shown](std::int64_t done, std::int64_t total) {
+        const int width = 30;
+        const int filled = total > 0 ? static_cast<int>(width * done / total) : width;
+        std::fprintf(stderr, "\r[%s%s] %lld/%lld blocks\033[K", std::string(filled, '#').c_str(),
+                     std::string(width - filled, '.').c_str(), static_cast<long long>(done),
+                     static_cast<long long>(total));
+        std::fflush(stderr);
+        *shown = true;
+    };
+    const auto close = [shown] {
+        if (*shown) std::fputc('\n', stderr);
+        *shown = false;
+    };
+    return {draw, close};
+}
 
 int refuse(const QString& line) {
     std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -89,7 +128,13 @@ int runCli(const CliOptions& options, const QString& programDir) {
         } else if (step == "download") {
             return refuse(QStringLiteral("The step \"download\" is not available yet"));
         } else if (step == "build") {
-            return refuse(QStringLiteral("The step \"build\" is not available yet"));
+            // The window offers the build only after a completed download; here it takes
+            // whatever the tile cache holds. A failure has been reported as the "Break" message.
+            if (state.scenename.isEmpty()) {
+                return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
+            }
+            QtProcessRunner runner(host);
+            if (!buildrun(state, host, runner, blockBar())) return exitRunFailed;
         }
     }
     return exitOk;
