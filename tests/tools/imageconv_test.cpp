@@ -299,6 +299,7 @@ TEST_F(Converter, AFailureLeavesEveryFileAsItWasWithOneLineAndAFailureStatus) {
         {"in.bmp", "/sharpen=100", "/convert=in.bmp"},
         {"in.bmp", "/resize=(0,5)", "/convert=in.bmp"},
         {"in.bmp", "/resize=200p", "/convert=in.bmp"},
+        {"in.bmp", "/resize=(65535,65535)", "/convert=in.bmp"},  // more than a bitmap file holds
         {"in.bmp", "/resample=1", "/convert=in.bmp"},
         {"in.bmp", "/bright=-5", "/bright=-5", "/convert=in.bmp"},
         {"in.bmp", "/resample"},

@@ -1,6 +1,8 @@
 #include "convert.h"
 
+#include <cstdint>
 #include <new>
+#include <string>
 
 #include "adjust.h"
 #include "convert_error.h"
@@ -24,6 +26,10 @@ void convert(const ConvertOptions& options, OtherFormatsSource others) {
         if (options.resize) {
             const int width = options.resize->first.of(image.width);
             const int height = options.resize->second.of(image.height);
+            // A bitmap file holds at most 4 GiB; refuse a larger result before allocating it.
+            if (std::uint64_t(bmpRowSize(width)) * std::uint64_t(height) + bmpHeaderSize > UINT32_MAX)
+                throw ConvertError("cannot resize " + options.input + " to " + std::to_string(width) + " x " +
+                                   std::to_string(height) + " pixels: too large");
             if (width != image.width || height != image.height) {
                 image = resize(image, width, height, options.resample ? Filter::lanczos3 : Filter::nearest, brightness,
                                threads);

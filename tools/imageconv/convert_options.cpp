@@ -129,8 +129,8 @@ std::string usageText() {
                     [/sharpen=N] /convert=OUTPUT
 
 TileScenery's image converter: reads INPUT, changes it as the options say, and
-writes the result to OUTPUT. It takes the command lines of the IrfanView
-converter that the scenery build runs.
+writes the result to OUTPUT. It takes the command lines that the scenery build
+gives its image converter.
 
   INPUT            a 24-bit Windows bitmap (read directly), or a JPEG, TIFF,
                    PNG, GIF or other bitmap

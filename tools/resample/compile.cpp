@@ -21,7 +21,7 @@ namespace resample {
 
 namespace {
 
-QString located(const SourceSpec& source) {
+QString located(const ControlSource& source) {
     const QString path = resolvePath(source.sourceDir, source.sourceFile);
     if (path.isEmpty() || QFileInfo(path).isDir())
         throw CompileError(QStringLiteral("[%1] SourceFile = %2: no such file in SourceDir %3")
@@ -29,7 +29,7 @@ QString located(const SourceSpec& source) {
     return path;
 }
 
-BglSource described(const SourceSpec& source) {
+BglSource described(const ControlSource& source) {
     BglSource result;
     result.sourceFile = source.sourceFile;
     result.ulxMap = source.ulxMap;
@@ -41,7 +41,7 @@ BglSource described(const SourceSpec& source) {
     return result;
 }
 
-BglSource readBitmap(const SourceSpec& source) {
+BglSource readBitmap(const ControlSource& source) {
     const QString path = located(source);
     BglSource result = described(source);
     try {
@@ -64,7 +64,7 @@ BglSource readBitmap(const SourceSpec& source) {
     return result;
 }
 
-BglSource readMask(const SourceSpec& source) {
+BglSource readMask(const ControlSource& source) {
     const QString path = located(source);
     BglSource result = described(source);
     QImageReader reader(path);

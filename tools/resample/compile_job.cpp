@@ -96,8 +96,9 @@ struct GeoKeys {
 constexpr GeoKeys bitmapKeys{"ulxMap", "ulyMap", "Xdim", "Ydim"};
 constexpr GeoKeys maskKeys{"ULXMAP", "ULYMap", "xdim", "ydim"};
 
-SourceSpec readSource(const SectionReader& reader, const QString& section, const QString& type, const GeoKeys& keys) {
-    SourceSpec source;
+ControlSource readSource(const SectionReader& reader, const QString& section, const QString& type,
+                         const GeoKeys& keys) {
+    ControlSource source;
     source.section = section;
     source.type = reader.word("Type", {type});
     source.sourceDir = reader.name("SourceDir");
@@ -112,8 +113,8 @@ SourceSpec readSource(const SectionReader& reader, const QString& section, const
     return source;
 }
 
-SourceSpec readImagery(const SectionReader& reader, const QString& section, CompileJob& job) {
-    SourceSpec source = readSource(reader, section, QStringLiteral("BMP"), bitmapKeys);
+ControlSource readImagery(const SectionReader& reader, const QString& section, CompileJob& job) {
+    ControlSource source = readSource(reader, section, QStringLiteral("BMP"), bitmapKeys);
     reader.word("Layer", {QStringLiteral("Imagery")});
     reader.text("Variation");
     const QString nullValue = reader.text("NullValue");

@@ -8,7 +8,7 @@
 namespace resample {
 
 // One source of a control file, its keys checked.
-struct SourceSpec {
+struct ControlSource {
     QString section;  // "Source", "Source1", "Source2"
     QString type;     // "BMP" or "TIFF"
     QString sourceDir;
@@ -26,8 +26,8 @@ struct SourceSpec {
 // where the mask lies beside the bitmap (masked blocks) or in the shipped masks (edge-ring blocks).
 struct CompileJob {
     QString type;  // "BMP" or "MultiSource"
-    SourceSpec imagery;
-    std::optional<SourceSpec> mask;
+    ControlSource imagery;
+    std::optional<ControlSource> mask;
     QString nullValue;            // "r,g,b"
     double blendMaskChannel = 0;  // MultiSource only
     QString destDir;
