@@ -11,6 +11,7 @@ namespace ts::assets {
 namespace {
 
 constexpr int tileEdge = 256;
+constexpr double degree = 3.14159265358979323846 / 180;
 
 QImage blank(QColor colour) {
     QImage picture(tileEdge, tileEdge, QImage::Format_RGB32);
@@ -74,13 +75,13 @@ QImage globe() {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(230, 240, 255, 200), 1.5));
     for (int meridian = 15; meridian < 90; meridian += 30) {
-        const double half = radius * std::cos(meridian * M_PI / 180);
+        const double half = radius * std::cos(meridian * degree);
         painter.drawEllipse(centre, half, radius);
     }
     painter.drawLine(QPointF(centre.x(), centre.y() - radius), QPointF(centre.x(), centre.y() + radius));
     for (int parallel = -60; parallel <= 60; parallel += 30) {
-        const double y = centre.y() - radius * std::sin(parallel * M_PI / 180);
-        const double half = radius * std::cos(parallel * M_PI / 180);
+        const double y = centre.y() - radius * std::sin(parallel * degree);
+        const double half = radius * std::cos(parallel * degree);
         painter.drawLine(QPointF(centre.x() - half, y), QPointF(centre.x() + half, y));
     }
     return picture;
