@@ -11,7 +11,9 @@
 #include "app/window_handlers.h"
 #include "build/build_run.h"
 #include "cli/terminal_host.h"
+#include "platform/curl_download.h"
 #include "platform/process_run.h"
+#include "tiles/download_run.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -113,6 +115,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         }
         recount(state, host);
         state.resumeat = state.tilesleft;
+        host.setCommandEnabled(Command::download, true);
     }
     if (!options.kml.isEmpty()) return refuse(QStringLiteral("The KML import is not available yet"));
     if (options.resumeAt) {
@@ -126,7 +129,26 @@ int runCli(const CliOptions& options, const QString& programDir) {
         } else if (step == "show") {
             show(host);
         } else if (step == "download") {
-            return refuse(QStringLiteral("The step \"download\" is not available yet"));
+            // As the window's button: available after an import and after a cancelled run.
+            if (!host.commandEnabled(Command::download)) {
+                return refuse(QStringLiteral("\"download\" needs an area (--corners or a KML file), once per area"));
+            }
+            CurlDownload downloader(host);
+            host.beginRun(state.tilesleft);
+            const bool answered = downloadrun(state, host, downloader);
+            host.endRun();
+            // A run that does not complete ends the invocation, so a later "build" step only ever
+            // follows a completed download, which enabled Command::Createbmp as the window does.
+            if (!answered) {
+                std::fprintf(stderr,
+                             "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
+                             qPrintable(host.text(Field::Text7).trimmed()));
+                return exitRunFailed;
+            }
+            if (!host.commandEnabled(Command::Createbmp)) {
+                std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
+                return exitRunFailed;
+            }
         } else if (step == "build") {
             // The window offers the build only after a completed download; here it takes
             // whatever the tile cache holds. A failure has been reported as the "Break" message.

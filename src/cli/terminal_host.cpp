@@ -1,8 +1,13 @@
 #include "cli/terminal_host.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
+
+#include "app/window_handlers.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -14,6 +19,23 @@
 
 namespace ts {
 
+namespace {
+
+// Set by Ctrl-C while a download run works; the one value a signal handler may touch.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+    // A second Ctrl-C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+QString clock(std::int64_t seconds) {
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+}  // namespace
+
 TerminalHost::TerminalHost(JobState& state) : state_(state), terminal_(isatty(fileno(stdin)) != 0) {}
 
 QString TerminalHost::text(Field field) const {
@@ -21,7 +43,10 @@ QString TerminalHost::text(Field field) const {
     return it == texts_.end() ? QString() : it->second;
 }
 
-void TerminalHost::setText(Field field, const QString& text) { texts_[field] = text; }
+void TerminalHost::setText(Field field, const QString& text) {
+    texts_[field] = text;
+    if (field == Field::Text7 && runActive_) drawProgress(false);
+}
 
 void TerminalHost::setFieldEnabled(Field field, bool enabled) { enabled_[field] = enabled; }
 
@@ -31,13 +56,75 @@ bool TerminalHost::fieldEnabled(Field field) const {
 }
 
 void TerminalHost::message(const QString& text, const QString& title, MessageIcon) {
+    clearProgress();
     lastMessage_ = text;
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
 }
 
-void TerminalHost::notice(const QString& text) { std::fprintf(stdout, "%s\n", qPrintable(text)); }
+void TerminalHost::notice(const QString& text) {
+    clearProgress();
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+bool TerminalHost::commandEnabled(Command command) const {
+    const auto it = commands_.find(command);
+    return it != commands_.end() && it->second;
+}
+
+void TerminalHost::pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void TerminalHost::yield() {
+    if (interrupted) {
+        interrupted = 0;
+        backgroundPressed(state_, *this);
+    }
+}
+
+void TerminalHost::beginRun(std::int64_t total) {
+    total_ = total;
+    runActive_ = true;
+    progressBar_ = isatty(fileno(stderr)) != 0;
+    started_ = std::chrono::steady_clock::now();
+    drawn_ = {};
+    interrupted = 0;
+    std::signal(SIGINT, onInterrupt);
+}
+
+void TerminalHost::endRun() {
+    std::signal(SIGINT, SIG_DFL);
+    if (barShown_) drawProgress(true);
+    if (barShown_) std::fputc('\n', stderr);
+    barShown_ = false;
+    runActive_ = false;
+}
+
+void TerminalHost::drawProgress(bool force) {
+    if (!progressBar_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
+    drawn_ = now;
+    const std::int64_t done = std::clamp<std::int64_t>(total_ - state_.tilesleft, 0, total_);
+    const double seconds = std::chrono::duration<double>(now - started_).count();
+    const double rate = seconds > 0 ? done / seconds : 0;
+    const int width = 30;
+    const int filled = total_ > 0 ? static_cast<int>(width * done / total_) : width;
+    const QString bar = QString(filled, QChar('#')) + QString(width - filled, QChar('.'));
+    const QString left = rate > 0 ? clock(static_cast<std::int64_t>((total_ - done) / rate)) : QStringLiteral("-:--");
+    std::fprintf(stderr, "\r[%s] %lld/%lld tiles  %.1f tiles/s  %s left\033[K", qPrintable(bar),
+                 static_cast<long long>(done), static_cast<long long>(total_), rate, qPrintable(left));
+    std::fflush(stderr);
+    barShown_ = true;
+}
+
+void TerminalHost::clearProgress() {
+    if (!barShown_) return;
+    std::fputs("\r\033[K", stderr);
+    barShown_ = false;
+}
 
 bool TerminalHost::showVerification(const QString& address) {
+    clearProgress();
     if (!terminal_) {
         std::fprintf(stderr, "The tile service asks for a human check at %s\n", qPrintable(address));
         return false;

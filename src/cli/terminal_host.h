@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -24,10 +25,14 @@ public:
     void setMaskmodus(bool checked) { maskmodus_ = checked; }
     bool fieldEnabled(Field field) const;
 
-    void setCommandEnabled(Command, bool) override {}
+    // The commands keep the enabled states of the window, so the steps can be gated as its
+    // buttons are: "Download Tiles" needs an area, "Create BMP + Batch" a completed download.
+    void setCommandEnabled(Command command, bool enabled) override { commands_[command] = enabled; }
+    bool commandEnabled(Command command) const;
     void focusCommand(Command) override {}
     void focusMaskmodus() override {}
     void showPreview(const QImage&) override {}
+    bool previewShown() const override { return false; }
     void repaint() override {}
 
     void message(const QString& text, const QString& title, MessageIcon icon) override;
@@ -38,8 +43,14 @@ public:
     void hideVerification() override {}
 
     void beep(int, int) override {}
-    void pause(int) override {}
-    void yield() override {}
+    void pause(int milliseconds) override;
+    // Handles an interrupt (Ctrl-C) as the window handles a click on its background.
+    void yield() override;
+
+    // Around a download run: a progress bar on a terminal (tiles done of `total`, tiles per
+    // second, time left), and Ctrl-C cancels the run instead of ending the program.
+    void beginRun(std::int64_t total);
+    void endRun();
 
     // Messages shown so far, for the exit line of a failed run.
     const QString& lastMessage() const { return lastMessage_; }
@@ -52,6 +63,16 @@ private:
     bool maskmodus_ = false;
     bool terminal_ = false;
     QString lastMessage_;
+    std::map<Command, bool> commands_{
+        {Command::google, true}, {Command::download, false}, {Command::Createbmp, false}, {Command::deleteTemp, true}};
+
+    void drawProgress(bool force);
+    void clearProgress();
+    bool progressBar_ = false;  // standard error is a terminal
+    bool runActive_ = false;
+    bool barShown_ = false;
+    std::int64_t total_ = 0;
+    std::chrono::steady_clock::time_point started_, drawn_;
 };
 
 }  // namespace ts

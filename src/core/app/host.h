@@ -33,6 +33,9 @@ public:
 
     // The preview picture (Picture1) and the window as a whole.
     virtual void showPreview(const QImage& picture) = 0;
+    // False where there is no preview to show (the command-line tool): a downloaded tile is then
+    // only checked to load, at a fraction of its size, rather than decoded whole for the preview.
+    virtual bool previewShown() const { return true; }
     virtual void repaint() = 0;
 
     // A plain message box with one OK button; returns when the user has closed it.

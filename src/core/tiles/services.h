@@ -11,4 +11,19 @@ inline const QString virtualEarthId = QStringLiteral("virtualearth.net");
 inline const QString heroldId = QStringLiteral("herold.at");
 inline const QString goYellowId = QStringLiteral("goyellow.de");
 
+enum class Service { none, google, virtualEarth, herold, goYellow };
+
+// The service whose identifier equals `service` letter for letter; none for any other text.
+Service serviceOf(const QString& service);
+
+// Server numbers are drawn from 0 to this: 6 for GoYellow, else 3 (Herold draws one it never uses).
+int highestServer(Service service);
+
+// The host names, for server number n: khmN.google.com, aN.ortho.tiles.virtualearth.net,
+// maps.herold.at, imgN.gy-tiles.de.
+QString googleHost(int n);
+QString virtualEarthHost(int n);
+QString heroldHost();
+QString goYellowHost(int n);
+
 }  // namespace ts

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Per-tile cost of a download run against curl.
+
+Starts the fake tile service (one JPEG for every tile), runs `tilescenery-cli ... download` over an
+area of a few thousand tiles that are not in the cache, then has one `curl` process fetch the very
+addresses the run asked for, one after the other, through the same proxy. Each side runs several
+times on an empty cache; the best time of each is compared. It prints figures and never fails on
+them: the goal is a download run within 1.2 x curl's time.
+"""
+
+import argparse
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+
+def corners_for(blocks):
+    """Corners of an area of blocks x blocks zoom-15 blocks, at the foot of the Alps."""
+    n = 2**15
+    xmin, ymin = 17424, 11360
+    last_x, last_y = xmin + 8 * (blocks - 1) + 1, ymin + 8 * (blocks - 1) + 1
+
+    def lon(x):
+        return (x + 0.5) * 360 / n - 180
+
+    def lat(y):
+        return math.degrees(math.atan(math.sinh(math.pi * (1 - 2 * (y + 0.5) / n))))
+
+    return "%.6f,%.6f,%.6f,%.6f" % (lon(xmin + 1), lat(ymin + 1), lon(last_x), lat(last_y))
+
+
+def start_fake(script):
+    process = subprocess.Popen([sys.executable, script, "--same-tile"], stdout=subprocess.PIPE, text=True)
+    port = int(process.stdout.readline().split()[1])
+    return process, port
+
+
+def control(port, path):
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with opener.open("http://127.0.0.1:%d/_fake/%s" % (port, path)) as answer:
+        return answer.read()
+
+
+def timed(command, env, **kwargs):
+    started = time.perf_counter()
+    result = subprocess.run(command, env=env, **kwargs)
+    elapsed = time.perf_counter() - started
+    if result.returncode != 0:
+        sys.exit("%s failed with exit status %d" % (command[0], result.returncode))
+    return elapsed
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True, help="the built tilescenery-cli")
+    parser.add_argument("--fake", default=os.path.join(here, "..", "..", "tests", "support", "fake_tile_service.py"))
+    parser.add_argument("--curl", default=shutil.which("curl") or "curl")
+    parser.add_argument("--blocks", type=int, default=7, help="area of N x N blocks of 64 tiles (default 7: 3136)")
+    parser.add_argument("--runs", type=int, default=3)
+    options = parser.parse_args()
+
+    fake, port = start_fake(options.fake)
+    work = tempfile.mkdtemp(prefix="tilescenery-bench-")
+    env = dict(os.environ, http_proxy="http://127.0.0.1:%d" % port)
+    env.pop("no_proxy", None)
+    env.pop("NO_PROXY", None)
+    try:
+        base = os.path.join(work, "program")
+        os.makedirs(base)
+        with open(os.path.join(base, "maps.ini"), "w", newline="\r\n") as ini:
+            ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\n")
+        cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "download"]
+        curl_dir = os.path.join(work, "curl")
+        config = os.path.join(work, "curl.config")
+
+        cli_times, curl_times, addresses = [], [], []
+        for run in range(options.runs):
+            shutil.rmtree(os.path.join(base, "TilesCache"), ignore_errors=True)
+            control(port, "reset")
+            cli_times.append(timed(cli, env, stdout=subprocess.DEVNULL))
+            if not addresses:
+                addresses = [entry["url"] for entry in json.loads(control(port, "log"))]
+                with open(config, "w") as lines:
+                    for i, url in enumerate(addresses):
+                        lines.write('url = "%s"\noutput = "%s"\n' % (url, os.path.join(curl_dir, "%d.jpg" % i)))
+            shutil.rmtree(curl_dir, ignore_errors=True)
+            os.makedirs(curl_dir)
+            curl_times.append(timed([options.curl, "--silent", "--fail", "--config", config], env))
+
+        tiles = len(addresses)
+        best_cli, best_curl = min(cli_times), min(curl_times)
+        print("tiles fetched per run:        %d (cache empty at every run)" % tiles)
+        print("tilescenery-cli download:     %7.3f ms per tile (best of %d: %.2f s)" % (1000 * best_cli / tiles, options.runs, best_cli))
+        print("curl, same addresses, 1 proc: %7.3f ms per tile (best of %d: %.2f s)" % (1000 * best_curl / tiles, options.runs, best_curl))
+        print("ratio:                        %7.2f x curl (goal: at most 1.2)" % (best_cli / best_curl))
+    finally:
+        fake.terminate()
+        fake.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/url_download.h"
+
+namespace ts {
+
+class Host;
+
+// Time limits of one transfer.
+struct DownloadLimits {
+    std::chrono::seconds stall{60};    // a transfer that receives nothing for this long ends
+    std::chrono::seconds connect{30};  // time to reach the server or the proxy
+};
+
+// The URL download over libcurl. One easy handle serves every download of a run, so the
+// connection to a service (or to the proxy that http_proxy names, which libcurl honours by itself)
+// is kept alive and reused. The body of every answer that arrives whole is saved, whatever its
+// HTTP status: the tile fetch judges what arrived by its content. It is written beside the target
+// under a temporary name and takes the target's name only once complete, so a transfer that
+// breaks off or stalls leaves no file.
+class CurlDownload : public UrlDownload {
+public:
+    // `yield` is called every few milliseconds while a transfer runs, so the window keeps
+    // repainting and its handlers (the cancel click) run.
+    explicit CurlDownload(std::function<void()> yield = {}, DownloadLimits limits = {});
+    explicit CurlDownload(Host& host, DownloadLimits limits = {});
+    ~CurlDownload() override;
+    CurlDownload(const CurlDownload&) = delete;
+    CurlDownload& operator=(const CurlDownload&) = delete;
+
+    void download(const QString& address, const QString& file) override;
+
+    // libcurl's text of the last transfer's failure; empty after a complete transfer.
+    QString lastError() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace ts {
+
+// Why a JPEG save failed: error number 5 and the message the user knows, which ends in a status
+// number. The numbers keep the meaning they had under GDI+: 2 a picture or quality that cannot be
+// saved, 7 a file that cannot be written, 1 anything else.
+struct JpegSaveError {
+    int number = 5;
+    int status = 1;
+    QString message;
+};
+
+// Saves the picture as a JPEG file of the given quality (0..100). The file is written whole or not
+// at all: a failed save leaves an older file under that name as it was.
+[[nodiscard]] std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path, int quality);
+
+}  // namespace ts

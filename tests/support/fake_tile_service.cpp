@@ -1,0 +1,121 @@
+#include "fake_tile_service.h"
+
+#include <curl/curl.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ts::test {
+
+namespace {
+
+const char* const proxyVariables[] = {"http_proxy", "no_proxy", "NO_PROXY"};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+}  // namespace
+
+ProxyEnvironment::ProxyEnvironment(const QString& proxy) {
+    for (const char* name : proxyVariables) {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qunsetenv(name);
+    }
+    qputenv("http_proxy", proxy.toUtf8());
+}
+
+ProxyEnvironment::~ProxyEnvironment() {
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            qputenv(name, *value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+}
+
+FakeTileService::FakeTileService() : FakeTileService(Options()) {}
+
+FakeTileService::FakeTileService(Options options) {
+    QStringList arguments{QStringLiteral(TS_FAKE_TILE_SERVICE), "--port", "0"};
+    if (options.sameTile) arguments << "--same-tile";
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(TS_PYTHON), arguments);
+    if (!process_.waitForStarted(10000)) return;
+    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+    }
+    const QByteArray line = process_.readLine().trimmed();
+    if (!line.startsWith("PORT ")) return;
+    port_ = line.mid(5).toInt();
+    proxy_.emplace(proxy());
+}
+
+FakeTileService::~FakeTileService() {
+    proxy_.reset();
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+QString FakeTileService::proxy() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+QByteArray FakeTileService::control(const QString& pathAndQuery) const {
+    QByteArray body;
+    CURL* curl = curl_easy_init();
+    if (!curl) return body;
+    const QByteArray url = (proxy() + pathAndQuery).toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // straight to the service, whatever http_proxy says
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+void FakeTileService::answer(int z, int x, int y, const QStringList& answers) {
+    control(QStringLiteral("/_fake/answers?tile=%1/%2/%3&answers=%4").arg(z).arg(x).arg(y).arg(answers.join(',')));
+}
+
+void FakeTileService::answerAll(const QStringList& answers) {
+    control(QStringLiteral("/_fake/answers?tile=*&answers=%1").arg(answers.join(',')));
+}
+
+void FakeTileService::reset() { control(QStringLiteral("/_fake/reset")); }
+
+std::vector<FakeTileService::Request> FakeTileService::requests() const {
+    std::vector<Request> result;
+    const QJsonArray log = QJsonDocument::fromJson(control(QStringLiteral("/_fake/log"))).array();
+    for (const QJsonValue& entry : log) {
+        const QJsonObject o = entry.toObject();
+        Request r;
+        r.service = o["service"].toString();
+        r.server = o["server"].isNull() ? -1 : o["server"].toInt();
+        r.z = o["z"].toInt(-1);
+        r.x = o["x"].toInt(-1);
+        r.y = o["y"].toInt(-1);
+        r.version = o["version"].toString();
+        r.key = o["key"].toString();
+        r.lat = o["lat"].toString();
+        r.lon = o["lon"].toString();
+        r.url = o["url"].toString();
+        r.connection = o["connection"].toString();
+        result.push_back(r);
+    }
+    return result;
+}
+
+QStringList FakeTileService::requestedTiles() const {
+    QStringList tiles;
+    for (const Request& r : requests()) tiles << r.tile();
+    return tiles;
+}
+
+QByteArray FakeTileService::tileJpeg(int z, int x, int y) const {
+    return control(QStringLiteral("/_fake/tile?z=%1&x=%2&y=%3").arg(z).arg(x).arg(y));
+}
+
+}  // namespace ts::test

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace ts::test {
+
+// Points http_proxy of this process (and of the processes it starts) at a proxy for the life of
+// the object, with no_proxy cleared; the former values come back afterwards.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const QString& proxy);
+    ~ProxyEnvironment();
+    ProxyEnvironment(const ProxyEnvironment&) = delete;
+    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// The fake tile service (fake_tile_service.py) on a free port of 127.0.0.1, started with the
+// object and stopped with it. While it runs, http_proxy points at it, so every tile address, for
+// whatever host, reaches it.
+class FakeTileService {
+public:
+    struct Options {
+        bool sameTile = false;  // one JPEG for every tile: cheaper answers, for benchmarks
+    };
+
+    FakeTileService();
+    explicit FakeTileService(Options options);
+    ~FakeTileService();
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    QString proxy() const;  // http://127.0.0.1:PORT
+
+    // What the service answers for one tile ("*": every tile without answers of its own): the
+    // answers are used in order, the last one for good. See fake_tile_service.py for the names.
+    void answer(int z, int x, int y, const QStringList& answers);
+    void answerAll(const QStringList& answers);
+    // Forgets the answers and the requests.
+    void reset();
+
+    struct Request {
+        QString service;  // the identifier; empty for an address of no service
+        int server = -1;  // -1: the address holds no server number
+        int z = -1, x = -1, y = -1;
+        QString version, key, lat, lon;  // key: Virtual Earth; lat, lon: Herold, as written
+        QString url, connection;         // connection: the client's address and port
+        QString tile() const { return QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y); }
+    };
+    std::vector<Request> requests() const;
+    QStringList requestedTiles() const;  // "z/x/y" of every request, in order
+
+    // The JPEG that the service's jpeg answer for the tile carries.
+    QByteArray tileJpeg(int z, int x, int y) const;
+
+private:
+    QByteArray control(const QString& pathAndQuery) const;
+
+    QProcess process_;
+    int port_ = 0;
+    std::optional<ProxyEnvironment> proxy_;
+};
+
+}  // namespace ts::test

@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""A fake of the four tile services, for tests and benchmarks. Python standard library only.
+
+It listens on 127.0.0.1 and is reached as the HTTP proxy (http_proxy=http://127.0.0.1:PORT), so the
+full tile address arrives in the request line. It understands the address forms of Google
+(khmN.google.com/kh?VERSION&x=..&y=..&z=..), Virtual Earth (aN.ortho.tiles.virtualearth.net/tiles/a
+KEY VERSION), Herold (maps.herold.at/UrlTranslator/?key=VERSION&LL=lat,lon&ZOOM=z) and GoYellow
+(imgN.gy-tiles.de/aerial_bg/VERSION/z/x_-y.jpg), parses each back to zoom, column and row, records
+the request, and answers with a generated JPEG tile, or with whatever it has been told to answer
+for that tile.
+
+Answers: jpeg (the default), png, gif, short (a 2-byte body), notfound (a "not found" text),
+virus (a refusal page that asks for a human check), both (a text with "not found" and "virus"),
+html (an HTML error page of a gateway), picture (a BMP: a picture of no kind the fetch knows),
+badjpeg (JPEG magic, then no picture), nothing (the connection closes without an answer),
+broken (half the body, then the connection closes), slow:MS (the tile after MS milliseconds),
+stall:S (half the body, then silence for S seconds, then the connection closes).
+
+Control, on any host, by paths below /_fake/:
+  /_fake/answers?tile=Z/X/Y&answers=a,b,c  answers for one tile ("*": every tile without its own),
+                                           used in order, the last one for good
+  /_fake/reset                             forget the answers and the log
+  /_fake/log                               the requests so far, as JSON
+  /_fake/tile?z=Z&x=X&y=Y                  the JPEG that the tile's jpeg answer carries
+
+Start: fake_tile_service.py [--port N] [--same-tile]; it prints "PORT <n>" once it listens.
+Virtual Earth keys are read as the run of digits 0 to 3 after "/tiles/a", so a Virtual Earth
+version used with this fake must not start with such a digit.
+"""
+
+import argparse
+import json
+import math
+import re
+import socket
+import struct
+import threading
+import time
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+# --- JPEG tiles ---------------------------------------------------------------------------------
+# A tile is 32 x 32 flat blocks of 8 x 8 pixels, baseline JFIF, 4:4:4, quantisation 1. A flat block
+# has only a DC coefficient, so no DCT is needed. Brightness grows to the right and blue-yellow
+# changes downwards, the same in every tile; red-green is one value per tile that tells the tiles
+# apart. DC values are coded as differences from block to block, so after the first block the
+# coded data is the same for every tile and is made once.
+
+_DC_BITS = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]  # the standard luminance DC table
+_DC_VALUES = list(range(12))
+
+
+def _canonical_codes(bits, values):
+    codes, code, k = {}, 0, 0
+    for length in range(1, 17):
+        for _ in range(bits[length - 1]):
+            codes[values[k]] = format(code, "0%db" % length)
+            code += 1
+            k += 1
+        code <<= 1
+    return codes
+
+
+_DC_CODES = _canonical_codes(_DC_BITS, _DC_VALUES)
+_EOB = "0"  # the one code of the AC table: end of block
+
+
+def _block_bits(diff):
+    """A flat block: the DC difference, then end of block."""
+    size = abs(diff).bit_length()
+    extra = "" if size == 0 else format(diff if diff > 0 else diff + (1 << size) - 1, "0%db" % size)
+    return _DC_CODES[size] + extra + _EOB
+
+
+def _dc(value):
+    return 8 * (value - 128)
+
+
+def _segment(marker, payload):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def _headers(width, height):
+    app0 = _segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    dqt = _segment(0xDB, b"\x00" + b"\x01" * 64)
+    sof = _segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + b"\x01\x11\x00\x02\x11\x00\x03\x11\x00")
+    dht_dc = _segment(0xC4, b"\x00" + bytes(_DC_BITS) + bytes(_DC_VALUES))
+    dht_ac = _segment(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\x00")
+    sos = _segment(0xDA, b"\x03\x01\x00\x02\x00\x03\x00\x00\x3f\x00")
+    return b"\xff\xd8" + app0 + dqt + sof + dht_dc + dht_ac + sos
+
+
+# Y and Cb of every block, row by row; Cr is the tile's own value.
+_PATTERN = [(30 + 6 * bx, 68 + 4 * by) for by in range(32) for bx in range(32)]
+_HEADERS = _headers(256, 256)
+
+
+def _rest_bits():
+    parts = []
+    for (y0, cb0), (y1, cb1) in zip(_PATTERN, _PATTERN[1:]):
+        parts += [_block_bits(_dc(y1) - _dc(y0)), _block_bits(_dc(cb1) - _dc(cb0)), _block_bits(0)]
+    return "".join(parts)
+
+
+_REST = _rest_bits()
+
+
+def tile_jpeg(z, x, y):
+    """The 256 x 256 JPEG of a tile."""
+    cr = (z * 7919 + x * 104729 + y * 1299709) % 120 + 68
+    y0, cb0 = _PATTERN[0]
+    bits = _block_bits(_dc(y0)) + _block_bits(_dc(cb0)) + _block_bits(_dc(cr)) + _REST
+    bits += "1" * (-len(bits) % 8)
+    data = int(bits, 2).to_bytes(len(bits) // 8, "big").replace(b"\xff", b"\xff\x00")
+    return _HEADERS + data + b"\xff\xd9"
+
+
+def _png():
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)
+    pixels = zlib.compress(b"\x00\x80\x80\x80")
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b"")
+
+
+def _bmp(size=8):
+    row = bytes([40, 120, 200]) * size  # 24 bits, rows of a multiple of 4 bytes
+    pixels = row * size
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
+
+
+GIF = (
+    b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+    b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;"
+)
+PNG = _png()
+BMP = _bmp()
+BAD_JPEG = b"\xff\xd8\xff\xe0" + b"this is no picture at all " * 8
+REFUSAL = (
+    b"<html><head><title>Sorry...</title></head><body><h1>We're sorry...</h1><p>... but your computer "
+    b"or network may be sending automated queries. To protect our users, we can't process your request "
+    b"right now. A virus or spyware application may be sending them.</p></body></html>"
+)
+NOT_FOUND = b"Tile not found"
+BOTH = b"<html><body>Sorry, this tile was not found. No Virus here.</body></html>"
+GATEWAY = (
+    b"<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway</h1>"
+    b"<p>The proxy server received an invalid response from an upstream server.</p></body></html>"
+)
+
+# --- The services' address forms -----------------------------------------------------------------
+
+SERVICES = [
+    (
+        "google.com",
+        re.compile(r"^khm(\d+)\.google\.com$"),
+        re.compile(r"^/kh\?(?P<version>.*)&x=(?P<x>-?\d+)&y=(?P<y>-?\d+)&z=(?P<z>\d+)$"),
+    ),
+    (
+        "virtualearth.net",
+        re.compile(r"^a(\d+)\.ortho\.tiles\.virtualearth\.net$"),
+        re.compile(r"^/tiles/a(?P<key>[0-3]*)(?P<version>.*)$"),
+    ),
+    (
+        "herold.at",
+        re.compile(r"^maps\.herold\.at$"),
+        re.compile(r"^/UrlTranslator/\?key=(?P<version>.*)&LL=(?P<lat>[^,&]+),(?P<lon>[^&]+)&ZOOM=(?P<z>\d+)$"),
+    ),
+    (
+        "goyellow.de",
+        re.compile(r"^img(\d+)\.gy-tiles\.de$"),
+        re.compile(r"^/aerial_bg/(?P<version>.*)/(?P<z>\d+)/(?P<x>-?\d+)_-(?P<y>\d+)\.jpg$"),
+    ),
+]
+
+
+def _from_key(key):
+    x = y = 0
+    for digit in key:
+        d = int(digit)
+        x, y = 2 * x + (d & 1), 2 * y + (d >> 1)
+    return len(key), x, y
+
+
+def _from_corner(lat, lon, z):
+    # The address holds the tile's north-west corner; rounding finds the tile whose corner it is.
+    n = 2**z
+    x = round((lon + 180) / 360 * n)
+    s = math.sin(math.radians(lat))
+    y = round((1 - math.log((1 + s) / (1 - s)) / 2 / math.pi) / 2 * n)
+    return x, y
+
+
+def parse_tile(host, rest):
+    """The request as {service, server, z, x, y, version, key, lat, lon}; service "" when unknown."""
+    for name, host_form, path_form in SERVICES:
+        h = host_form.match(host)
+        m = path_form.match(rest)
+        if not h or not m:
+            continue
+        tile = {"service": name, "server": int(h.group(1)) if h.groups() else None, "version": m.group("version")}
+        if name == "virtualearth.net":
+            tile["key"] = m.group("key")
+            tile["z"], tile["x"], tile["y"] = _from_key(tile["key"])
+        elif name == "herold.at":
+            tile["lat"], tile["lon"] = m.group("lat"), m.group("lon")
+            tile["z"] = int(m.group("z"))
+            tile["x"], tile["y"] = _from_corner(float(tile["lat"]), float(tile["lon"]), tile["z"])
+        else:
+            tile["z"], tile["x"], tile["y"] = int(m.group("z")), int(m.group("x")), int(m.group("y"))
+        return tile
+    return {"service": "", "server": None, "version": None}
+
+
+# --- The server ---------------------------------------------------------------------------------
+
+
+class State:
+    def __init__(self, same_tile):
+        self.lock = threading.Lock()
+        self.answers = {}
+        self.log = []
+        self.same_tile = tile_jpeg(0, 0, 0) if same_tile else None
+
+    def next_answer(self, key):
+        with self.lock:
+            queue = self.answers.get(key) or self.answers.get("*")
+            if not queue:
+                return "jpeg"
+            return queue.pop(0) if len(queue) > 1 else queue[0]
+
+    def jpeg(self, z, x, y):
+        return self.same_tile if self.same_tile is not None else tile_jpeg(z, x, y)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"  # keep-alive, as a real service offers
+    disable_nagle_algorithm = True  # else every small answer waits 40 ms for its ACK
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        parts = urlsplit(self.path)
+        host = parts.hostname or ""
+        rest = self.path
+        if parts.scheme:
+            rest = self.path[len(parts.scheme) + 3 + len(parts.netloc) :] or "/"
+        if parts.path.startswith("/_fake/"):
+            return self.control(parts.path, parse_qs(parts.query))
+
+        tile = parse_tile(host, rest)
+        tile.update({"url": self.path, "connection": "%s:%d" % self.client_address[:2], "time": time.time()})
+        state = self.server.state
+        with state.lock:
+            state.log.append(tile)
+        if not tile["service"]:
+            return self.answer(404, b"No tile service answers at this address", "text/plain")
+        self.send(state.next_answer("%d/%d/%d" % (tile["z"], tile["x"], tile["y"])), tile)
+
+    def send(self, answer, tile):
+        kind, _, argument = answer.partition(":")
+        fixed = {
+            "png": (200, PNG, "image/png"),
+            "gif": (200, GIF, "image/gif"),
+            "short": (200, b"ok", "text/plain"),
+            "notfound": (404, NOT_FOUND, "text/plain"),
+            "virus": (403, REFUSAL, "text/html"),
+            "both": (404, BOTH, "text/html"),
+            "html": (502, GATEWAY, "text/html"),
+            "picture": (200, BMP, "image/bmp"),
+            "badjpeg": (200, BAD_JPEG, "image/jpeg"),
+        }
+        if kind in fixed:
+            return self.answer(*fixed[kind])
+        body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
+        if kind == "slow":
+            time.sleep(int(argument or "500") / 1000)
+        elif kind == "nothing":
+            return self.hang_up()
+        elif kind in ("broken", "stall"):
+            self.send_response(200)
+            self.send_header("Content-Type", "image/jpeg")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            if kind == "stall":
+                time.sleep(float(argument or "5"))
+            return self.hang_up()
+        elif kind != "jpeg":
+            return self.answer(500, b"the fake knows no answer " + kind.encode(), "text/plain")
+        self.answer(200, body, "image/jpeg")
+
+    def answer(self, status, body, content_type):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def hang_up(self):
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def control(self, path, query):
+        state = self.server.state
+        if path == "/_fake/answers":
+            answers = [a for a in query.get("answers", [""])[0].split(",") if a]
+            with state.lock:
+                state.answers[query.get("tile", ["*"])[0]] = answers
+            return self.answer(200, b"ok", "text/plain")
+        if path == "/_fake/reset":
+            with state.lock:
+                state.answers.clear()
+                state.log.clear()
+            return self.answer(200, b"ok", "text/plain")
+        if path == "/_fake/log":
+            with state.lock:
+                body = json.dumps(state.log).encode()
+            return self.answer(200, body, "application/json")
+        if path == "/_fake/tile":
+            z, x, y = (int(query[k][0]) for k in ("z", "x", "y"))
+            return self.answer(200, state.jpeg(z, x, y), "image/jpeg")
+        self.answer(404, b"unknown control", "text/plain")
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 64
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: a free one)")
+    parser.add_argument("--same-tile", action="store_true", help="one JPEG for every tile (benchmarks)")
+    options = parser.parse_args()
+    server = Server(("127.0.0.1", options.port), Handler)
+    server.state = State(options.same_tile)
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

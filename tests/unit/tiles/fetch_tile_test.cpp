@@ -1,0 +1,213 @@
+#include <QFile>
+
+#include "tile_fixture.h"
+#include "tiles/fetch_tile.h"
+
+namespace ts::test {
+namespace {
+
+struct FetchTile : TileFixture {
+    // The user answers the check: after a few yields of the waiting fetch, "Continue Download".
+    void userContinues() {
+        host.onVerification = [](const QString&) { return true; };
+        host.onYield = [this] {
+            if (state.captchawait && ++waited == 3) state.captchawait = false;
+        };
+    }
+    int waited = 0;
+};
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(FetchTile, EndsAsTheAnswerTells) {
+    enum class Preview { unchanged, tile, placeholder };
+    const struct {
+        QStringList answers;
+        bool fileKept;
+        Preview preview;
+        bool tileok;
+        int requests;
+    } cases[] = {
+        {{"jpeg"}, true, Preview::tile, true, 1},
+        {{"nothing"}, false, Preview::unchanged, false, 6},  // six tries, none left a file
+        {{"broken"}, false, Preview::unchanged, false, 6},
+        {{"nothing", "nothing", "nothing", "nothing", "nothing", "jpeg"}, true, Preview::tile, true, 6},
+        {{"badjpeg", "jpeg"}, true, Preview::tile, true, 2},
+        {{"badjpeg"}, false, Preview::unchanged, false, 4},  // three loads fail, the fourth is not tried
+        {{"png"}, false, Preview::unchanged, false, 1},
+        {{"short"}, false, Preview::unchanged, false, 1},
+        {{"gif"}, false, Preview::placeholder, false, 1},
+        {{"notfound"}, false, Preview::unchanged, false, 1},
+        {{"both"}, false, Preview::unchanged, false, 1},    // "not found" wins over "virus"
+        {{"html"}, false, Preview::unchanged, false, 1},    // an error page does not stay as the tile
+        {{"picture"}, true, Preview::unchanged, false, 1},  // a picture of no known kind stays
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.answers.join(',').toStdString();
+        service.reset();
+        service.answerAll(c.answers);
+        host.preview = QImage();
+        host.verifications.clear();
+        QFile::remove(cached(15, 17424, 11360));
+        setTile(15, 17424, 11360);
+
+        // A fresh connection for each case: libcurl repeats a request once by itself when a kept
+        // connection turns out to be closed, which would blur the count of tries.
+        CurlDownload fresh(host);
+        EXPECT_EQ(fetchtile(state, host, fresh), TileStep::goOn) << label;
+        EXPECT_EQ(state.tileok, c.tileok) << label;
+        EXPECT_EQ(QFile::exists(state.tilefile), c.fileKept) << label;
+        EXPECT_EQ(int(service.requests().size()), c.requests) << label;
+        EXPECT_TRUE(host.verifications.isEmpty()) << label;
+        switch (c.preview) {
+            case Preview::unchanged:
+                EXPECT_TRUE(host.preview.isNull()) << label;
+                break;
+            case Preview::tile:
+                EXPECT_EQ(host.preview, QImage::fromData(service.tileJpeg(15, 17424, 11360))) << label;
+                EXPECT_EQ(contentOf(state.tilefile), service.tileJpeg(15, 17424, 11360)) << label;
+                break;
+            case Preview::placeholder:
+                EXPECT_EQ(host.preview, QImage(dir.file("source/noimage.jpg"))) << label;
+                break;
+        }
+    }
+}
+
+TEST_F(FetchTile, ACachedTileCostsNoDownloadAndAnAnswerThatStayedCountsAsCached) {
+    setTile(15, 17424, 11360);
+    service.answerAll({"picture"});
+    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+    EXPECT_FALSE(state.tileok);
+    ASSERT_TRUE(QFile::exists(state.tilefile));
+
+    service.reset();
+    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+    EXPECT_TRUE(state.tileok);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(host.previews, 0);
+    EXPECT_GE(host.yields, 2);  // once at the start of every fetch
+}
+
+TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
+    const struct {
+        QString service, version;
+        int highestServer;
+    } cases[] = {
+        {googleId, "v=55", 3},
+        {virtualEarthId, "?g=45", 3},
+        {heroldId, "MAPKEY", -1},
+        {goYellowId, "2008", 6},
+    };
+    for (const auto& c : cases) {
+        service.reset();
+        state.service = c.service;
+        state.version = c.version;
+        for (const auto& [z, x, y] : {std::tuple{15, 17430, 11363}, {14, 8712, 5680}, {13, 4357, 2841}}) {
+            setTile(z, x, y);
+            ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+            EXPECT_TRUE(state.tileok) << c.service.toStdString();
+        }
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), 3u) << c.service.toStdString();
+        EXPECT_EQ(service.requestedTiles(), QStringList({"15/17430/11363", "14/8712/5680", "13/4357/2841"}));
+        for (const auto& request : requests) {
+            EXPECT_EQ(request.service, c.service) << request.url.toStdString();
+            EXPECT_EQ(request.version, c.version) << request.url.toStdString();
+            EXPECT_LE(request.server, c.highestServer) << request.url.toStdString();
+            EXPECT_GE(request.server, c.highestServer < 0 ? -1 : 0) << request.url.toStdString();
+        }
+        if (c.service == virtualEarthId) {
+            EXPECT_EQ(requests[0].key, "120230002210132");
+        }
+        if (c.service == heroldId) {
+            EXPECT_EQ(requests[0].lat, "48.2027102886998");  // the tile's north-west corner
+            EXPECT_EQ(requests[0].lon, "11.49169921875");
+        }
+        for (const QString& name : cacheFiles()) QFile::remove(state.tilesdir + name);
+    }
+}
+
+TEST_F(FetchTile, AServiceNamedInAnotherLetterCaseGetsNoAddressAndEveryTryFails) {
+    state.service = QStringLiteral("Google.com");
+    setTile(15, 17424, 11360);
+    EXPECT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+    EXPECT_FALSE(state.tileok);
+    EXPECT_FALSE(QFile::exists(state.tilefile));
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(host.paused, 60);  // six tries, 10 ms after each
+}
+
+TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAgain) {
+    const struct {
+        QString service;
+        bool navigates;  // only Google's address is loaded into the window
+    } cases[] = {{googleId, true}, {virtualEarthId, false}, {heroldId, false}, {goYellowId, false}};
+    for (const auto& c : cases) {
+        service.reset();
+        service.answerAll({"virus", "jpeg"});
+        state.service = c.service;
+        host.navigated.clear();
+        host.verifications.clear();
+        host.beeps.clear();
+        waited = 0;
+        userContinues();
+        QFile::remove(cached(15, 17424, 11360));
+        setTile(15, 17424, 11360);
+
+        ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+        EXPECT_TRUE(state.tileok);
+        EXPECT_FALSE(state.captchawait);
+        EXPECT_EQ(waited, 3);  // the fetch waited for the user
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        ASSERT_EQ(host.verifications.size(), 1);
+        EXPECT_EQ(host.verifications[0], requests[0].url);
+        EXPECT_EQ(host.navigated, c.navigates ? QStringList({requests[0].url, requests[0].url}) : QStringList());
+        EXPECT_EQ(host.beeps, (std::vector<std::pair<int, int>>{{800, 500}}));
+    }
+}
+
+TEST_F(FetchTile, TheRetriesOfBadJpegsCarryOverAVerification) {
+    userContinues();
+    service.answerAll({"badjpeg", "virus", "badjpeg", "badjpeg", "badjpeg", "jpeg"});
+    setTile(15, 17424, 11360);
+    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+    EXPECT_FALSE(state.tileok);
+    EXPECT_FALSE(QFile::exists(state.tilefile));
+    EXPECT_EQ(service.requests().size(), 5u);
+}
+
+TEST_F(FetchTile, ARefusalThatNobodyCanAnswerEndsTheRunAndLeavesNoFile) {
+    service.answerAll({"virus"});
+    host.onVerification = [](const QString&) { return false; };
+    setTile(15, 17424, 11360);
+    EXPECT_EQ(fetchtile(state, host, downloader), TileStep::unanswered);
+    EXPECT_FALSE(state.tileok);
+    EXPECT_FALSE(state.captchawait);
+    EXPECT_FALSE(QFile::exists(state.tilefile));
+    EXPECT_EQ(service.requests().size(), 1u);
+}
+
+TEST_F(FetchTile, ARecountWhileTheFetchYieldsDoesNotMoveTheTile) {
+    // The corner fields stay enabled in a run; a recount rewrites zoom, tilesleft and the area.
+    oneBlock();
+    host.onYield = [this] {
+        host.texts[Field::Text1] = QStringLiteral("10");
+        recount(state, host);
+    };
+    setTile(14, 8712, 5680);
+    state.tilesleft = 99;
+    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+    EXPECT_EQ(service.requestedTiles(), QStringList{"14/8712/5680"});
+    EXPECT_TRUE(QFile::exists(cached(14, 8712, 5680)));
+    EXPECT_EQ(state.zoom, 14);
+    EXPECT_EQ(state.tilesleft, 99);
+    EXPECT_EQ(state.xmin, 17424);
+}
+
+}  // namespace
+}  // namespace ts::test

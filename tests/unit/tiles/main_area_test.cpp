@@ -1,0 +1,230 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "tile_fixture.h"
+#include "tiles/main_area.h"
+
+namespace ts::test {
+namespace {
+
+// True when every quantisation table of the JPEG is all ones, as quality 100 writes them.
+bool writtenAtQuality100(const QByteArray& jpeg) {
+    const qsizetype at = jpeg.indexOf("\xFF\xDB");
+    if (at < 0) return false;
+    const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+    for (qsizetype table = at + 4; table < at + 2 + length; table += 65) {
+        for (int i = 1; i <= 64; ++i) {
+            if (jpeg[table + i] != 1) return false;
+        }
+    }
+    return true;
+}
+
+struct MainArea : TileFixture {
+    // Checks that the tile's file holds the given quarter of the parent, enlarged to a whole tile.
+    // The fake's tiles are flat 8 x 8 blocks, so at the centre of a parent block the enlarged
+    // quarter shows that block's colour exactly.
+    void expectFilledFrom(int z, int x, int y, int parentX, int parentY, QPoint quarter) {
+        SCOPED_TRACE(QStringLiteral("tile %1/%2/%3").arg(z).arg(x).arg(y).toStdString());
+        QFile file(cached(z, x, y));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(writtenAtQuality100(bytes));
+        const QImage tile = QImage::fromData(bytes);
+        const QImage parent = QImage::fromData(service.tileJpeg(z - 1, parentX, parentY));
+        ASSERT_EQ(tile.size(), QSize(256, 256));
+        for (const int p : {8, 136, 248}) {
+            for (const int q : {8, 136, 248}) {
+                EXPECT_LE(colorDistance(tile.pixel(p, q), parent.pixel(quarter.x() + p / 2, quarter.y() + q / 2)), 3)
+                    << p << "," << q;
+            }
+        }
+    }
+};
+
+TEST_F(MainArea, FillsAMissingTileWithTheQuarterOfItsParentThatItsParityChooses) {
+    oneBlock();
+    const struct {
+        int x, y, parentX, parentY;
+        QPoint quarter;
+    } cases[] = {
+        {17424, 11360, 8712, 5680, {0, 0}},      // even, even: top left
+        {17427, 11360, 8713, 5680, {128, 0}},    // odd, even: top right
+        {17426, 11363, 8713, 5681, {0, 128}},    // even, odd: bottom left
+        {17429, 11365, 8714, 5682, {128, 128}},  // odd, odd: bottom right
+    };
+    for (const auto& c : cases) service.answer(15, c.x, c.y, {"notfound"});
+
+    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::complete);
+    EXPECT_TRUE(state.running);
+    EXPECT_EQ(state.zoom, 15);
+    EXPECT_EQ(state.tilesleft, 0);
+    for (const auto& c : cases) expectFilledFrom(15, c.x, c.y, c.parentX, c.parentY, c.quarter);
+
+    // Every tile of the block is in the cache; no parent is stored under its own name.
+    EXPECT_EQ(cacheFiles().size(), 64);
+    for (const QString& name : cacheFiles()) EXPECT_TRUE(name.startsWith("15_")) << name.toStdString();
+    const QStringList requested = service.requestedTiles();
+    EXPECT_EQ(requested.size(), 68);
+    EXPECT_EQ(requested.indexOf("14/8713/5680"), requested.indexOf("15/17427/11360") + 1);
+}
+
+TEST_F(MainArea, InHighQualityModeTheParentIsAZoom15Tile) {
+    oneBlock();
+    host.qualityChecked = true;
+    recount(state, host);
+    state.resumeat = state.tilesleft;
+    service.answer(16, 34849, 22720, {"notfound"});
+
+    ASSERT_EQ(highquality(state, host, downloader), PassEnd::complete);
+    EXPECT_EQ(state.zoom, 16);
+    EXPECT_EQ(state.tilesleft, 0);
+    EXPECT_EQ(cacheFiles().size(), 256);
+    expectFilledFrom(16, 34849, 22720, 17424, 11360, {128, 0});
+    const QStringList requested = service.requestedTiles();
+    EXPECT_EQ(requested.first(), "16/34848/22720");
+    EXPECT_EQ(requested.last(), "16/34863/22735");
+    EXPECT_EQ(requested.indexOf("15/17424/11360"), requested.indexOf("16/34849/22720") + 1);
+}
+
+TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
+    const struct {
+        QStringList parent;
+        bool filled;
+        int parentRequests;
+    } cases[] = {
+        {{"gif"}, false, 1},  // and no placeholder in the preview
+        {{"png"}, false, 1},     {{"short"}, false, 1},   {{"notfound"}, false, 1},
+        {{"nothing"}, false, 6}, {{"badjpeg"}, false, 4}, {{"badjpeg", "badjpeg", "jpeg"}, true, 3},
+        {{"html"}, false, 1},    {{"picture"}, false, 1},  // the parent's picture is never the tile itself
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.parent.join(',').toStdString();
+        service.reset();
+        service.answer(14, 8713, 5681, c.parent);
+        host.preview = QImage();
+        QFile::remove(cached(15, 17426, 11363));
+        setTile(15, 17426, 11363);
+        state.tileok = false;
+
+        CurlDownload fresh(host);  // no kept connection, which libcurl would try twice
+        EXPECT_EQ(fillfromparent(state, host, fresh), TileStep::goOn) << label;
+        EXPECT_EQ(state.tileok, c.filled) << label;
+        EXPECT_EQ(QFile::exists(cached(15, 17426, 11363)), c.filled) << label;
+        EXPECT_EQ(host.preview.isNull(), !c.filled) << label;
+        EXPECT_EQ(int(service.requests().size()), c.parentRequests) << label;
+        EXPECT_EQ(service.requestedTiles().value(0), "14/8713/5681") << label;
+        // The tile's own values are back for the next step.
+        EXPECT_EQ(state.zoom, 15);
+        EXPECT_EQ(state.tilex, 17426);
+        EXPECT_EQ(state.tiley, 11363);
+        EXPECT_EQ(state.tilefile, cached(15, 17426, 11363));
+        EXPECT_TRUE(cacheFiles().filter("14_").isEmpty()) << label;
+    }
+}
+
+TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
+    service.answer(14, 8713, 5681, {"virus", "jpeg"});
+    host.onVerification = [this](const QString&) {
+        state.captchawait = false;  // the user continues at once
+        return true;
+    };
+    setTile(15, 17426, 11363);
+    state.tileok = false;
+    ASSERT_EQ(fillfromparent(state, host, downloader), TileStep::goOn);
+    EXPECT_TRUE(state.tileok);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(host.verifications, QStringList{requests[0].url});
+    EXPECT_EQ(host.navigated, QStringList({requests[0].url, requests[0].url}));
+    expectFilledFrom(15, 17426, 11363, 8713, 5681, {0, 128});
+
+    host.onVerification = [](const QString&) { return false; };
+    service.answer(14, 8713, 5681, {"virus"});
+    QFile::remove(cached(15, 17426, 11363));
+    state.tileok = false;
+    EXPECT_EQ(fillfromparent(state, host, downloader), TileStep::unanswered);
+    EXPECT_EQ(state.zoom, 15);
+    EXPECT_FALSE(QFile::exists(cached(15, 17426, 11363)));
+}
+
+// A window whose preview can act when the filled tile is shown, just before it is saved.
+struct PreviewHost : RecordingHost {
+    std::function<void()> onPreview;
+    void showPreview(const QImage& picture) override {
+        RecordingHost::showPreview(picture);
+        if (onPreview) onPreview();
+    }
+};
+
+TEST_F(MainArea, AFilledTileThatCannotBeSavedStaysMissingAndThePassGoesOn) {
+    oneBlock();
+    PreviewHost window;
+    window.texts = host.texts;
+    CurlDownload download(window);
+    service.answer(15, 17424, 11360, {"notfound"});
+    const QString blocked = cached(15, 17424, 11360);
+    // Something else takes the tile's name: the save cannot replace it.
+    window.onPreview = [&] {
+        if (state.tilex == 8712 && QFile::remove(blocked)) QDir().mkdir(blocked);
+    };
+    ASSERT_EQ(lowquality(state, window, download), PassEnd::complete);
+    EXPECT_FALSE(QFileInfo(blocked).isFile());
+    EXPECT_EQ(state.tilesleft, 0);
+    EXPECT_EQ(cacheFiles().size(), 63);
+}
+
+TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
+    oneBlock();
+    state.resumeat = 10;
+    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::complete);
+    QStringList expected{"15/17430/11366", "15/17431/11366"};
+    for (int x = 17424; x <= 17431; ++x) expected << QStringLiteral("15/%1/11367").arg(x);
+    EXPECT_EQ(service.requestedTiles(), expected);
+    ASSERT_EQ(host.countTexts.size(), 64u);
+    EXPECT_EQ(host.countTexts.front(), " 63");
+    EXPECT_EQ(host.countTexts.back(), " 0");
+    EXPECT_EQ(host.yields, 10);  // skipped tiles do not yield
+
+    // With no border, a resume point of 0 only counts the area down.
+    service.reset();
+    recount(state, host);
+    state.resumeat = 0;
+    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::complete);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(state.tilesleft, 0);
+}
+
+TEST_F(MainArea, AClickDuringTheFirstTileLetsItFinishThenCleansUp) {
+    oneBlock();
+    host.onYield = [this] {
+        if (state.running) backgroundPressed(state, host);
+    };
+    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::cancelled);
+    EXPECT_FALSE(state.running);
+    EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
+    EXPECT_TRUE(QFile::exists(cached(15, 17424, 11360)));
+    EXPECT_EQ(state.tilesleft, 64);              // the full count again
+    EXPECT_EQ(host.texts[Field::Text7], " 63");  // the count field keeps what it showed
+    EXPECT_EQ(state.resumeat, 64);               // the count shown at the click
+    EXPECT_TRUE(host.enabled(Command::google));
+    EXPECT_TRUE(host.enabled(Command::download));
+    EXPECT_EQ(host.focused, QStringLiteral("command %1").arg(int(Command::download)));
+    EXPECT_EQ(host.preview, QImage(dir.file("source/globus.jpg")));
+}
+
+TEST_F(MainArea, AClickDuringTheLastTileCancelsAsWell) {
+    // The user asked to stop, so the commands come back rather than staying disabled.
+    oneBlock();
+    host.onYield = [this] {
+        if (state.tilex == 17431 && state.tiley == 11367) backgroundPressed(state, host);
+    };
+    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::cancelled);
+    EXPECT_EQ(service.requests().size(), 64u);
+    EXPECT_EQ(state.resumeat, 1);
+    EXPECT_EQ(state.tilesleft, 64);
+    EXPECT_TRUE(host.enabled(Command::download));
+}
+
+}  // namespace
+}  // namespace ts::test

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/save_jpeg.h"
+#include "qt_print.h"
+
+namespace ts {
+namespace {
+
+QImage pattern() {
+    QImage picture(256, 256, QImage::Format_ARGB32);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) picture.setPixel(x, y, qRgba(x, y, (x * y) % 256, 128));
+    }
+    return picture;
+}
+
+TEST(SaveJpeg, WritesAJpegOfTheGivenQuality) {
+    QTemporaryDir dir;
+    const QImage picture = pattern();
+    ASSERT_FALSE(savejpeg(picture, dir.filePath("best.jpg"), 100));
+    ASSERT_FALSE(savejpeg(picture, dir.filePath("poor.jpg"), 10));
+
+    QFile best(dir.filePath("best.jpg"));
+    ASSERT_TRUE(best.open(QIODevice::ReadOnly));
+    const QByteArray bytes = best.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xFF\xD8"));
+    EXPECT_GT(bytes.size(), QFile(dir.filePath("poor.jpg")).size());
+
+    const QImage back(dir.filePath("best.jpg"));
+    ASSERT_EQ(back.size(), QSize(256, 256));
+    for (const QPoint p : {QPoint(0, 0), QPoint(200, 30), QPoint(255, 255)}) {
+        const QRgb saved = back.pixel(p);
+        const QRgb shown = picture.pixel(p);
+        EXPECT_NEAR(qRed(saved), qRed(shown), 4);
+        EXPECT_NEAR(qGreen(saved), qGreen(shown), 4);
+    }
+}
+
+TEST(SaveJpeg, ReportsAFailureAsErrorFiveWithTheStatus) {
+    QTemporaryDir dir;
+    const struct {
+        QImage picture;
+        QString path;
+        int quality;
+        const char* message;
+    } cases[] = {
+        {pattern(), dir.filePath("missing/tile.jpg"), 100, "Speicherung des Bildes fehlgeschlagen. GDI+ Error:7"},
+        {QImage(), dir.filePath("tile.jpg"), 100, "Speicherung des Bildes fehlgeschlagen. GDI+ Error:2"},
+        {pattern(), dir.filePath("tile.jpg"), 101, "Speicherung des Bildes fehlgeschlagen. GDI+ Error:2"},
+    };
+    for (const auto& c : cases) {
+        const auto error = savejpeg(c.picture, c.path, c.quality);
+        ASSERT_TRUE(error) << c.message;
+        EXPECT_EQ(error->number, 5);
+        EXPECT_EQ(error->message, c.message);
+        EXPECT_FALSE(QFile::exists(c.path));
+    }
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+#include "app/field_numbers.h"
+#include "app/job_state.h"
+#include "app/paths.h"
+#include "app/window_handlers.h"
+#include "fake_tile_service.h"
+#include "platform/curl_download.h"
+#include "program_dir.h"
+#include "qt_print.h"
+#include "recording_host.h"
+#include "tiles/services.h"
+
+namespace ts::test {
+
+// A program directory with the two preview pictures, the fake tile service as the proxy, a job
+// state set up for a service, a recording window and the real download over libcurl.
+struct TileFixture : ::testing::Test {
+    ProgramDir dir;
+    FakeTileService service;
+    JobState state;
+    RecordingHost host;
+    CurlDownload downloader{host};
+
+    // Pictures the tests can tell apart from any tile.
+    static QImage plain(QColor color) {
+        QImage picture(256, 256, QImage::Format_RGB32);
+        picture.fill(color);
+        return picture;
+    }
+    const QImage globus = plain(Qt::darkBlue);
+    const QImage noimage = plain(Qt::magenta);
+
+    void SetUp() override {
+        ASSERT_TRUE(service.started());
+        QDir().mkpath(dir.file("source"));
+        globus.save(dir.file("source/globus.jpg"), "jpeg", 100);
+        noimage.save(dir.file("source/noimage.jpg"), "jpeg", 100);
+        state.basedir = dir.path();
+        state.service = googleId;
+        state.version = QStringLiteral("v=55");
+        state.tilesdir = Paths(dir.path()).tilesDir();
+        QDir().mkpath(state.tilesdir);
+    }
+
+    // The area as the corner fields give it, counted as after an import: the resume point is the
+    // full count.
+    void area(const QString& west, const QString& north, const QString& east, const QString& south) {
+        host.texts[Field::Text1] = west;
+        host.texts[Field::Text2] = north;
+        host.texts[Field::Text3] = east;
+        host.texts[Field::Text4] = south;
+        recount(state, host);
+        state.resumeat = state.tilesleft;
+        // The commands as an import leaves them; the count field shows nothing of the run yet.
+        host.commandEnabled = {{Command::google, true},
+                               {Command::download, true},
+                               {Command::Createbmp, false},
+                               {Command::deleteTemp, true}};
+        host.countTexts.clear();
+    }
+    // One block of 8 x 8 zoom-15 tiles: columns 17424..17431, rows 11360..11367.
+    void oneBlock() { area("11.45", "48.2", "11.46", "48.199"); }
+
+    void setTile(int z, int x, int y) {
+        state.zoom = static_cast<std::int16_t>(z);
+        state.tilex = x;
+        state.tiley = y;
+        state.tilefile = state.tilesdir + Paths::tileName(z, x, y);
+    }
+
+    QString cached(int z, int x, int y) const { return state.tilesdir + Paths::tileName(z, x, y); }
+    QStringList cacheFiles() const { return QDir(state.tilesdir).entryList(QDir::Files, QDir::Name); }
+};
+
+// How far apart two colours are, channel by channel.
+inline int colorDistance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+}  // namespace ts::test
