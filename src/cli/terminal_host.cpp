@@ -93,7 +93,8 @@ void TerminalHost::beginRun(std::int64_t total) {
 
 void TerminalHost::endRun() {
     std::signal(SIGINT, SIG_DFL);
-    if (barShown_) drawProgress(true);
+    // The last state of the bar stays on the terminal as the run's summary.
+    drawProgress(true);
     if (barShown_) std::fputc('\n', stderr);
     barShown_ = false;
     runActive_ = false;

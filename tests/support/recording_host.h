@@ -29,6 +29,7 @@ public:
         preview = picture;
         ++previews;
     }
+    bool previewShown() const override { return hasPreview; }
     void repaint() override { ++repaints; }
 
     void message(const QString& text, const QString& title, MessageIcon icon) override;
@@ -53,6 +54,7 @@ public:
     bool maskChecked = false;
     QString focused;
     QImage preview;
+    bool hasPreview = true;  // false: a window without a preview, as the command-line tool is
     int previews = 0;
     int repaints = 0;
 

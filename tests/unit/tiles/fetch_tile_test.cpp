@@ -77,6 +77,31 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
     }
 }
 
+TEST_F(FetchTile, WithoutAPreviewAJpegIsOnlyCheckedToLoad) {
+    // The command-line tool shows no preview; the tries and retries stay the same.
+    host.hasPreview = false;
+    const struct {
+        QStringList answers;
+        bool tileok;
+        int requests;
+    } cases[] = {
+        {{"jpeg"}, true, 1},
+        {{"badjpeg", "jpeg"}, true, 2},
+        {{"badjpeg"}, false, 4},
+    };
+    for (const auto& c : cases) {
+        service.reset();
+        service.answerAll(c.answers);
+        QFile::remove(cached(15, 17424, 11360));
+        setTile(15, 17424, 11360);
+        EXPECT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
+        EXPECT_EQ(state.tileok, c.tileok) << c.answers.join(',').toStdString();
+        EXPECT_EQ(QFile::exists(state.tilefile), c.tileok) << c.answers.join(',').toStdString();
+        EXPECT_EQ(int(service.requests().size()), c.requests) << c.answers.join(',').toStdString();
+    }
+    EXPECT_EQ(host.previews, 0);
+}
+
 TEST_F(FetchTile, ACachedTileCostsNoDownloadAndAnAnswerThatStayedCountsAsCached) {
     setTile(15, 17424, 11360);
     service.answerAll({"picture"});
