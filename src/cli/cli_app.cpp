@@ -11,6 +11,7 @@
 #include "app/window_handlers.h"
 #include "build/build_run.h"
 #include "cli/terminal_host.h"
+#include "import/kml_import.h"
 #include "platform/curl_download.h"
 #include "platform/process_run.h"
 #include "tiles/download_run.h"
@@ -117,7 +118,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
         state.resumeat = state.tilesleft;
         host.setCommandEnabled(Command::download, true);
     }
-    if (!options.kml.isEmpty()) return refuse(QStringLiteral("The KML import is not available yet"));
+    // A refused file has been reported through the host with its message text.
+    if (!options.kml.isEmpty() && !kmlimport(state, host, options.kml)) return exitRefused;
     if (options.resumeAt) {
         host.setText(Field::Text7, *options.resumeAt);
         countLeft(state, host);

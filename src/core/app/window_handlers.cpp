@@ -1,8 +1,11 @@
 #include "app/window_handlers.h"
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 
 #include "app/field_numbers.h"
+#include "app/paths.h"
 #include "geo/tile_area.h"
 #include "platform/number_text.h"
 
@@ -66,6 +69,16 @@ void countLeft(JobState& state, Host& host) { takeResumePoint(state, host); }
 void backgroundPressed(JobState& state, Host& host) {
     state.running = false;
     takeResumePoint(state, host);
+}
+
+void deletetemp(const JobState& state) {
+    const QDir temp(Paths(state.basedir).tempDir());
+    for (const char* pattern : {"*.bmp", "*.inf", "*.pnm", "*.tif"}) {
+        // The patterns match in any letter case, as the file system the names come from does.
+        for (const QString& name : temp.entryList({QString::fromLatin1(pattern)}, QDir::Files)) {
+            QFile::remove(temp.filePath(name));
+        }
+    }
 }
 
 }  // namespace ts

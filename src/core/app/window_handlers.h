@@ -27,4 +27,8 @@ void maskClicked(JobState& state, Host& host, bool checked);
 void countLeft(JobState& state, Host& host);
 void backgroundPressed(JobState& state, Host& host);
 
+// "Delete Temp-Directory": removes the build's *.bmp, *.inf, *.pnm and *.tif files from the temp
+// directory, in this order. Every error (no such file, a file in use, no directory) is ignored.
+void deletetemp(const JobState& state);
+
 }  // namespace ts

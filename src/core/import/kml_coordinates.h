@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <optional>
+
+namespace ts {
+
+// The bounding box of the points of a coordinates element, in degrees.
+struct CoordinateBox {
+    double west = 0;
+    double east = 0;
+    double south = 0;
+    double north = 0;
+    bool operator==(const CoordinateBox&) const = default;
+};
+
+// The text of the file's first coordinates element (tag names in any letter case, with or
+// without a namespace prefix and attributes; comments skipped). Nothing when the file has no such
+// element or it is never closed.
+std::optional<QByteArrayView> firstCoordinatesText(QByteArrayView kml);
+
+// The box spanning every point of a coordinates text as KML writes it: tuples "lon,lat" or
+// "lon,lat,alt" separated by white space, longitudes within -180..180 and latitudes within
+// -90..90. Nothing when the text holds no tuple or any tuple is not two or three such numbers.
+std::optional<CoordinateBox> coordinatesBox(QByteArrayView text);
+
+}  // namespace ts

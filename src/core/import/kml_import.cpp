@@ -1,0 +1,68 @@
+#include "import/kml_import.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "app/field_numbers.h"
+#include "app/window_handlers.h"
+#include "import/kml_coordinates.h"
+#include "import/scenery_name.h"
+
+namespace ts {
+
+namespace {
+
+// The file's bytes, with a UTF-16 or UTF-32 file brought to UTF-8 so that its tags can be found.
+QByteArray asUtf8(QByteArray bytes) {
+    const auto encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding || *encoding == QStringConverter::Utf8) return bytes;
+    QStringDecoder decode(*encoding);
+    return QString(decode(bytes)).toUtf8();
+}
+
+}  // namespace
+
+bool kmlimport(JobState& state, Host& host, const QString& path) {
+    // The name is taken before the file is examined, so a refused file has already replaced it.
+    state.scenename = scenenameOf(path);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        host.message(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()), errorTitle);
+        return false;
+    }
+    const QByteArray kml = asUtf8(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        host.message(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()), errorTitle);
+        return false;
+    }
+
+    const auto text = firstCoordinatesText(kml);
+    const auto box = text ? coordinatesBox(*text) : std::nullopt;
+    if (!box) {
+        host.message(invalidCoordinatesText, errorTitle);
+        return false;
+    }
+    if (!validScenename(state.scenename)) {
+        host.message(invalidScenenameText, errorTitle);
+        return false;
+    }
+
+    for (Field field : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
+        host.setFieldEnabled(field, true);
+    }
+    host.setText(Field::Text1, cornerText(box->west));
+    host.setText(Field::Text2, cornerText(box->north));
+    host.setText(Field::Text3, cornerText(box->east));
+    host.setText(Field::Text4, cornerText(box->south));
+    // The count is made from the rounded field values, as every later recount is.
+    recount(state, host);
+    host.setFieldEnabled(Field::Text7, true);
+    state.resumeat = state.tilesleft;
+    host.setText(Field::Text5, state.scenename);
+    host.setCommandEnabled(Command::download, true);
+    host.focusCommand(Command::download);
+    return true;
+}
+
+}  // namespace ts
