@@ -1,0 +1,159 @@
+// The road of one scenery through tilescenery-cli: import a KML file, download from the fake tile
+// service, build, run the batch file with the compiler stand-in, and check the scenery folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "bgl_record.h"
+#include "fake_tile_service.h"
+#include "geo/tile_math.h"
+#include "qt_print.h"
+#include "road.h"
+
+namespace ts {
+namespace {
+
+using test::FakeTileService;
+using test::ProgramDir;
+
+// One block: zoom-15 tiles 17424..17431 by 11360..11367.
+constexpr double west = 11.43, north = 48.22, east = 11.44, south = 48.21;
+
+QString mapsIni(int border) {
+    return QStringLiteral("SERVICE=google.com VERSION=v=1\nCOMPRESSION=85\nBORDER=%1\n").arg(border);
+}
+
+QStringList filesIn(const QString& directory, const QString& pattern = QStringLiteral("*")) {
+    return QDir(directory).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+struct Road {
+    ProgramDir dir;
+    QTemporaryDir kmlDir;
+    explicit Road(int border) : dir(mapsIni(border)) {}
+    QString kml(const QString& name, double w = west, double n = north, double e = east, double s = south) {
+        return test::writeKml(kmlDir.path(), name, w, n, e, s);
+    }
+};
+
+// Checks every compiled block of a scenery folder against its name: zoom, column and row give
+// the georeference, the zoom gives the level of detail and the size of the enlarged bitmap.
+void expectRecordsMatchTheirBlocks(const QString& sceneryDir) {
+    static const QRegularExpression name(QStringLiteral("^(\\d+)(B?)_(\\d+)_(\\d+)\\.bgl$"));
+    for (const QString& file : filesIn(sceneryDir)) {
+        SCOPED_TRACE(file.toStdString());
+        const auto match = name.match(file);
+        ASSERT_TRUE(match.hasMatch());
+        const auto zoom = static_cast<std::int16_t>(match.captured(1).toInt());
+        const bool edge = !match.captured(2).isEmpty();
+        const int x = match.captured(3).toInt(), y = match.captured(4).toInt();
+
+        QString error;
+        const auto record = resample::readBglRecord(QDir(sceneryDir).filePath(file), &error);
+        ASSERT_TRUE(record) << error.toStdString();
+        EXPECT_EQ(record->destBaseFileName + ".bgl", file);
+        EXPECT_EQ(record->type, edge ? "MultiSource" : "BMP");
+        EXPECT_EQ(record->compressionQuality, 85);
+        EXPECT_EQ(record->lod, QStringLiteral("5,%1").arg(std::min<int>(zoom, 15)));
+
+        JobState corner;
+        latlonfromtile(corner, x, y, zoom);
+        EXPECT_NEAR(record->imagery.ulxMap, corner.lon, 1e-9);
+        EXPECT_NEAR(record->imagery.ulyMap, corner.lat, 1e-9);
+        const int tilesPerBlock = zoom == 16 ? 16 : zoom == 15 ? 8 : zoom == 14 ? 2 : 1;
+        latlonfromtile(corner, x + tilesPerBlock, y, zoom);
+        const int enlarged = zoom >= 15 ? 4096 : 512 * tilesPerBlock;
+        EXPECT_NEAR(record->imagery.xdim, (corner.lon - record->imagery.ulxMap) / enlarged, 1e-12);
+        EXPECT_EQ(record->imagery.width, enlarged);
+        EXPECT_EQ(record->imagery.height, enlarged);
+        // The bitmap read is the block's own: its name carries the block stem of the control file.
+        EXPECT_EQ(QFileInfo(record->imagery.sourceFile).completeBaseName(),
+                  QFileInfo(record->controlFile).completeBaseName());
+    }
+}
+
+TEST(CliRoad, NormalModeWithABorderFromKmlToScenery) {
+    Road road(1);
+    FakeTileService service;
+    ASSERT_TRUE(service.started());
+
+    const test::ProgramRun cli = test::runCli(road.dir, {road.kml("Demo"), "download", "build"});
+    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+
+    // 164 steps; the two right-hand corners of each zoom-13 ring are visited twice but fetched once.
+    const QStringList requested = service.requestedTiles();
+    EXPECT_EQ(requested.size(), 160);
+    EXPECT_EQ(QSet<QString>(requested.begin(), requested.end()).size(), 160);
+    EXPECT_EQ(filesIn(road.dir.file("TilesCache")).size(), 160);
+
+    const test::ProgramRun batch = test::runBatch(road.dir, "Demo");
+    ASSERT_EQ(batch.status, 0) << batch.err.toStdString();
+
+    // 1 main block, 12 zoom-14 blocks, 20 blocks in zoom-13 ring 0 and 28 in the edge ring.
+    const QString scenery = road.dir.file("Demo/Scenery");
+    EXPECT_EQ(filesIn(scenery, "15_*.bgl").size(), 1);
+    EXPECT_EQ(filesIn(scenery, "14_*.bgl").size(), 12);
+    EXPECT_EQ(filesIn(scenery, "13_*.bgl").size(), 20);
+    EXPECT_EQ(filesIn(scenery, "13B_*.bgl").size(), 28);
+    expectRecordsMatchTheirBlocks(scenery);
+    EXPECT_TRUE(QFileInfo::exists(scenery + "/15_17424_11360.bgl"));
+
+    // The BGL cache keeps every block but those of the edge ring, which are always rebuilt.
+    const QStringList cached = filesIn(road.dir.file("BGLCache"));
+    EXPECT_EQ(cached.size(), 33);
+    EXPECT_TRUE(filesIn(road.dir.file("BGLCache"), "13B_*").isEmpty());
+
+    const QStringList exclusion = test::crlfLines(road.dir.read("Demo_Exc.kml"));
+    EXPECT_EQ(exclusion.size(), 110);
+    EXPECT_TRUE(exclusion.first().startsWith("<?xml"));
+}
+
+TEST(CliRoad, HighQualityModeWithoutABorder) {
+    Road road(0);
+    FakeTileService service;
+    ASSERT_TRUE(service.started());
+
+    const test::ProgramRun cli = test::runCli(road.dir, {"--high-quality", road.kml("Hq"), "download", "build"});
+    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    const QStringList requested = service.requestedTiles();
+    EXPECT_EQ(requested.size(), 256);
+    EXPECT_TRUE(requested.first().startsWith("16/34848/22720"));
+
+    ASSERT_EQ(test::runBatch(road.dir, "Hq").status, 0);
+    EXPECT_EQ(filesIn(road.dir.file("Hq/Scenery")), QStringList{"16_34848_22720.bgl"});
+    expectRecordsMatchTheirBlocks(road.dir.file("Hq/Scenery"));
+}
+
+TEST(CliRoad, AnOverlappingAreaReusesBothCaches) {
+    Road road(0);
+    FakeTileService service;
+    ASSERT_TRUE(service.started());
+    ASSERT_EQ(test::runCli(road.dir, {road.kml("First"), "download", "build"}).status, 0);
+    ASSERT_EQ(test::runBatch(road.dir, "First").status, 0);
+    const QStringList first = service.requestedTiles();
+    service.reset();
+
+    // Two blocks across, the first of them the one compiled above.
+    const test::ProgramRun cli =
+        test::runCli(road.dir, {road.kml("Second", west, north, 11.525, south), "download", "build"});
+    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    const QStringList second = service.requestedTiles();
+    EXPECT_EQ(second.size(), 64);
+    for (const QString& tile : second) EXPECT_FALSE(first.contains(tile)) << tile.toStdString();
+
+    const QStringList batch = test::crlfLines(road.dir.read("Second.bat"));
+    EXPECT_EQ(batch.filter(QRegularExpression("^resample ")), QStringList{"resample 15_000001.inf"});
+    EXPECT_EQ(batch.filter("15_17424_11360.bgl").size(), 1);  // its copy line
+
+    ASSERT_EQ(test::runBatch(road.dir, "Second").status, 0);
+    EXPECT_EQ(filesIn(road.dir.file("Second/Scenery")), (QStringList{"15_17424_11360.bgl", "15_17432_11360.bgl"}));
+}
+
+}  // namespace
+}  // namespace ts
