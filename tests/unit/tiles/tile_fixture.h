@@ -4,7 +4,8 @@
 
 #include <QDir>
 #include <QImage>
-#include <QSet>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/field_numbers.h"
 #include "app/job_state.h"
