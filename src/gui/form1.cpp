@@ -1,0 +1,331 @@
+#include "gui/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/startup.h"
+#include "app/window_handlers.h"
+#include "build/build_run.h"
+#include "gui/builtin_picture.h"
+#include "gui/form2.h"
+#include "gui/form3.h"
+#include "import/kml_import.h"
+#include "platform/curl_download.h"
+#include "platform/process_run.h"
+#include "tiles/download_run.h"
+
+namespace ts {
+
+namespace {
+
+// The inside of a 568 x 490 window with a usual frame (4 pixels, a 20-pixel caption).
+constexpr int clientWidth = 560;
+constexpr int clientHeight = 462;
+
+const Field countFields[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::rand};
+
+// Text6, Text7 and rand take digits only: any other character typed is dropped before it reaches
+// the field. Keys without a character (arrows, Delete, Tab) and control characters such as
+// backspace pass.
+bool dropsKey(const QKeyEvent& key) {
+    const QString typed = key.text();
+    for (QChar c : typed) {
+        if (c.isPrint() && !(c >= u'0' && c <= u'9')) return true;
+    }
+    return false;
+}
+
+// Focus losses that count: the user moved on within the window, not to another window or a menu.
+bool leftWithinWindow(const QFocusEvent& focus) {
+    return focus.reason() != Qt::ActiveWindowFocusReason && focus.reason() != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+Form1::Form1(WindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      services_(std::move(services)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("TileScenery 2.7 FSX-Version"));
+    setFixedSize(clientWidth, clientHeight);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    ui.setup(this);
+    ui.Picture1->setPicture(builtinPicture());
+
+    for (QLineEdit* f : {ui.Text1, ui.Text2, ui.Text3, ui.Text4, ui.Text6, ui.Text7, ui.rand}) {
+        f->installEventFilter(this);
+    }
+    connect(ui.google, &QPushButton::clicked, this, &Form1::googleClicked);
+    connect(ui.download, &QPushButton::clicked, this, &Form1::downloadClicked);
+    connect(ui.Createbmp, &QPushButton::clicked, this, &Form1::createbmpClicked);
+    connect(ui.delete_, &QPushButton::clicked, this, [this] { deletetemp(state_); });
+    connect(ui.quality, &QCheckBox::clicked, this, [this] { recount(state_, *this); });
+    connect(ui.maskmodus, &MouseCheckBox::mouseReleased, this,
+            [this](bool checked) { maskClicked(state_, *this, checked); });
+}
+
+Form1::~Form1() = default;
+
+bool Form1::load(const QString& basedir) {
+    const Startup start = startup(state_, basedir);
+    if (start.status != Startup::Status::ok) {
+        message(start.error, breakTitle);
+        return false;
+    }
+    ui.Text6->setText(start.window.compressionText);
+    ui.quality->setChecked(start.window.quality);
+    ui.maskmodus->setChecked(start.window.maskmodus);
+    ui.Text7->setText(QStringLiteral("0"));
+    ui.rand->setText(start.window.borderText);
+    ui.rand->setEnabled(start.window.randEnabled);
+    ui.download->setEnabled(false);
+
+    const QRect screen = this->screen()->availableGeometry();
+    move(screen.center() - QPoint(width() / 2, height() / 2));
+    return true;
+}
+
+// --- Commands ---
+
+void Form1::googleClicked() {
+    setCommandEnabled(Command::Createbmp, false);
+    const QString path = services_.opendialog(this);
+    if (path.isEmpty()) return;
+    kmlimport(state_, *this, path);
+}
+
+void Form1::downloadClicked() {
+    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>(*this);
+    beginRun();
+    // The window's verification always has a human to answer, so the run never ends unanswered.
+    downloadrun(state_, *this, *services_.downloader);
+    endRun();
+}
+
+void Form1::createbmpClicked() {
+    if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>(*this);
+    beginRun();
+    // A failed build has told the user with its "Break" message.
+    buildrun(state_, *this, *services_.runner);
+    endRun();
+}
+
+// A run works on the window's thread and yields to it at every tile, so the field handlers can
+// run in its middle. A recount would overwrite the area, the zoom and tilesleft that the run is
+// using, and a border or mask change would alter the rings still to come. So while a run works,
+// the corner fields, the border field and both check boxes are disabled; the enabled states that
+// the run itself asks for meanwhile are applied when it ends.
+void Form1::beginRun() {
+    runActive_ = true;
+    for (Field f : countFields) {
+        enabledAfterRun_[f] = field(f)->isEnabled();
+        field(f)->setEnabled(false);
+    }
+    ui.quality->setEnabled(false);
+    ui.maskmodus->setEnabled(false);
+}
+
+void Form1::endRun() {
+    runActive_ = false;
+    for (const auto& [f, enabled] : enabledAfterRun_) field(f)->setEnabled(enabled);
+    enabledAfterRun_.clear();
+    ui.quality->setEnabled(true);
+    ui.maskmodus->setEnabled(true);
+}
+
+// --- Events ---
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        // Every press in the window passes here before it reaches a control, also one on a
+        // disabled control, which would swallow it.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (isBackground(press->position().toPoint())) backgroundPressed(state_, *this);
+        }
+        return false;
+    }
+    const bool digitsOnly = watched == ui.Text6 || watched == ui.Text7 || watched == ui.rand;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (digitsOnly && dropsKey(*static_cast<QKeyEvent*>(event))) return true;
+            break;
+        case QEvent::KeyRelease:
+            if (watched == ui.Text6) compressionKeyReleased(state_, *this);
+            break;
+        case QEvent::FocusOut:
+            if (leftWithinWindow(*static_cast<QFocusEvent*>(event))) fieldLeft(watched);
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::fieldLeft(QObject* f) {
+    if (f == ui.Text1 || f == ui.Text2 || f == ui.Text3 || f == ui.Text4) {
+        recount(state_, *this);
+    } else if (f == ui.rand) {
+        borderLeft(state_, *this);
+    } else if (f == ui.Text6) {
+        compressionLeft(state_, *this);
+    } else if (f == ui.Text7) {
+        countLeft(state_, *this);
+    }
+}
+
+bool Form1::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate:
+            // Focus arriving at the window repaints it.
+            update();
+            break;
+        case QEvent::Show:
+            if (windowHandle()) windowHandle()->installEventFilter(this);  // once: a repeat is ignored
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+// The background is the window itself, the frames and any disabled control; enabled controls
+// and the labels are not.
+bool Form1::isBackground(const QPoint& position) const {
+    const QWidget* hit = childAt(position);
+    if (!hit) return true;
+    if (!hit->isEnabled()) return true;
+    const auto* frame = qobject_cast<const QFrame*>(hit);
+    return frame && frame->metaObject() == &QFrame::staticMetaObject;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program at once, whatever is running.
+    if (runActive_) services_.endProgram();
+    event->accept();
+}
+
+// --- Host ---
+
+QLineEdit* Form1::field(Field f) const {
+    switch (f) {
+        case Field::Text1:
+            return ui.Text1;
+        case Field::Text2:
+            return ui.Text2;
+        case Field::Text3:
+            return ui.Text3;
+        case Field::Text4:
+            return ui.Text4;
+        case Field::Text5:
+            return ui.Text5;
+        case Field::Text6:
+            return ui.Text6;
+        case Field::Text7:
+            return ui.Text7;
+        case Field::rand:
+            return ui.rand;
+    }
+    return ui.Text1;
+}
+
+QPushButton* Form1::command(Command c) const {
+    switch (c) {
+        case Command::google:
+            return ui.google;
+        case Command::download:
+            return ui.download;
+        case Command::Createbmp:
+            return ui.Createbmp;
+        case Command::deleteTemp:
+            return ui.delete_;
+    }
+    return ui.google;
+}
+
+QString Form1::text(Field f) const { return field(f)->text(); }
+
+void Form1::setText(Field f, const QString& text) {
+    QLineEdit* edit = field(f);
+    if (edit->text() != text) edit->setText(text);
+    edit->repaint();
+}
+
+void Form1::setFieldEnabled(Field f, bool enabled) {
+    if (runActive_ && enabledAfterRun_.count(f)) {
+        enabledAfterRun_[f] = enabled;
+        return;
+    }
+    field(f)->setEnabled(enabled);
+}
+
+bool Form1::quality() const { return ui.quality->isChecked(); }
+
+bool Form1::maskmodus() const { return ui.maskmodus->isChecked(); }
+
+void Form1::setCommandEnabled(Command c, bool enabled) { command(c)->setEnabled(enabled); }
+
+void Form1::focusCommand(Command c) { command(c)->setFocus(Qt::OtherFocusReason); }
+
+void Form1::focusMaskmodus() {
+    if (ui.maskmodus->isEnabled()) {
+        ui.maskmodus->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* focused = focusWidget()) {
+        // Locked by a run: the focus leaves the commands all the same.
+        focused->clearFocus();
+    }
+}
+
+void Form1::showPreview(const QImage& picture) {
+    ui.Picture1->setPicture(picture);
+    ui.Picture1->repaint();
+}
+
+void Form1::repaint() { QWidget::repaint(); }
+
+void Form1::message(const QString& text, const QString& title, MessageIcon icon) {
+    QMessageBox box(icon == MessageIcon::warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, text,
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+Form2& Form1::form2() {
+    if (!form2_) form2_ = new Form2(this);
+    return *form2_;
+}
+
+Form3& Form1::form3() {
+    // Made at the first human check of a run: the browser is costly to start.
+    if (!form3_) form3_ = new Form3(state_, services_.endProgram, this);
+    return *form3_;
+}
+
+void Form1::notice(const QString& text) { form2().notice(text, *this); }
+
+void Form1::navigateVerification(const QString& address) { form3().navigate(address); }
+
+bool Form1::showVerification(const QString&) {
+    form3().waitForUser();
+    return true;
+}
+
+void Form1::hideVerification() {
+    if (form3_) form3_->hide();
+}
+
+void Form1::beep(int hertz, int milliseconds) { services_.beep(hertz, milliseconds); }
+
+void Form1::pause(int milliseconds) { services_.pause(milliseconds); }
+
+void Form1::yield() { QCoreApplication::processEvents(); }
+
+}  // namespace ts

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "app/host.h"
+#include "app/job_state.h"
+#include "gui/form1_controls.h"
+#include "gui/window_services.h"
+
+namespace ts {
+
+class Form2;
+class Form3;
+
+// The main window. It owns the one job state of the program and is the host through which the
+// procedures reach the user: the fields, the commands, the preview, the messages, the notice
+// window Form2 and the verification window Form3.
+class Form1 : public QWidget, public Host {
+    Q_OBJECT
+public:
+    explicit Form1(WindowServices services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up once the second-copy test has passed: maps.ini into the job state and the option
+    // controls. False when the program must end; the user has been told why.
+    bool load(const QString& basedir);
+
+    JobState& state() { return state_; }
+    const Form1Controls& controls() const { return ui; }
+    // True while a download or build run works inside its button's handler.
+    bool runActive() const { return runActive_; }
+
+    // Host
+    QString text(Field field) const override;
+    void setText(Field field, const QString& text) override;
+    void setFieldEnabled(Field field, bool enabled) override;
+    bool quality() const override;
+    bool maskmodus() const override;
+    void setCommandEnabled(Command command, bool enabled) override;
+    void focusCommand(Command command) override;
+    void focusMaskmodus() override;
+    void showPreview(const QImage& picture) override;
+    void repaint() override;
+    void message(const QString& text, const QString& title, MessageIcon icon = MessageIcon::none) override;
+    void notice(const QString& text) override;
+    void navigateVerification(const QString& address) override;
+    bool showVerification(const QString& address) override;
+    void hideVerification() override;
+    void beep(int hertz, int milliseconds) override;
+    void pause(int milliseconds) override;
+    void yield() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void googleClicked();
+    void downloadClicked();
+    void createbmpClicked();
+    void fieldLeft(QObject* field);
+    bool isBackground(const QPoint& position) const;
+
+    // While a run works, the fields that feed the tile count are locked (see form1.cpp).
+    void beginRun();
+    void endRun();
+
+    QLineEdit* field(Field field) const;
+    QPushButton* command(Command command) const;
+    Form2& form2();
+    Form3& form3();
+
+    JobState state_;
+    WindowServices services_;
+    Form1Controls ui;
+    Form2* form2_ = nullptr;
+    Form3* form3_ = nullptr;
+    bool runActive_ = false;
+    std::map<Field, bool> enabledAfterRun_;
+};
+
+}  // namespace ts

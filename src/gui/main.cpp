@@ -1,0 +1,37 @@
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/instance_lock.h"
+#include "gui/form1.h"
+
+// tilescenery [--screenshot FILE]
+// --screenshot saves the screen with the main window on it into FILE once the window shows, then
+// ends the program: a check of the layout on machines without a screenshot tool (e.g. under Xvfb).
+int main(int argc, char* argv[]) {
+    // The browser of the verification window shares its drawing contexts with the windows.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TileScenery"));
+
+    const QStringList arguments = app.arguments();
+    const qsizetype screenshotAt = arguments.indexOf(QStringLiteral("--screenshot"));
+    const QString screenshot = screenshotAt > 0 ? arguments.value(screenshotAt + 1) : QString();
+
+    const QString basedir = QCoreApplication::applicationDirPath();
+    // A second copy ends at once, without a message.
+    ts::InstanceLock lock(basedir);
+    if (!lock.acquired()) return 0;
+
+    ts::Form1 form(ts::WindowServices::system());
+    if (!form.load(basedir)) return 1;
+    form.show();
+
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(1000, &form, [&form, screenshot] {
+            const bool saved = form.screen()->grabWindow(0).save(screenshot);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}

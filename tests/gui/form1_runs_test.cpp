@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include "fake_tile_service.h"
+#include "gui/form1.h"
+#include "gui/form3.h"
+#include "message_answer.h"
+#include "program_dir.h"
+#include "qt_print.h"
+
+namespace ts {
+namespace {
+
+// The main window driving the real download run over libcurl against the fake tile service, and
+// the real build run with the shipped converter, on a one-block area of 64 tiles.
+class Form1Runs : public ::testing::Test {
+protected:
+    Form1Runs() {
+        WindowServices services;
+        services.opendialog = [this](QWidget*) { return kml; };
+        services.beep = [this](int hertz, int milliseconds) { beeps.push_back({hertz, milliseconds}); };
+        services.pause = [this](int) {
+            if (duringNotice) duringNotice();
+        };
+        services.endProgram = [this] { ++ended; };
+        form = std::make_unique<Form1>(std::move(services));
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(service.started());
+        kml = dir.file("Isar corner.kml");
+        dir.write("Isar corner.kml", "<kml><Point><coordinates>11.43,48.2,0</coordinates></Point></kml>");
+        ASSERT_TRUE(form->load(dir.path()));
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::mouseClick(ui().google, Qt::LeftButton);
+        ASSERT_EQ(ui().Text7->text(), " 64");
+    }
+
+    const Form1Controls& ui() const { return form->controls(); }
+    int cachedTiles() const { return QDir(dir.file("TilesCache")).entryList({"*.jpg"}, QDir::Files).size(); }
+    void clickBackground() { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10)); }
+
+    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0"};
+    test::FakeTileService service;
+    QString kml;
+    std::unique_ptr<Form1> form;
+    std::vector<std::pair<int, int>> beeps;
+    std::function<void()> duringNotice;
+    int ended = 0;
+};
+
+TEST_F(Form1Runs, TheCountFieldsAreLockedWhileTheDownloadRuns) {
+    struct {
+        bool fieldsLocked = false, commandsLocked = false;
+        QString count, notice;
+        bool qualityChecked = true;
+    } seen;
+    duringNotice = [&] {
+        seen.fieldsLocked = !ui().Text1->isEnabled() && !ui().Text4->isEnabled() && !ui().rand->isEnabled() &&
+                            !ui().quality->isEnabled() && !ui().maskmodus->isEnabled();
+        seen.commandsLocked = !ui().google->isEnabled() && !ui().download->isEnabled() && !ui().delete_->isEnabled() &&
+                              !ui().Text7->isEnabled();
+        seen.count = ui().Text7->text();
+        const auto* label = form->findChild<QLabel*>("Label1");
+        if (label) seen.notice = label->text();
+        // A click on the mode box of a locked window changes nothing.
+        QTest::mouseClick(ui().quality, Qt::LeftButton);
+        seen.qualityChecked = ui().quality->isChecked();
+    };
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+
+    EXPECT_TRUE(seen.fieldsLocked);
+    EXPECT_TRUE(seen.commandsLocked);
+    EXPECT_EQ(seen.count, " 0");
+    EXPECT_EQ(seen.notice, "Download Zoom=15 ok !");
+    EXPECT_FALSE(seen.qualityChecked);
+
+    EXPECT_EQ(cachedTiles(), 64);
+    EXPECT_EQ(form->state().tilesleft, 0);
+    EXPECT_TRUE(ui().Createbmp->isEnabled());
+    EXPECT_EQ(form->focusWidget(), ui().Createbmp);  // the control that has the window's focus
+    EXPECT_TRUE(ui().google->isEnabled());
+    EXPECT_FALSE(ui().download->isEnabled());
+    EXPECT_FALSE(ui().delete_->isEnabled());
+    EXPECT_FALSE(ui().Text7->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{ui().Text1, ui().Text2, ui().Text3, ui().Text4, ui().rand,
+                                                      ui().quality, ui().maskmodus}) {
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(Form1Runs, ABackgroundClickCancelsAndASecondRunResumes) {
+    // The click lands at the run's first yield, while the first tile is in work.
+    QTimer::singleShot(0, form.get(), [this] { clickBackground(); });
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+
+    EXPECT_EQ(cachedTiles(), 1);  // the tile in work was finished
+    EXPECT_EQ(form->state().resumeat, 64);
+    EXPECT_EQ(form->state().tilesleft, 64);
+    EXPECT_EQ(ui().Text7->text(), " 63");
+    EXPECT_TRUE(ui().download->isEnabled());
+    EXPECT_TRUE(ui().download->hasFocus());
+    EXPECT_TRUE(ui().google->isEnabled());
+    EXPECT_FALSE(ui().Createbmp->isEnabled());
+    EXPECT_TRUE(ui().Text1->isEnabled());
+    EXPECT_TRUE(ui().quality->isEnabled());
+
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(cachedTiles(), 64);
+    EXPECT_EQ(service.requestedTiles().size(), 64u);  // the first tile came from the cache
+    EXPECT_TRUE(ui().Createbmp->isEnabled());
+}
+
+TEST_F(Form1Runs, TheVerificationWindowLetsTheUserGoOn) {
+    service.answer(15, 17424, 11360, {"virus", "jpeg"});
+    int shown = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* form3 = form->findChild<Form3*>("Form3");
+        if (!form3 || !form3->isVisible()) return;
+        ++shown;
+        QTest::mouseClick(form3->Command1, Qt::LeftButton);
+    });
+    answer.start(20);
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form->findChild<Form3*>("Form3")->isVisible());
+    EXPECT_FALSE(form->state().captchawait);
+    EXPECT_EQ(beeps.front(), std::make_pair(800, 500));
+    EXPECT_TRUE(QFile::exists(dir.file("TilesCache/15_17424_11360.jpg")));
+    EXPECT_TRUE(ui().Createbmp->isEnabled());  // the run went on to its end
+}
+
+TEST_F(Form1Runs, ClosingTheWindowDuringARunEndsTheProgram) {
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(ended, 1);
+    form->show();
+    form->close();  // without a run the window just closes
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(Form1Runs, TheBuildLeavesOnlySelectKml) {
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    ASSERT_TRUE(ui().Createbmp->isEnabled());
+    test::MessageAnswer messages;
+    QTest::mouseClick(ui().Createbmp, Qt::LeftButton);
+    EXPECT_TRUE(messages.seen.isEmpty()) << messages.seen.join('\n').toStdString();
+
+    EXPECT_TRUE(QFile::exists(dir.file("Isar corner.bat")));
+    EXPECT_TRUE(ui().google->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{ui().download, ui().Createbmp, ui().delete_, ui().Text1,
+                                                      ui().Text2, ui().Text3, ui().Text4, ui().Text5}) {
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(ui().Text7->text(), "0");
+    EXPECT_TRUE(ui().rand->isEnabled());
+    EXPECT_TRUE(ui().quality->isEnabled());
+}
+
+}  // namespace
+}  // namespace ts

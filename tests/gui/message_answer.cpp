@@ -1,0 +1,23 @@
+#include "message_answer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace ts::test {
+
+MessageAnswer::MessageAnswer() : timer_(std::make_unique<QTimer>()) {
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        seen << box->windowTitle() + ": " + box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    timer_->start(10);
+}
+
+MessageAnswer::~MessageAnswer() = default;
+
+}  // namespace ts::test
