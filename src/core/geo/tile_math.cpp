@@ -1,17 +1,31 @@
 #include "geo/tile_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tiles/services.h"
 
 namespace ts {
 
+namespace {
+
+// floor() stored as an int32. Towards the poles the row runs to infinity (about six world heights
+// away at the last representable latitude); it saturates eight world heights out, so that the
+// poles give a row far outside the tiled square instead of an undefined conversion.
+std::int32_t floorToInt32(double value, double n) {
+    const double floored = std::floor(value);
+    if (std::isnan(floored)) return 0;
+    return static_cast<std::int32_t>(std::clamp(floored, -8 * n, 8 * n));
+}
+
+}  // namespace
+
 void tilefromlatlon(JobState& state, double latitude, double longitude, std::int16_t zoom) {
     const double n = std::ldexp(1.0, zoom);
-    state.calcx = static_cast<std::int32_t>(std::floor((longitude + 180) * (n / 360)));
+    state.calcx = floorToInt32((longitude + 180) * (n / 360), n);
     const double phi = latitude * 2 * pi15 / 360;
     const double s = std::sin(phi);
-    state.calcy = static_cast<std::int32_t>(std::floor((1 - std::log((1 + s) / (1 - s)) / 2 / pi15) * (n / 2)));
+    state.calcy = floorToInt32((1 - std::log((1 + s) / (1 - s)) / 2 / pi15) * (n / 2), n);
 }
 
 void latlonfromtile(JobState& state, std::int32_t x, std::int32_t y, std::int16_t zoom) {

@@ -29,6 +29,18 @@ TEST(TileFromLatLon, FindsTheTileHoldingThePoint) {
     }
 }
 
+TEST(TileFromLatLon, ThePolesGiveTheOutermostRowsInsteadOfUndefinedValues) {
+    JobState state;
+    tilefromlatlon(state, 90, 11.5, 15);
+    EXPECT_EQ(state.calcy, -8 * 32768);
+    EXPECT_EQ(state.calcx, 17430);
+    tilefromlatlon(state, -90, 11.5, 15);
+    EXPECT_EQ(state.calcy, 8 * 32768);
+    tilefromlatlon(state, 89.9, 11.5, 15);  // finite rows stay as the formula gives them
+    EXPECT_GT(state.calcy, -8 * 32768);
+    EXPECT_EQ(state.calcy, -20352);
+}
+
 TEST(LatLonFromTile, GivesTheNorthWestCorner) {
     const struct {
         std::int32_t x, y;
