@@ -31,10 +31,9 @@ QString lodLine(std::int16_t zoom) {
     }
 }
 
-QStringList singleSourceHead(const JobState& s) {
+// The block bitmap as a source; the border files spell the pixel-size labels in lower case.
+QStringList bitmapSourceLines(const JobState& s, bool lowerCaseDims) {
     return {
-        QStringLiteral("[Source]"),
-        QString(),
         QStringLiteral("Type = BMP"),
         QStringLiteral("SourceDir = ") + quoted(QStringLiteral(".")),
         QStringLiteral("SourceFile = ") + quoted(s.bmpname),
@@ -45,15 +44,19 @@ QStringList singleSourceHead(const JobState& s) {
         QStringLiteral("ulyMap = ") + N(s.lat),
         QStringLiteral("Nrows =") + N(s.mosaicsize),
         QStringLiteral("Ncols =") + N(s.mosaicsize),
-        QStringLiteral("Xdim = ") + N(std::abs(s.xdim)),
-        QStringLiteral("Ydim = ") + N(std::abs(s.ydim)),
+        (lowerCaseDims ? QStringLiteral("xdim =") : QStringLiteral("Xdim = ")) + N(std::abs(s.xdim)),
+        (lowerCaseDims ? QStringLiteral("ydim =") : QStringLiteral("Ydim = ")) + N(std::abs(s.ydim)),
         QStringLiteral("PixelIsPoint = 0"),
         QStringLiteral("SamplingMethod = gaussian"),
-        QString(),
-        QStringLiteral("[Destination]"),
-        QString(),
-        QStringLiteral("DestDir = ") + quoted(destDir(s)),
     };
+}
+
+QStringList destinationLines(const JobState& s) {
+    return {QString(), QStringLiteral("[Destination]"), QString(), QStringLiteral("DestDir = ") + quoted(destDir(s))};
+}
+
+QStringList singleSourceHead(const JobState& s) {
+    return QStringList{QStringLiteral("[Source]"), QString()} + bitmapSourceLines(s, false) + destinationLines(s);
 }
 
 QStringList multiSourceHead(const JobState& s, ControlKind kind, const QString& maskSourceFile) {
@@ -62,48 +65,34 @@ QStringList multiSourceHead(const JobState& s, ControlKind kind, const QString& 
     // with the bitmap's own pixel count and 256 times its pixel size.
     const double maskDivisor = border ? 256 : 4096;
     const double maskPixels = border ? s.mosaicsize : 4096;
-    return {
-        QStringLiteral("[Source]"),
-        QString(),
-        QStringLiteral("Type = MultiSource"),
-        QStringLiteral("NumberOfSources = 2"),
-        QString(),
-        QStringLiteral("[Source1]"),
-        QString(),
-        QStringLiteral("Type = BMP"),
-        QStringLiteral("SourceDir = ") + quoted(QStringLiteral(".")),
-        QStringLiteral("SourceFile = ") + quoted(s.bmpname),
-        QStringLiteral("Layer = Imagery"),
-        QStringLiteral("Variation = All"),
-        QStringLiteral("NullValue = 255,255,255"),
-        QStringLiteral("ulxMap = ") + N(s.lon),
-        QStringLiteral("ulyMap = ") + N(s.lat),
-        QStringLiteral("Nrows =") + N(s.mosaicsize),
-        QStringLiteral("Ncols =") + N(s.mosaicsize),
-        (border ? QStringLiteral("xdim =") : QStringLiteral("Xdim = ")) + N(std::abs(s.xdim)),
-        (border ? QStringLiteral("ydim =") : QStringLiteral("Ydim = ")) + N(std::abs(s.ydim)),
-        QStringLiteral("PixelIsPoint = 0"),
-        QStringLiteral("SamplingMethod = gaussian"),
-        QStringLiteral("Channel_BlendMask = 2.0"),
-        QString(),
-        QStringLiteral("[Source2]"),
-        QString(),
-        QStringLiteral("Type = TIFF"),
-        QStringLiteral("Layer = None"),
-        QStringLiteral("SourceDir = ") + quoted(border ? Paths(s.basedir).sourceDir() : QStringLiteral(".")),
-        QStringLiteral("SourceFile = ") + maskSourceFile,
-        QStringLiteral("ULXMAP =") + N(s.lon),
-        QStringLiteral("ULYMap =") + N(s.lat),
-        QStringLiteral("xdim =") + N(std::abs(s.xdim / maskDivisor)),
-        QStringLiteral("ydim =") + N(std::abs(s.ydim / maskDivisor)),
-        QStringLiteral("Nrows =") + N(maskPixels),
-        QStringLiteral("Ncols =") + N(maskPixels),
-        QStringLiteral("SamplingMethod = Gaussian"),
-        QString(),
-        QStringLiteral("[Destination]"),
-        QString(),
-        QStringLiteral("DestDir = ") + quoted(destDir(s)),
-    };
+    return QStringList{
+               QStringLiteral("[Source]"),
+               QString(),
+               QStringLiteral("Type = MultiSource"),
+               QStringLiteral("NumberOfSources = 2"),
+               QString(),
+               QStringLiteral("[Source1]"),
+               QString(),
+           } +
+           bitmapSourceLines(s, border) +
+           QStringList{
+               QStringLiteral("Channel_BlendMask = 2.0"),
+               QString(),
+               QStringLiteral("[Source2]"),
+               QString(),
+               QStringLiteral("Type = TIFF"),
+               QStringLiteral("Layer = None"),
+               QStringLiteral("SourceDir = ") + quoted(border ? Paths(s.basedir).sourceDir() : QStringLiteral(".")),
+               QStringLiteral("SourceFile = ") + maskSourceFile,
+               QStringLiteral("ULXMAP =") + N(s.lon),
+               QStringLiteral("ULYMap =") + N(s.lat),
+               QStringLiteral("xdim =") + N(std::abs(s.xdim / maskDivisor)),
+               QStringLiteral("ydim =") + N(std::abs(s.ydim / maskDivisor)),
+               QStringLiteral("Nrows =") + N(maskPixels),
+               QStringLiteral("Ncols =") + N(maskPixels),
+               QStringLiteral("SamplingMethod = Gaussian"),
+           } +
+           destinationLines(s);
 }
 
 }  // namespace
