@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "app/field_numbers.h"
-#include "app/instance_lock.h"
-#include "app/startup.h"
-#include "app/window_handlers.h"
-#include "build/build_run.h"
 #include "cli/terminal_host.h"
-#include "import/kml_import.h"
-#include "platform/curl_download.h"
-#include "platform/process_run.h"
-#include "tiles/download_run.h"
+#include "core/app/field_numbers.h"
+#include "core/app/instance_lock.h"
+#include "core/app/startup.h"
+#include "core/app/window_handlers.h"
+#include "core/import/kml_import.h"
+#include "core/platform/curl_download.h"
+#include "core/platform/process_run.h"
+#include "core/scenery/build_run.h"
+#include "core/tiles/download_run.h"
 
 #ifdef _WIN32
 #include <io.h>

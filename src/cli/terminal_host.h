@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <map>
 
-#include "app/host.h"
-#include "app/job_state.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

@@ -8,16 +8,16 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "app/startup.h"
-#include "app/window_handlers.h"
-#include "build/build_run.h"
+#include "core/app/startup.h"
+#include "core/app/window_handlers.h"
+#include "core/import/kml_import.h"
+#include "core/platform/curl_download.h"
+#include "core/platform/process_run.h"
+#include "core/scenery/build_run.h"
+#include "core/tiles/download_run.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
-#include "import/kml_import.h"
-#include "platform/curl_download.h"
-#include "platform/process_run.h"
-#include "tiles/download_run.h"
 
 namespace ts {
 

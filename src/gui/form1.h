@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "app/host.h"
-#include "app/job_state.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
 #include "gui/form1_controls.h"
 #include "gui/window_services.h"
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "app/host.h"
+#include "core/app/host.h"
 
 namespace ts {
 

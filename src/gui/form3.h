@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/job_state.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

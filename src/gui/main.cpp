@@ -2,7 +2,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/instance_lock.h"
+#include "core/app/instance_lock.h"
 #include "gui/form1.h"
 
 // tilescenery [--screenshot FILE]

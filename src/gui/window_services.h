@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/process_runner.h"
-#include "platform/url_download.h"
+#include "core/platform/process_runner.h"
+#include "core/platform/url_download.h"
 
 class QWidget;
 

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include "bgl_record.h"
+#include "core/geo/tile_math.h"
 #include "fake_tile_service.h"
-#include "geo/tile_math.h"
 #include "qt_print.h"
 #include "road.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "app/host.h"
+#include "core/app/host.h"
 
 namespace ts::test {
 

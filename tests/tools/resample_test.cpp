@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "bgl_record.h"
-#include "platform/number_text.h"
+#include "core/platform/number_text.h"
 #include "qt_print.h"
 #include "tool_run.h"
 

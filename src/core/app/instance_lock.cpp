@@ -1,4 +1,4 @@
-#include "app/instance_lock.h"
+#include "core/app/instance_lock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

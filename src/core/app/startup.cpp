@@ -1,14 +1,14 @@
-#include "app/startup.h"
+#include "core/app/startup.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QTime>
 #include <optional>
 
-#include "app/field_numbers.h"
-#include "app/paths.h"
-#include "platform/number_text.h"
-#include "tiles/services.h"
+#include "core/app/field_numbers.h"
+#include "core/app/paths.h"
+#include "core/platform/number_text.h"
+#include "core/tiles/services.h"
 
 namespace ts {
 

@@ -1,13 +1,13 @@
-#include "app/window_handlers.h"
+#include "core/app/window_handlers.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
 
-#include "app/field_numbers.h"
-#include "app/paths.h"
-#include "geo/tile_area.h"
-#include "platform/number_text.h"
+#include "core/app/field_numbers.h"
+#include "core/app/paths.h"
+#include "core/geo/tile_area.h"
+#include "core/platform/number_text.h"
 
 namespace ts {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/host.h"
-#include "app/job_state.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

@@ -1,13 +1,13 @@
-#include "geo/tile_area.h"
+#include "core/geo/tile_area.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 
-#include "app/field_numbers.h"
-#include "geo/tile_math.h"
-#include "geo/tile_steps.h"
+#include "core/app/field_numbers.h"
+#include "core/geo/tile_math.h"
+#include "core/geo/tile_steps.h"
 
 namespace ts {
 

@@ -1,9 +1,9 @@
-#include "geo/tile_math.h"
+#include "core/geo/tile_math.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tiles/services.h"
+#include "core/tiles/services.h"
 
 namespace ts {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/job_state.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

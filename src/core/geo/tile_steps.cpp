@@ -1,4 +1,4 @@
-#include "geo/tile_steps.h"
+#include "core/geo/tile_steps.h"
 
 namespace ts {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/job_state.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

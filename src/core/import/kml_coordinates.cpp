@@ -1,4 +1,4 @@
-#include "import/kml_coordinates.h"
+#include "core/import/kml_coordinates.h"
 
 #include <QByteArray>
 #include <algorithm>

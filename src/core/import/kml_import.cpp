@@ -1,12 +1,12 @@
-#include "import/kml_import.h"
+#include "core/import/kml_import.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include "app/field_numbers.h"
-#include "app/window_handlers.h"
-#include "import/kml_coordinates.h"
-#include "import/scenery_name.h"
+#include "core/app/field_numbers.h"
+#include "core/app/window_handlers.h"
+#include "core/import/kml_coordinates.h"
+#include "core/import/scenery_name.h"
 
 namespace ts {
 

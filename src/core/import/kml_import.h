@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/host.h"
-#include "app/job_state.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

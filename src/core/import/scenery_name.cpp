@@ -1,4 +1,4 @@
-#include "import/scenery_name.h"
+#include "core/import/scenery_name.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/converter_commands.h"
+#include "core/platform/converter_commands.h"
 
 namespace ts {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/paths.h"
+#include "core/app/paths.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "platform/curl_download.h"
+#include "core/platform/curl_download.h"
 
 #include <curl/curl.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/host.h"
+#include "core/app/host.h"
 
 namespace ts {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/url_download.h"
+#include "core/platform/url_download.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "platform/process_run.h"
+#include "core/platform/process_run.h"
 
 #include <QProcess>
 

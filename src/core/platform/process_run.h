@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/host.h"
-#include "platform/process_runner.h"
+#include "core/app/host.h"
+#include "core/platform/process_runner.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "platform/save_jpeg.h"
+#include "core/platform/save_jpeg.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

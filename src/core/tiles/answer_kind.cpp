@@ -1,4 +1,4 @@
-#include "tiles/answer_kind.h"
+#include "core/tiles/answer_kind.h"
 
 namespace ts {
 

@@ -1,15 +1,15 @@
-#include "tiles/download_run.h"
+#include "core/tiles/download_run.h"
 
 #include <QDir>
 
-#include "app/field_numbers.h"
-#include "app/paths.h"
-#include "geo/tile_area.h"
-#include "geo/tile_steps.h"
-#include "platform/file_exists.h"
-#include "tiles/fetch_parts.h"
-#include "tiles/fetch_tile.h"
-#include "tiles/main_area.h"
+#include "core/app/field_numbers.h"
+#include "core/app/paths.h"
+#include "core/geo/tile_area.h"
+#include "core/geo/tile_steps.h"
+#include "core/platform/file_exists.h"
+#include "core/tiles/fetch_parts.h"
+#include "core/tiles/fetch_tile.h"
+#include "core/tiles/main_area.h"
 
 namespace ts {
 

@@ -1,12 +1,12 @@
-#include "tiles/fetch_parts.h"
+#include "core/tiles/fetch_parts.h"
 
 #include <QFile>
 
-#include "app/paths.h"
-#include "geo/tile_math.h"
-#include "platform/file_exists.h"
-#include "tiles/services.h"
-#include "tiles/tile_address.h"
+#include "core/app/paths.h"
+#include "core/geo/tile_math.h"
+#include "core/platform/file_exists.h"
+#include "core/tiles/services.h"
+#include "core/tiles/tile_address.h"
 
 namespace ts {
 

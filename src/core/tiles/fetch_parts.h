@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QString>
 
-#include "app/host.h"
-#include "app/job_state.h"
-#include "platform/url_download.h"
-#include "tiles/answer_kind.h"
-#include "tiles/fetch_tile.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/platform/url_download.h"
+#include "core/tiles/answer_kind.h"
+#include "core/tiles/fetch_tile.h"
 
 namespace ts {
 

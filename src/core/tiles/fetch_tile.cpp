@@ -1,11 +1,11 @@
-#include "tiles/fetch_tile.h"
+#include "core/tiles/fetch_tile.h"
 
 #include <QFile>
 
-#include "app/paths.h"
-#include "platform/file_exists.h"
-#include "tiles/fetch_parts.h"
-#include "tiles/jpeg_check.h"
+#include "core/app/paths.h"
+#include "core/platform/file_exists.h"
+#include "core/tiles/fetch_parts.h"
+#include "core/tiles/jpeg_check.h"
 
 namespace ts {
 

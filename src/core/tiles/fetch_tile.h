@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "app/host.h"
-#include "app/job_state.h"
-#include "platform/url_download.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/platform/url_download.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "tiles/jpeg_check.h"
+#include "core/tiles/jpeg_check.h"
 
 #include <QBuffer>
 #include <QImageReader>

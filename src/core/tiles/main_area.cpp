@@ -1,12 +1,12 @@
-#include "tiles/main_area.h"
+#include "core/tiles/main_area.h"
 
 #include <QFile>
 
-#include "app/field_numbers.h"
-#include "geo/tile_area.h"
-#include "geo/tile_steps.h"
-#include "platform/save_jpeg.h"
-#include "tiles/fetch_parts.h"
+#include "core/app/field_numbers.h"
+#include "core/geo/tile_area.h"
+#include "core/geo/tile_steps.h"
+#include "core/platform/save_jpeg.h"
+#include "core/tiles/fetch_parts.h"
 
 namespace ts {
 

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QPoint>
 
-#include "app/host.h"
-#include "app/job_state.h"
-#include "platform/url_download.h"
-#include "tiles/fetch_tile.h"
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/platform/url_download.h"
+#include "core/tiles/fetch_tile.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "tiles/services.h"
+#include "core/tiles/services.h"
 
 namespace ts {
 

@@ -1,7 +1,7 @@
-#include "tiles/tile_address.h"
+#include "core/tiles/tile_address.h"
 
-#include "platform/number_text.h"
-#include "tiles/services.h"
+#include "core/platform/number_text.h"
+#include "core/tiles/services.h"
 
 namespace ts {
 

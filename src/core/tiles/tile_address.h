@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/job_state.h"
+#include "core/app/job_state.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "app/field_numbers.h"
+#include "core/app/field_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "core/app/startup.h"
 
 #include <gtest/gtest.h>
 

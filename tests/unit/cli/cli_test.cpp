@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "app/instance_lock.h"
+#include "core/app/instance_lock.h"
 #include "program_dir.h"
 #include "qt_print.h"
 

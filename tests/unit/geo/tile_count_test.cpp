@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "geo/tile_area.h"
-#include "geo/tile_steps.h"
+#include "core/geo/tile_area.h"
+#include "core/geo/tile_steps.h"
 #include "qt_print.h"
 #include "recording_host.h"
 

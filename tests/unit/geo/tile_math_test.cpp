@@ -1,9 +1,9 @@
-#include "geo/tile_math.h"
+#include "core/geo/tile_math.h"
 
 #include <gtest/gtest.h>
 
+#include "core/tiles/services.h"
 #include "qt_print.h"
-#include "tiles/services.h"
 
 namespace ts {
 namespace {

@@ -1,4 +1,4 @@
-#include "import/kml_import.h"
+#include "core/import/kml_import.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-#include "geo/tile_area.h"
+#include "core/geo/tile_area.h"
 #include "program_dir.h"
 #include "qt_print.h"
 #include "recording_host.h"

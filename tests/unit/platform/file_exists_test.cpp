@@ -1,4 +1,4 @@
-#include "platform/file_exists.h"
+#include "core/platform/file_exists.h"
 
 #include <gtest/gtest.h>
 

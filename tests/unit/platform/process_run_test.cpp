@@ -1,4 +1,4 @@
-#include "platform/process_run.h"
+#include "core/platform/process_run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "app/paths.h"
-#include "platform/converter_commands.h"
+#include "core/app/paths.h"
+#include "core/platform/converter_commands.h"
 #include "qt_print.h"
 #include "recording_host.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tiles/answer_kind.h"
+#include "core/tiles/answer_kind.h"
 
 namespace ts {
 namespace {

@@ -10,8 +10,8 @@
 #include <csignal>
 #endif
 
+#include "core/geo/tile_steps.h"
 #include "fake_tile_service.h"
-#include "geo/tile_steps.h"
 #include "program_dir.h"
 #include "qt_print.h"
 

@@ -5,8 +5,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "core/platform/curl_download.h"
 #include "fake_tile_service.h"
-#include "platform/curl_download.h"
 #include "qt_print.h"
 
 namespace ts {

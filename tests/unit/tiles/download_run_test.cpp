@@ -1,9 +1,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "geo/tile_steps.h"
+#include "core/geo/tile_steps.h"
+#include "core/tiles/download_run.h"
 #include "tile_fixture.h"
-#include "tiles/download_run.h"
 
 namespace ts::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <QFile>
 
+#include "core/tiles/fetch_tile.h"
 #include "tile_fixture.h"
-#include "tiles/fetch_tile.h"
 
 namespace ts::test {
 namespace {

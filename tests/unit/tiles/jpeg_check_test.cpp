@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "tiles/jpeg_check.h"
+#include "core/tiles/jpeg_check.h"
 
 namespace ts {
 namespace {

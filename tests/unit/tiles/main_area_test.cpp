@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/tiles/main_area.h"
 #include "tile_fixture.h"
-#include "tiles/main_area.h"
 
 namespace ts::test {
 namespace {

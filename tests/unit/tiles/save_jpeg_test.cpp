@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/save_jpeg.h"
+#include "core/platform/save_jpeg.h"
 #include "qt_print.h"
 
 namespace ts {

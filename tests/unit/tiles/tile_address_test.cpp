@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "geo/tile_math.h"
+#include "core/geo/tile_math.h"
+#include "core/tiles/services.h"
+#include "core/tiles/tile_address.h"
 #include "qt_print.h"
-#include "tiles/services.h"
-#include "tiles/tile_address.h"
 
 namespace ts {
 namespace {

@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/field_numbers.h"
-#include "app/job_state.h"
-#include "app/paths.h"
-#include "app/window_handlers.h"
+#include "core/app/field_numbers.h"
+#include "core/app/job_state.h"
+#include "core/app/paths.h"
+#include "core/app/window_handlers.h"
+#include "core/platform/curl_download.h"
+#include "core/tiles/services.h"
 #include "fake_tile_service.h"
-#include "platform/curl_download.h"
 #include "program_dir.h"
 #include "qt_print.h"
 #include "recording_host.h"
-#include "tiles/services.h"
 
 namespace ts::test {
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/platform/process_runner.h"
+#include "core/scenery/block_progress.h"
+
+namespace ts {
+
+// The "Create BMP + Batch" command: the mosaic blocks, their control files, the batch file, the
+// border blocks and the exclusion file, from whatever the tile cache holds. Returns false when
+// the run failed; the user has then seen the "Break" message, whose second line names the cause.
+// `progress` is told after every block position and when the run ends.
+bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {});
+
+}  // namespace ts

@@ -1,0 +1,120 @@
+#include "core/scenery/exclusion_kml.h"
+
+#include "core/app/paths.h"
+#include "core/geo/tile_math.h"
+#include "core/platform/number_text.h"
+#include "core/scenery/text_file.h"
+
+namespace ts {
+
+namespace {
+
+const QString kmlNamespace = QStringLiteral("http://www.opengis.net/kml/2.2");
+const QString pushpinIcon = QStringLiteral("http://maps.google.com/mapfiles/kml/pushpin/ylw-pushpin.png");
+
+// The scenery name inside the document: no name may break it.
+QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+QString indented(int spaces, const QString& text) { return QString(spaces, QLatin1Char(' ')) + text; }
+
+QString q(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QStringList head(const QString& name) {
+    const QString hotSpot = QStringLiteral("<hotSpot x=") + q("20") + " y=" + q("2") + " xunits=" + q("pixels") +
+                            " yunits=" + q("pixels") + "/>";
+    const auto style = [&](const QString& id, const QString& scale) {
+        return QStringList{
+            indented(4, "<Style id=" + q(id) + ">"),
+            indented(4, "<IconStyle>"),
+            indented(6, "<scale>" + scale + "</scale>"),
+            indented(6, "<Icon>"),
+            indented(8, "<href>" + pushpinIcon + "</href>"),
+            indented(6, "</Icon>"),
+            indented(6, hotSpot),
+            indented(4, "</IconStyle>"),
+            indented(4, "<PolyStyle>"),
+            indented(6, "<color>87ffffff</color>"),
+            indented(4, "</PolyStyle>"),
+            indented(2, "</Style>"),
+        };
+    };
+    QStringList lines{
+        "<?xml version=" + q("1.0") + " encoding=" + q("UTF-8") + "?>",
+        "<kml xmlns=" + q(kmlNamespace) + ">",
+        "<Document>",
+        "<name>" + name + "_Exc.kml</name>",
+    };
+    lines << style("sn_ylw-pushpin_copy1", "1.1");
+    lines << QStringList{
+        indented(2, "<StyleMap id=" + q("msn_ylw-pushpin_copy1") + ">"),
+        indented(4, "<Pair>"),
+        indented(6, "<key>normal</key>"),
+        indented(6, "<styleUrl>#sn_ylw-pushpin_copy1</styleUrl>"),
+        indented(4, "</Pair>"),
+        indented(4, "<Pair>"),
+        indented(6, "<key>highlight</key>"),
+        indented(6, "<styleUrl>#sh_ylw-pushpin_copy1</styleUrl>"),
+        indented(4, "</Pair>"),
+        indented(2, "</StyleMap>"),
+    };
+    // The highlight style opens two columns further left than the normal one.
+    QStringList highlight = style("sh_ylw-pushpin_copy1", "1.3");
+    highlight[0] = indented(2, "<Style id=" + q("sh_ylw-pushpin_copy1") + ">");
+    lines << highlight;
+    return lines;
+}
+
+struct Placemark {
+    int a, b, c;  // indentation of <coordinates>, </coordinates> and </LinearRing>
+    const char* description;
+};
+
+const Placemark placemarks[] = {
+    {10, 10, 8, "Exclude__Railways"},
+    {10, 10, 8, "Exclude__Shorelines"},
+    {11, 11, 8, "Exclude__Roads"},
+    {10, 10, 8, "Exclude_Railroad"},
+    {10, 11, 9, "Legacy_LandWaterMask_Water_NoFlatten"},
+};
+
+}  // namespace
+
+void exclusionkml(JobState& state) {
+    // The margin takes in the zoom-14 frame and the zoom-13 rings but the edge ring, whose blocks
+    // fade into the simulator's ground.
+    const std::int32_t k = state.border == 0 ? 0 : 4 * state.border + 4;
+    latlonfromtile(state, state.xmin - k, state.ymin - k, 15);
+    const QString w = trimmedNumberText(state.lon), n = trimmedNumberText(state.lat);
+    latlonfromtile(state, state.xmax + 1 + k, state.ymax + 1 + k, 15);
+    const QString e = trimmedNumberText(state.lon), s = trimmedNumberText(state.lat);
+    const auto corner = [](const QString& lon, const QString& lat) { return lon + "," + lat + ",0"; };
+    const QString coordinates =
+        QStringList{corner(w, n), corner(e, n), corner(e, s), corner(w, s), corner(w, n)}.join(QLatin1Char(' '));
+
+    const QString name = escaped(state.scenename);
+    TextFile file(Paths(state.basedir).exclusionFile(state.scenename), QStringLiteral("exclusion file"),
+                  TextFile::Encoding::utf8);
+    file.lines(head(name));
+    for (const Placemark& p : placemarks) {
+        file.lines({
+            indented(2, "<Placemark>"),
+            indented(4, "<name>" + name + "_Exc</name>"),
+            indented(4, "<styleUrl>#msn_ylw-pushpin_copy1</styleUrl>"),
+            indented(4, "<Polygon>"),
+            indented(6, "<tessellate>1</tessellate>"),
+            indented(6, "<outerBoundaryIs>"),
+            indented(8, "<LinearRing>"),
+            indented(p.a, "<coordinates>"),
+            coordinates,
+            indented(p.b, "</coordinates>"),
+            indented(p.c, "</LinearRing>"),
+            indented(6, "</outerBoundaryIs>"),
+            indented(4, "</Polygon>"),
+            indented(4, QStringLiteral("<description>%1</description></Placemark>").arg(p.description)),
+        });
+    }
+    file.lines({"</Document>", "</kml>"});
+    file.close();
+}
+
+}  // namespace ts

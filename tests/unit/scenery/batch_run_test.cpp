@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "bgl_record.h"
+#include "build_setup.h"
+#include "core/platform/process_run.h"
+#include "core/scenery/build_run.h"
+#include "qt_print.h"
+
+namespace ts {
+namespace {
+
+using test::BuildSetup;
+
+struct RunResult {
+    int status = -1;
+    QString errors;
+};
+
+// Runs a batch file with the batch runner of tests/support, in the program directory.
+RunResult runBatch(const QString& programDir, const QString& batchFile, const QStringList& options = {}) {
+    QProcess process;
+    process.start(QStringLiteral(TS_PYTHON),
+                  QStringList{QStringLiteral(TS_BATCH_RUNNER)} + options + QStringList{programDir, batchFile});
+    if (!process.waitForFinished(300000)) return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+TEST(BatchRunner, RunsTheLineFormsOfABuild) {
+    BuildSetup b;
+    b.putFile("BGLCache/15_1_2.bgl", "block");
+    b.putFile("BGLCache/13B_3_4.bgl", "edge");
+    b.putFile("Demo/Scenery/old.bgl", "old");
+    const QString base = b.dir.path();
+    const QStringList batch{
+        "cd temp",
+        "DEL /q \"" + native(base + "/Demo/Scenery/") + "*.*\"",
+        "REM Zoom=15",
+        "",
+        "copy \"" + native(base + "/BGLCache/15_1_2.bgl") + "\" \"" + native(base + "/Demo/Scenery/15_1_2.bgl") + "\"",
+        "copy \"" + native(base + "/BGLCache/13B_3_4.bgl") + "\" \"" + native(base + "/Demo/Scenery/13B_3_4.bgl") +
+            "\"",
+        "del \"" + native(base + "/BGLCache/13B_3_4.bgl") + "\"",
+    };
+    b.putFile("Demo.bat", batch.join("\r\n").toUtf8() + "\r\n");
+
+    const RunResult result = runBatch(base, b.dir.file("Demo.bat"));
+    EXPECT_EQ(result.status, 0) << qPrintable(result.errors);
+    EXPECT_FALSE(b.exists("Demo/Scenery/old.bgl"));
+    EXPECT_EQ(b.dir.read("Demo/Scenery/15_1_2.bgl"), "block");
+    EXPECT_EQ(b.dir.read("Demo/Scenery/13B_3_4.bgl"), "edge");
+    EXPECT_FALSE(b.exists("BGLCache/13B_3_4.bgl"));
+}
+
+TEST(BatchRunner, ReportsFailuresAndRefusesUnknownLines) {
+    BuildSetup b;
+    const QString base = b.dir.path();
+    // A copy of a missing block fails but the next line still runs.
+    b.putFile("BGLCache/15_1_2.bgl", "block");
+    b.putFile("missing.bat", ("copy \"" + native(base + "/BGLCache/none.bgl") + "\" \"" +
+                              native(base + "/Demo/none.bgl") + "\"\r\ncopy \"" +
+                              native(base + "/BGLCache/15_1_2.bgl") + "\" \"" + native(base + "/copied.bgl") + "\"\r\n")
+                                 .toUtf8());
+    RunResult result = runBatch(base, b.dir.file("missing.bat"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(b.exists("copied.bgl"));
+
+    // Nothing after an unknown line runs.
+    b.putFile("unknown.bat", "echo hello\r\ncopy \"" + native(base + "/BGLCache/15_1_2.bgl").toUtf8() + "\" \"" +
+                                 native(base + "/second.bgl").toUtf8() + "\"\r\n");
+    result = runBatch(base, b.dir.file("unknown.bat"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.errors.contains("echo hello")) << qPrintable(result.errors);
+    EXPECT_FALSE(b.exists("second.bgl"));
+}
+
+// The files of a directory, by name.
+QStringList filesIn(const QString& directory) { return QDir(directory).entryList(QDir::Files, QDir::Name); }
+
+// The files the copy lines of a batch file copy into the scenery folder.
+QStringList copyTargets(const QStringList& batch) {
+    QStringList names;
+    for (const QString& line : batch) {
+        if (line.startsWith("copy ")) names << QFileInfo(line.section('"', 3, 3)).fileName();
+    }
+    names.sort();
+    return names;
+}
+
+TEST(BatchRun, CompilesEveryBlockIntoTheSceneryFolder) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 1, 1);
+    b.state.border = 1;
+    b.putTile(15, 17872, 11360);
+    b.putTile(14, 8934, 5678);
+    b.putTile(13, 4465, 2837);
+    QtProcessRunner converter(b.host);
+    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
+
+    const QString base = b.dir.path();
+    RunResult result = runBatch(base, b.dir.file("Demo.bat"));
+    ASSERT_EQ(result.status, 0) << qPrintable(result.errors);
+
+    // Main 1, zoom-14 frame 12, ring 0 20, edge ring 28 blocks.
+    const QStringList expected = copyTargets(b.lines("Demo.bat"));
+    ASSERT_EQ(expected.size(), 61);
+    EXPECT_EQ(filesIn(b.dir.file("Demo/Scenery")), expected);
+    // The edge ring's compiled files are moved out of the BGL cache; the others stay for reuse.
+    const QStringList cached = filesIn(b.dir.file("BGLCache"));
+    EXPECT_EQ(cached.size(), 33);
+    EXPECT_TRUE(cached.filter("B_").isEmpty());
+
+    // What the compiler read: the converter's 24-bit bitmaps at their final sizes, and the masks.
+    struct Expect {
+        const char* file;
+        int edge;
+        const char* mask;
+    };
+    const Expect records[] = {{"15_17872_11360.bgl", 4096, nullptr},
+                              {"14_8934_5678.bgl", 1024, nullptr},
+                              {"13_4466_2838.bgl", 512, nullptr},
+                              {"13B_4465_2837.bgl", 512, "LO.tif"},
+                              {"13B_4470_2844.bgl", 512, "U.tif"}};
+    for (const Expect& e : records) {
+        SCOPED_TRACE(e.file);
+        QString error;
+        const auto record = resample::readBglRecord(b.dir.file(QStringLiteral("Demo/Scenery/") + e.file), &error);
+        ASSERT_TRUE(record) << qPrintable(error);
+        EXPECT_EQ(record->imagery.width, e.edge);
+        EXPECT_EQ(record->imagery.height, e.edge);
+        EXPECT_EQ(record->imagery.bitsPerPixel, 24);
+        EXPECT_EQ(record->mask.has_value(), e.mask != nullptr);
+        if (e.mask) {
+            EXPECT_EQ(record->mask->sourceFile, e.mask);
+            EXPECT_EQ(record->mask->width, 512);
+        }
+    }
+
+    // A second build reuses the BGL cache: only the edge ring is compiled again, and running
+    // the batch file again fills the emptied scenery folder the same way.
+    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    const QStringList second = b.lines("Demo.bat");
+    EXPECT_TRUE(second[1].startsWith("DEL /q ")) << qPrintable(second[1]);
+    EXPECT_EQ(second.filter("resample ").size(), 28);
+    b.putFile("Demo/Scenery/stale.bgl");
+    result = runBatch(base, b.dir.file("Demo.bat"));
+    ASSERT_EQ(result.status, 0) << qPrintable(result.errors);
+    EXPECT_EQ(filesIn(b.dir.file("Demo/Scenery")), expected);
+}
+
+}  // namespace
+}  // namespace ts

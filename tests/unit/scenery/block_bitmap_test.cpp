@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "build_setup.h"
+#include "core/scenery/bitmap_file.h"
+#include "core/scenery/build_run.h"
+#include "qt_print.h"
+
+namespace ts {
+namespace {
+
+using test::BuildSetup;
+
+// The 256 x 256 square of the bitmap at tile offset (i, j) equals the picture pixel for pixel.
+bool squareEquals(const QImage& bitmap, int i, int j, const QImage& picture) {
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            if (bitmap.pixel(256 * i + x, 256 * j + y) != picture.pixel(x, y)) {
+                ADD_FAILURE() << "tile " << i << "," << j << " differs at " << x << "," << y;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Bits per pixel and size as the bitmap's own header gives them.
+struct BitmapHeader {
+    int width = 0, height = 0, bits = 0;
+};
+BitmapHeader header(const QByteArray& file) {
+    const auto word = [&](int at, int bytes) {
+        int value = 0;
+        for (int k = bytes - 1; k >= 0; --k) value = value * 256 + static_cast<unsigned char>(file.at(at + k));
+        return value;
+    };
+    return file.size() < 54 || !file.startsWith("BM") ? BitmapHeader{}
+                                                      : BitmapHeader{word(18, 4), word(22, 4), word(28, 2)};
+}
+
+TEST(BlockBitmaps, TilesInTheirPlacesAndWhiteWhereMissing) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 2, 1);
+    // Block 0 has three tiles; block 1 has none and must not show block 0's tiles.
+    const QImage topLeft = b.putTile(15, 17872, 11360);
+    const QImage topRight = b.putTile(15, 17879, 11360);
+    const QImage inner = b.putTile(15, 17875, 11365);
+    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+
+    for (const char* name : {"temp/15_000000.bmp", "temp/15_000001.bmp"}) {
+        const BitmapHeader h = header(b.dir.read(name));
+        EXPECT_EQ(h.bits, 24) << name;
+        EXPECT_EQ(h.width, 2048) << name;
+        EXPECT_EQ(h.height, 2048) << name;
+    }
+    const QImage first(b.dir.file("temp/15_000000.bmp"));
+    const QImage white = QImage(b.dir.file("source/weisz.jpg")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(white.pixel(128, 128), qRgb(255, 255, 255));
+    EXPECT_TRUE(squareEquals(first, 0, 0, topLeft));
+    EXPECT_TRUE(squareEquals(first, 7, 0, topRight));
+    EXPECT_TRUE(squareEquals(first, 3, 5, inner));
+    EXPECT_TRUE(squareEquals(first, 0, 1, white));
+    EXPECT_TRUE(squareEquals(first, 7, 7, white));
+
+    const QImage second(b.dir.file("temp/15_000001.bmp"));
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) ASSERT_TRUE(squareEquals(second, i, j, white)) << i << "," << j;
+    }
+}
+
+TEST(BlockBitmaps, EnlargedToFourThousandPixels) {
+    BuildSetup b;
+    b.runner.enlarge = true;
+    b.setArea(17872, 11360, 1, 1);
+    b.putTile(15, 17872, 11360);
+    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    const BitmapHeader h = header(b.dir.read("temp/15_000000.bmp"));
+    EXPECT_EQ(h.bits, 24);
+    EXPECT_EQ(h.width, 4096);
+    EXPECT_EQ(h.height, 4096);
+}
+
+TEST(BlockBitmaps, BorderBlocksPaintTwoTilesPerSide) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 1, 1);
+    b.state.border = 1;
+    // The first zoom-14 block of the left strip is passed one column but covers two.
+    const QImage left = b.putTile(14, 8934, 5678);
+    const QImage right = b.putTile(14, 8935, 5679);
+    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    const QImage bitmap(b.dir.file("temp/14_000001.bmp"));
+    ASSERT_EQ(bitmap.size(), QSize(512, 512));
+    EXPECT_TRUE(squareEquals(bitmap, 0, 0, left));
+    EXPECT_TRUE(squareEquals(bitmap, 1, 1, right));
+}
+
+TEST(BlockBitmaps, RowsArePaddedAndStoredBottomUp) {
+    QImage canvas(5, 3, QImage::Format_BGR888);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) canvas.setPixel(x, y, qRgb(40 * x, 80 * y, 7));
+    }
+    BuildSetup b;
+    const QString path = b.dir.file("temp/odd.bmp");
+    saveBitmap(canvas, path);
+    const QByteArray file = b.dir.read("temp/odd.bmp");
+    EXPECT_EQ(file.size(), 54 + 3 * 16);
+    const BitmapHeader h = header(file);
+    EXPECT_EQ(h.width, 5);
+    EXPECT_EQ(h.height, 3);
+    EXPECT_EQ(h.bits, 24);
+    // The first stored row is the bottom one, blue first.
+    EXPECT_EQ(static_cast<unsigned char>(file[54]), 7);
+    EXPECT_EQ(static_cast<unsigned char>(file[55]), 160);
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), canvas.convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
+}  // namespace ts
