@@ -37,7 +37,8 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
         return false;
     }
 
-    const auto text = firstCoordinatesText(kml);
+    const auto content = firstCoordinatesText(kml);
+    const auto text = content ? characterData(*content) : std::nullopt;
     const auto box = text ? coordinatesBox(*text) : std::nullopt;
     if (!box) {
         host.message(invalidCoordinatesText, errorTitle);
