@@ -11,8 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView kml(data, static_cast<qsizetype>(size));
     if (const auto content = ts::firstCoordinatesText(kml)) {
-        // The element lies inside the file.
-        if (content->data() < kml.data() || content->data() + content->size() > kml.data() + kml.size()) std::abort();
+        // The element lies inside the file (an empty one may be a view of nothing).
+        if (!content->isEmpty() &&
+            (content->data() < kml.data() || content->data() + content->size() > kml.data() + kml.size())) {
+            std::abort();
+        }
         if (const auto text = ts::characterData(*content)) {
             if (const auto box = ts::coordinatesBox(*text)) {
                 if (!(box->west <= box->east && box->south <= box->north)) std::abort();
