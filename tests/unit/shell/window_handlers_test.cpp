@@ -1,4 +1,4 @@
-#include "core/app/window_handlers.h"
+#include "core/shell/window_handlers.h"
 
 #include <gtest/gtest.h>
 
