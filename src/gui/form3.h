@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-
 namespace ts {
 
 // The verification window, in which the user answers a tile service's human check. It has no

@@ -11,14 +11,14 @@ namespace ts {
 // for its caller come back as results (a tile, a corner, how a run ended), not through here.
 struct JobState {
     // Geometry and the current tile.
-    bool running = false;    // a download run may go on; a background click clears it
-    double lon = 0;          // the scenery build's block corner, degrees
+    bool running = false;  // a download run may go on; a background click clears it
+    double lon = 0;        // the scenery build's block corner, degrees
     double lat = 0;
     std::int32_t calcx = 0;  // no longer written by the tile arithmetic; the scenery build still copies it
     std::int32_t calcy = 0;
     std::int32_t tilex = 0;  // the scenery build's current tile at zoom
     std::int32_t tiley = 0;
-    std::int32_t xmin = 0;   // tile area at zoom 15, whole blocks of 8 x 8 tiles
+    std::int32_t xmin = 0;  // tile area at zoom 15, whole blocks of 8 x 8 tiles
     std::int32_t xmax = 0;
     std::int32_t ymin = 0;
     std::int32_t ymax = 0;

@@ -18,8 +18,8 @@ QString tileaddress(const QString& service, const QString& version, const Tile& 
             return "http://" + virtualEarthHost(n) + "/tiles/a" + quadkey(tile) + version;
         case Service::herold: {
             const LatLon corner = latlonfromtile(tile);
-            return "http://" + heroldHost() + "/UrlTranslator/?key=" + version + "&LL=" + trimmedNumberText(corner.lat) +
-                   "," + trimmedNumberText(corner.lon) + "&ZOOM=" + z;
+            return "http://" + heroldHost() + "/UrlTranslator/?key=" + version +
+                   "&LL=" + trimmedNumberText(corner.lat) + "," + trimmedNumberText(corner.lon) + "&ZOOM=" + z;
         }
         case Service::goYellow:
             // The row is written after "_-", so it reads as a negative number.

@@ -16,14 +16,18 @@ TEST(TileFromLatLon, FindsTheTileHoldingThePoint) {
         std::int16_t zoom;
         std::int32_t x, y;
     } cases[] = {
-        {48.2, 11.5, 15, 17430, 11363},   {48.1, 11.6, 15, 17439, 11377},
-        {0, 0, 15, 16384, 16384},         {48.2, 11.5, 16, 34861, 22726},
-        {48.2, 11.5, 13, 4357, 2840},     {85.06, 0, 15, 16384, -10},  // north of the tiled square: no clamping
-        {0, 180, 15, 32768, 16384},                                    // the east edge belongs to the next column
-        {0, -180.000001, 15, -1, 16384},                               // just west of the square
+        {48.2, 11.5, 15, 17430, 11363},
+        {48.1, 11.6, 15, 17439, 11377},
+        {0, 0, 15, 16384, 16384},
+        {48.2, 11.5, 16, 34861, 22726},
+        {48.2, 11.5, 13, 4357, 2840},
+        {85.06, 0, 15, 16384, -10},       // north of the tiled square: no clamping
+        {0, 180, 15, 32768, 16384},       // the east edge belongs to the next column
+        {0, -180.000001, 15, -1, 16384},  // just west of the square
         {-33.9, 151.2, 15, 30146, 19667},
         // Far outside the square the columns go on as the formula gives them.
-        {0, 2700, 15, 262144, 16384},     {0, 3000, 15, 289450, 16384},
+        {0, 2700, 15, 262144, 16384},
+        {0, 3000, 15, 289450, 16384},
         {0, -3000, 15, -256683, 16384},
     };
     for (const auto& c : cases) {

@@ -163,6 +163,10 @@ TEST_F(MainArea, AFilledTileThatCannotBeSavedStaysMissingAndThePassGoesOn) {
 TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     oneBlock();
     state.resumeat = 10;
+    std::size_t countedAtFirstYield = 0;
+    host.onYield = [&] {
+        if (host.yields == 1) countedAtFirstYield = host.countTexts.size();
+    };
     ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     QStringList expected{"15/17430/11366", "15/17431/11366"};
     for (int x = 17424; x <= 17431; ++x) expected << QStringLiteral("15/%1/11367").arg(x);
@@ -170,7 +174,8 @@ TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     ASSERT_EQ(host.countTexts.size(), 64u);
     EXPECT_EQ(host.countTexts.front(), " 63");
     EXPECT_EQ(host.countTexts.back(), " 0");
-    EXPECT_EQ(host.yields, 10);  // skipped tiles do not yield
+    EXPECT_EQ(countedAtFirstYield, 54u);  // skipped tiles do not yield
+    EXPECT_GE(host.yields, 10);           // every fetch does, and a long transfer again
 
     // With no border, a resume point of 0 only counts the area down.
     service.reset();
