@@ -19,6 +19,9 @@ enum class CheckAnswer {
     unanswered,  // no human can answer here: the run must end
 };
 
+// The title of the message that ends start-up or a build run.
+inline const QString breakTitle = QStringLiteral("Break");
+
 // Everything through which the core reaches the window. The desktop program implements it with
 // widgets, the command-line tool with a terminal, the tests with a recorder.
 class Host {

@@ -68,4 +68,9 @@ bool tilearea(JobState& state, const Host& host) {
     return true;
 }
 
+void recount(JobState& state, Host& host) {
+    counttiles(state, host);
+    host.setText(Field::Text7, countText(state.tilesleft));
+}
+
 }  // namespace ts

@@ -44,4 +44,7 @@ void counttiles(JobState& state, const Host& host);
 // its area from there. Returns false, changing nothing but zoom, when a corner field holds no number.
 bool tilearea(JobState& state, const Host& host);
 
+// Counts the tiles anew and shows the count in Text7; the resume point stays.
+void recount(JobState& state, Host& host);
+
 }  // namespace ts

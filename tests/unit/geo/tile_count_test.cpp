@@ -6,6 +6,7 @@
 #include "core/geo/tile_steps.h"
 #include "qt_print.h"
 #include "recording_host.h"
+#include "scoped_locale.h"
 
 namespace ts {
 
@@ -27,7 +28,7 @@ TEST(TileArea, SnapsToWholeBlocksAndRoundsTheBlockCount) {
     EXPECT_EQ(bounds(tilearea(Corners{11.5, 48.2, 11.6, 48.1})), bounds({17424, 17447, 11360, 11383}));
 
     // The build takes the area from the job state.
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     JobState state;
     const auto host = cornersHost("11.5", "48.2", "11.6", "48.1");
     ASSERT_TRUE(tilearea(state, host));
@@ -39,7 +40,7 @@ TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
     // With xmin = 800 (tile 800 holds longitude -171.2109375), the bottom-right corner's column
     // decides the number of blocks: 803 -> 1, 804 -> 1 (half to even), 807 -> 2, 812 -> 3,
     // 820 -> 3, 828 -> 5.
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     const struct {
         int column;
         int xmax;
@@ -59,15 +60,17 @@ TEST(TileArea, TruncatesNegativeColumnsTowardsZero) {
 }
 
 TEST(TileArea, ReadsTheRegionalNumberFormat) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const auto corners = readcorners(cornersHost("11,5", "48,2", "11,6", "48,1"));
-    QLocale::setDefault(QLocale::c());
+    std::optional<Corners> corners;
+    {
+        const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+        corners = readcorners(cornersHost("11,5", "48,2", "11,6", "48,1"));
+    }
     ASSERT_TRUE(corners);
     EXPECT_EQ(bounds(tilearea(*corners)), bounds({17424, 17447, 11360, 11383}));
 }
 
 TEST(CountTiles, CountsTheWorkedAreas) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     const struct {
         const char *west, *north, *east, *south;
         bool highQuality;
@@ -102,7 +105,7 @@ TEST(CountTiles, CountsTheWorkedAreas) {
 }
 
 TEST(CountTiles, CornersFarOutsideTheSquareCountAsTheFormulaGives) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     const struct {
         const char* east;
         std::int32_t count;
@@ -121,7 +124,7 @@ TEST(CountTiles, CornersFarOutsideTheSquareCountAsTheFormulaGives) {
 }
 
 TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothingAndKeepsTheArea) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     for (const char* bad : {"", "abc"}) {
         JobState state;
         state.xmin = 8;
@@ -134,7 +137,7 @@ TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothingAndKeepsTheArea) {
 }
 
 TEST(CountTiles, CornersInTheWrongOrderGiveNoMainArea) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     JobState state;
     auto host = cornersHost("11.6", "48.1", "11.5", "48.2");
     counttiles(state, host);
