@@ -140,19 +140,19 @@ int runCli(const CliOptions& options, const QString& programDir) {
             if (!host.commandEnabled(Command::download)) {
                 return refuse(QStringLiteral("\"download\" needs an area (--corners or a KML file), once per area"));
             }
-            CurlDownload downloader(host);
+            CurlDownload downloader([&host] { host.yield(); });
             host.beginRun(state.tilesleft);
-            const bool answered = downloadrun(state, host, downloader);
+            const RunEnd end = downloadrun(state, host, downloader);
             host.endRun();
             // A run that does not complete ends the invocation, so a later "build" step only ever
-            // follows a completed download, which enabled Command::Createbmp as the window does.
-            if (!answered) {
+            // follows a completed download, as in the window.
+            if (end == RunEnd::unanswered) {
                 std::fprintf(stderr,
                              "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
                              qPrintable(host.text(Field::Text7).trimmed()));
                 return exitRunFailed;
             }
-            if (!host.commandEnabled(Command::Createbmp)) {
+            if (end == RunEnd::cancelled) {
                 std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
                 return exitRunFailed;
             }

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
@@ -27,8 +26,6 @@ namespace {
 // The inside of a 568 x 490 window with a usual frame (4 pixels, a 20-pixel caption).
 constexpr int clientWidth = 560;
 constexpr int clientHeight = 462;
-
-const Field countFields[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::rand};
 
 // Text6, Text7 and rand take digits only: any other character typed is dropped before it reaches
 // the field. Keys without a character (arrows, Delete, Tab) and control characters such as
@@ -104,47 +101,23 @@ void Form1::googleClicked() {
     kmlimport(state_, *this, path);
 }
 
+// A run works on the window's thread and yields to it at every tile, so the field handlers run in
+// its middle: the corner, border and mode controls stay enabled, and a recount changes what the
+// window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
-    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>(*this);
-    beginRun();
+    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>([this] { yield(); });
+    runActive_ = true;
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
-    endRun();
+    runActive_ = false;
 }
 
 void Form1::createbmpClicked() {
     if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>(*this);
-    beginRun();
+    runActive_ = true;
     // A failed build has told the user with its "Break" message.
     buildrun(state_, *this, *services_.runner);
-    endRun();
-}
-
-// A run works on the window's thread and yields to it at every tile, so the field handlers can
-// run in its middle. A recount would overwrite the area, the zoom and tilesleft that the run is
-// using, and a border or mask change would alter the rings still to come. So while a run works,
-// the corner fields, the border field and both check boxes are disabled; the enabled states that
-// the run itself asks for meanwhile are applied when it ends.
-void Form1::beginRun() {
-    runActive_ = true;
-    for (Field f : countFields) {
-        enabledAfterRun_[f] = field(f)->isEnabled();
-        if (field(f)->isEnabled()) lockedByRun_.push_back(field(f));
-        field(f)->setEnabled(false);
-    }
-    for (QWidget* box : {static_cast<QWidget*>(ui.quality), static_cast<QWidget*>(ui.maskmodus)}) {
-        if (box->isEnabled()) lockedByRun_.push_back(box);
-        box->setEnabled(false);
-    }
-}
-
-void Form1::endRun() {
     runActive_ = false;
-    for (const auto& [f, enabled] : enabledAfterRun_) field(f)->setEnabled(enabled);
-    enabledAfterRun_.clear();
-    lockedByRun_.clear();
-    ui.quality->setEnabled(true);
-    ui.maskmodus->setEnabled(true);
 }
 
 // --- Events ---
@@ -204,14 +177,11 @@ bool Form1::event(QEvent* event) {
 }
 
 // The background is the window itself, the frames and any disabled control; enabled controls
-// and the labels are not. A control that only the run's lock disabled counts as the enabled
-// control it would otherwise be, so a press on it does not cancel the run.
+// and the labels are not. A run leaves the fields and check boxes enabled, so a press on them
+// never cancels it.
 bool Form1::isBackground(const QPoint& position) const {
     const QWidget* hit = childAt(position);
     if (!hit) return true;
-    for (const QWidget* w = hit; w && w != this; w = w->parentWidget()) {
-        if (std::find(lockedByRun_.begin(), lockedByRun_.end(), w) != lockedByRun_.end()) return false;
-    }
     if (!hit->isEnabled()) return true;
     const auto* frame = qobject_cast<const QFrame*>(hit);
     return frame && frame->metaObject() == &QFrame::staticMetaObject;
@@ -269,13 +239,7 @@ void Form1::setText(Field f, const QString& text) {
     edit->repaint();
 }
 
-void Form1::setFieldEnabled(Field f, bool enabled) {
-    if (runActive_ && enabledAfterRun_.count(f)) {
-        enabledAfterRun_[f] = enabled;
-        return;
-    }
-    field(f)->setEnabled(enabled);
-}
+void Form1::setFieldEnabled(Field f, bool enabled) { field(f)->setEnabled(enabled); }
 
 bool Form1::quality() const { return ui.quality->isChecked(); }
 
@@ -285,14 +249,7 @@ void Form1::setCommandEnabled(Command c, bool enabled) { command(c)->setEnabled(
 
 void Form1::focusCommand(Command c) { command(c)->setFocus(Qt::OtherFocusReason); }
 
-void Form1::focusMaskmodus() {
-    if (ui.maskmodus->isEnabled()) {
-        ui.maskmodus->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* focused = focusWidget()) {
-        // Locked by a run: the focus leaves the commands all the same.
-        focused->clearFocus();
-    }
-}
+void Form1::focusMaskmodus() { ui.maskmodus->setFocus(Qt::OtherFocusReason); }
 
 void Form1::showPreview(const QImage& picture) {
     ui.Picture1->setPicture(picture);
@@ -314,7 +271,7 @@ Form2& Form1::form2() {
 
 Form3& Form1::form3() {
     // Made at the first human check of a run: the browser is costly to start.
-    if (!form3_) form3_ = new Form3(state_, services_.endProgram, this);
+    if (!form3_) form3_ = new Form3(services_.endProgram, this);
     return *form3_;
 }
 
@@ -322,9 +279,9 @@ void Form1::notice(const QString& text) { form2().notice(text, *this); }
 
 void Form1::navigateVerification(const QString& address) { form3().navigate(address); }
 
-bool Form1::showVerification(const QString&) {
+CheckAnswer Form1::showVerification(const QString&) {
     form3().waitForUser();
-    return true;
+    return CheckAnswer::continued;
 }
 
 void Form1::hideVerification() {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QWidget>
-#include <map>
 #include <memory>
-#include <vector>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
@@ -47,7 +45,7 @@ public:
     void message(const QString& text, const QString& title, MessageIcon icon = MessageIcon::none) override;
     void notice(const QString& text) override;
     void navigateVerification(const QString& address) override;
-    bool showVerification(const QString& address) override;
+    CheckAnswer showVerification(const QString& address) override;
     void hideVerification() override;
     void beep(int hertz, int milliseconds) override;
     void pause(int milliseconds) override;
@@ -65,10 +63,6 @@ private:
     void fieldLeft(QObject* field);
     bool isBackground(const QPoint& position) const;
 
-    // While a run works, the fields that feed the tile count are locked (see form1.cpp).
-    void beginRun();
-    void endRun();
-
     QLineEdit* field(Field field) const;
     QPushButton* command(Command command) const;
     Form2& form2();
@@ -80,8 +74,6 @@ private:
     Form2* form2_ = nullptr;
     Form3* form3_ = nullptr;
     bool runActive_ = false;
-    std::map<Field, bool> enabledAfterRun_;
-    std::vector<const QWidget*> lockedByRun_;  // the controls the run's lock disabled
 };
 
 }  // namespace ts
