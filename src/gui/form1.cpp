@@ -8,11 +8,13 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "core/app/paths.h"
 #include "core/app/startup.h"
 #include "core/app/window_handlers.h"
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
+#include "core/platform/web_session.h"
 #include "core/scenery/build_run.h"
 #include "core/tiles/download_run.h"
 #include "gui/builtin_picture.h"
@@ -88,6 +90,7 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setText(start.window.borderText);
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
+    session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile());
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
@@ -104,7 +107,11 @@ void Form1::googleClicked() {
 }
 
 void Form1::downloadClicked() {
-    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>(*this);
+    if (!services_.downloader) {
+        auto downloader = std::make_unique<CurlDownload>(*this);
+        downloader->useSession(session());
+        services_.downloader = std::move(downloader);
+    }
     beginRun();
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
@@ -305,8 +312,17 @@ Form2& Form1::form2() {
 
 Form3& Form1::form3() {
     // Made at the first human check of a run: the browser is costly to start.
-    if (!form3_) form3_ = new Form3(state_, services_.endProgram, this);
+    if (!form3_) {
+        form3_ = new Form3(state_, services_.endProgram, this);
+        form3_->share(session());
+    }
     return *form3_;
+}
+
+WebSession& Form1::session() {
+    // A window that was not loaded from a program directory keeps its session in memory.
+    if (!session_) session_ = std::make_unique<WebSession>();
+    return *session_;
 }
 
 void Form1::notice(const QString& text) { form2().notice(text, *this); }

@@ -53,6 +53,7 @@ struct JobState {
     std::int16_t retries = 0;        // attempts left for a tile whose file proves unusable
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
     bool captchawait = false;        // the verification window waits for the user
+    std::int16_t connections = 4;    // transfers a download run may keep in flight (maps.ini CONNECTIONS)
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

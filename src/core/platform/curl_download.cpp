@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "core/app/host.h"
+#include "core/platform/curl_cookies.h"
+#include "core/platform/web_session.h"
 
 namespace ts {
 
@@ -41,6 +43,7 @@ struct CurlDownload::Impl {
     CURL* curl = nullptr;
     std::function<void()> yield;
     bool busy = false;
+    std::unique_ptr<CurlCookies> cookies;
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t write(char* data, size_t size, size_t count, void* user) {
@@ -91,7 +94,8 @@ CurlDownload::CurlDownload(std::function<void()> yield, DownloadLimits limits) :
 #endif
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TileScenery/2.7");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, browserUserAgent().toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file of its own
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
     // Below one byte per second for the whole stall time: the transfer has stalled.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -119,7 +123,9 @@ void CurlDownload::download(const QString& address, const QString& file) {
     const QByteArray url = address.toUtf8();
     curl_easy_setopt(impl_->curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &out);
+    if (impl_->cookies) impl_->cookies->before();
     const CURLcode result = impl_->perform();
+    if (impl_->cookies) impl_->cookies->after();
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, nullptr);
     impl_->busy = false;
 
@@ -131,6 +137,10 @@ void CurlDownload::download(const QString& address, const QString& file) {
                  CURL_ERROR_SIZE);
     }
     QFile::remove(partial);
+}
+
+void CurlDownload::useSession(WebSession& session) {
+    if (impl_->curl) impl_->cookies = std::make_unique<CurlCookies>(impl_->curl, session);
 }
 
 QString CurlDownload::lastError() const { return QString::fromUtf8(impl_->error); }

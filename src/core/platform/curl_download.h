@@ -10,6 +10,7 @@
 namespace ts {
 
 class Host;
+class WebSession;
 
 // Time limits of one transfer.
 struct DownloadLimits {
@@ -34,6 +35,11 @@ public:
     CurlDownload& operator=(const CurlDownload&) = delete;
 
     void download(const QString& address, const QString& file) override;
+
+    // The transfers from now on belong to the session: its User-Agent and its cookies go out with
+    // them, and the cookies the services set come back into it. Without a session the handle keeps
+    // the cookies of its own transfers and sends the browser User-Agent.
+    void useSession(WebSession& session);
 
     // libcurl's text of the last transfer's failure; empty after a complete transfer.
     QString lastError() const;
