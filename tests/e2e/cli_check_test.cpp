@@ -166,6 +166,7 @@ TEST_F(CliCheck, EnterAfterTheCookiesAreExportedContinuesFromTheRefusedTile) {
     EXPECT_TRUE(prompt.contains(dir.file("cookies.txt"))) << prompt.toStdString();
     const QString address = promptedAddress(prompt);
     ASSERT_EQ(address, service.requests().back().url) << prompt.toStdString();
+    const QString refusedTile = service.requests().back().tile();
     EXPECT_EQ(service.requests().size(), 11u);
 
     browser.answerCheck(service.proxy(), address);
@@ -176,7 +177,7 @@ TEST_F(CliCheck, EnterAfterTheCookiesAreExportedContinuesFromTheRefusedTile) {
     EXPECT_EQ(cachedTiles(dir), 64);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), beforeEnter + 54);  // the refused tile again, then the 53 after it
-    EXPECT_EQ(requests[beforeEnter].url, address);
+    EXPECT_EQ(requests[beforeEnter].tile(), refusedTile);  // under a new server number
     for (auto r = requests.begin() + static_cast<std::ptrdiff_t>(beforeEnter); r != requests.end(); ++r) {
         EXPECT_TRUE(r->refused.isEmpty()) << r->url.toStdString();
     }

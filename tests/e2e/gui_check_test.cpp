@@ -59,15 +59,24 @@ TEST(GuiCheck, ACheckAnsweredInTheVerificationWindowUnblocksTheDownload) {
         auto* form3 = form.findChild<Form3*>("Form3");
         if (!form3 || !form3->isVisible()) return;
         if (step == waiting) {
-            ++shown;
+            // A check that does not count for the download comes back for good: the service
+            // lifts its guard so the run can end and the test report it.
+            if (++shown > 2) service.behave({});
             step = sent;
             QObject::connect(
                 form3->brwWebBrowser, &QWebEngineView::loadFinished, form3, [&] { step = answered; },
                 Qt::SingleShotConnection);
+            // Where the page shows no check, there is nothing to answer.
             form3->brwWebBrowser->page()->runJavaScript(
-                QStringLiteral("document.querySelector('input[name=answer]').value = '%1';"
-                               "document.getElementById('check').submit();")
-                    .arg(FakeTileService::checkWord));
+                QStringLiteral("(function() { const form = document.getElementById('check');"
+                               "  if (!form) return false;"
+                               "  form.querySelector('input[name=answer]').value = '%1';"
+                               "  form.submit();"
+                               "  return true; })()")
+                    .arg(FakeTileService::checkWord),
+                [&](const QVariant& sentForm) {
+                    if (!sentForm.toBool()) step = answered;
+                });
         } else if (step == answered) {
             QTest::mouseClick(form3->Command1, Qt::LeftButton);
             step = waiting;
