@@ -2,6 +2,7 @@
 // takes from the service's answers and gives back, in step with what others put into the session.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "core/platform/curl_download.h"
@@ -93,6 +94,37 @@ TEST_F(CurlSession, ACookieThatArrivesWhileATransferRunsIsNeitherLostNorLeftBehi
     download.download(tileAddress, target);
     EXPECT_TRUE(service.requests().back().cookies.contains("FROM_BROWSER=during"))
         << service.requests().back().cookies.toStdString();
+}
+
+// The fake service refuses as a real one does, with the page that asks for a human check.
+TEST_F(CurlSession, TheServiceRefusesTooManyRequestsAndClientsThatAreNoBrowser) {
+    const struct {
+        FakeTileService::Behaviour behaviour;
+        const char* agent;
+        const char* refused;  // of the four requests, in order: "" served, else the reason
+    } cases[] = {
+        {{.perSecond = 2}, nullptr, ",,rate,rate"},
+        {{.guardAfter = 100}, "TileScenery/2.7", "agent,agent,agent,agent"},
+        {{.guardAfter = 2}, nullptr, ",,guard,guard"},
+    };
+    for (const auto& c : cases) {
+        service.reset();
+        service.behave(c.behaviour);
+        WebSession session;
+        if (c.agent) session.setUserAgent(c.agent);
+        CurlDownload download;
+        download.useSession(session);
+        QStringList refused;
+        for (int i = 0; i < 4; ++i) {
+            download.download(tileAddress, target);
+            QFile answer(target);
+            ASSERT_TRUE(answer.open(QIODevice::ReadOnly));
+            const QByteArray body = answer.readAll();
+            refused << service.requests().back().refused;
+            EXPECT_EQ(body.contains("virus"), !refused.back().isEmpty()) << c.refused << " " << i;
+        }
+        EXPECT_EQ(refused.join(','), c.refused);
+    }
 }
 
 }  // namespace
