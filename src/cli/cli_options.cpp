@@ -1,6 +1,6 @@
 #include "cli/cli_options.h"
 
-#include "core/app/startup.h"
+#include "core/shell/startup.h"
 
 namespace ts {
 

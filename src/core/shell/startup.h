@@ -35,6 +35,5 @@ inline constexpr int maxConnections = 16;
 
 // The texts of the service check's refusal.
 inline const QString serviceNotConfiguredText = QStringLiteral("Service not configured");
-inline const QString breakTitle = QStringLiteral("Break");
 
 }  // namespace ts
