@@ -71,7 +71,7 @@ TEST_F(CliCheck, ACookieFileOfAnAnsweredCheckLetsTheRunThroughAndTheSessionKeeps
     service.reset();
 
     const test::ProgramRun run = test::runCli(dir, oneBlock + QStringList{"--cookies", browser.jar, "download"});
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(cachedTiles(dir), 64);
     const auto requests = service.requests();
     EXPECT_EQ(requests.size(), 64u);
@@ -82,7 +82,7 @@ TEST_F(CliCheck, ACookieFileOfAnAnsweredCheckLetsTheRunThroughAndTheSessionKeeps
     EXPECT_TRUE(dir.read("cookies.txt").contains(FakeTileService::exemptionCookie));
     QDir(dir.file("TilesCache")).removeRecursively();
     service.reset();
-    EXPECT_EQ(test::runCli(dir, oneBlock + QStringList{"download"}).status, 0);
+    EXPECT_EQ(test::runCli(dir, oneBlock + QStringList{"download"}).exitCode, 0);
     EXPECT_EQ(refusals(service.requests()), 0);
 }
 
@@ -100,7 +100,7 @@ TEST_F(CliCheck, RefusesACookieFileItCannotRead) {
     };
     for (const auto& c : cases) {
         const test::ProgramRun run = test::runCli(dir, oneBlock + QStringList{"--cookies", c.file, "download"});
-        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     }
     EXPECT_TRUE(service.requests().empty());
