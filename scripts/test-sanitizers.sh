@@ -20,7 +20,12 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # What cannot run under the sanitizers, each with its reason:
+browser="starts the verification window's browser (QtWebEngine/Chromium), whose own code deletes with mismatched sizes and whose helper process is no program of ours"
 skips=(
+  "NoticeAndVerification.TheVerificationWindowWaitsForContinueDownload|$browser"
+  "Form1Runs.TheVerificationWindowLetsTheUserGoOn|$browser"
+  "GuiCheck.ACheckAnsweredInTheVerificationWindowUnblocksTheDownload|$browser"
+  "GuiRoad.FromKmlToSceneryWithACancelAResumeAndAHumanCheck|$browser"
 )
 exclude=""
 if ((${#skips[@]})); then

@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,9 +9,11 @@
 #include "cli/terminal_host.h"
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
+#include "core/app/paths.h"
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
+#include "core/platform/web_session.h"
 #include "core/scenery/build_run.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
@@ -89,6 +92,21 @@ int runCli(const CliOptions& options, const QString& programDir) {
     host.setQuality(start.window.quality);
     host.setMaskmodus(start.window.maskmodus);
 
+    // The session with the tile services, which a cookie file of the user's browser joins.
+    WebSession session(Paths(basedir).cookieFile());
+    if (!options.cookies.isEmpty()) {
+        if (const auto problem = session.read(options.cookies)) return refuse(*problem);
+    }
+    host.setCheckHandover({session.file(), options.cookies, [&session, &options]() -> std::optional<QString> {
+                               // The user may have put the cookies into either file.
+                               if (QFile::exists(session.file())) {
+                                   if (auto problem = session.read(session.file())) return problem;
+                               }
+                               if (options.cookies.isEmpty()) return std::nullopt;
+                               return session.read(options.cookies);
+                           }});
+    if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+
     // The options act as the user's edits of the fields and check boxes would.
     if (options.highQuality) host.setQuality(*options.highQuality);
     if (options.mask) {
@@ -141,6 +159,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 return refuse(QStringLiteral("\"download\" needs an area (--corners or a KML file), once per area"));
             }
             CurlDownload downloader([&host] { host.yield(); });
+            downloader.useSession(session);
             host.beginRun(state.tilesleft);
             const RunEnd end = downloadrun(state, host, downloader);
             host.endRun();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/shell/startup.h"
+
 namespace ts {
 
 namespace {
@@ -22,7 +24,7 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [AREA.kml] [STEP...]\n"
+        "                       [--connections N] [--cookies FILE] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
@@ -35,6 +37,9 @@ QString cliUsage() {
         "  --border N          border width: a zoom-14 frame and N + 1 zoom-13 rings\n"
         "  --compression N     compression quality, kept within 50..100\n"
         "  --resume-at N       resume a cancelled download at this count of tiles left\n"
+        "  --connections N     transfers in flight during a download, 1..16 (maps.ini: CONNECTIONS)\n"
+        "  --cookies FILE      read a Netscape cookie file (as browsers export it) into the session;\n"
+        "                      read again when Enter is pressed at a human check\n"
         "  -h, --help          print this help and exit\n"
         "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file\n"
@@ -108,6 +113,20 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             (arg == "--border"        ? options.border
              : arg == "--compression" ? options.compression
                                       : options.resumeAt) = *number;
+        } else if (arg == "--connections") {
+            auto number = digits();
+            if (!number) return std::nullopt;
+            const int connections = number->toInt();
+            if (number->size() > 2 || connections < 1 || connections > maxConnections) {
+                error =
+                    QStringLiteral("--connections takes a number 1..%1, not \"%2\"").arg(maxConnections).arg(*number);
+                return std::nullopt;
+            }
+            options.connections = connections;
+        } else if (arg == "--cookies") {
+            auto file = value();
+            if (!file) return std::nullopt;
+            options.cookies = *file;
         } else if (arg.startsWith("--")) {
             error = QStringLiteral("unknown option %1").arg(arg);
             return std::nullopt;

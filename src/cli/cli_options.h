@@ -9,6 +9,7 @@ namespace ts {
 // The command line of tilescenery-cli:
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
+//                   [--connections N] [--cookies FILE]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -20,6 +21,8 @@ struct CliOptions {
     std::optional<QString> border;       // digits, as typed into the border field
     std::optional<QString> compression;  // digits, as typed into the compression field
     std::optional<QString> resumeAt;     // digits, as typed into the count field
+    std::optional<int> connections;      // 1..16, in place of maps.ini's CONNECTIONS
+    QString cookies;                     // a Netscape cookie file read into the session
     QString kml;
     QStringList steps;  // count (the default), show, download, build
     bool help = false;

@@ -127,15 +127,31 @@ void TerminalHost::clearProgress() {
 CheckAnswer TerminalHost::showVerification(const QString& address) {
     clearProgress();
     if (!terminal_) {
-        std::fprintf(stderr, "The tile service asks for a human check at %s\n", qPrintable(address));
+        std::fprintf(stderr,
+                     "The tile service asks for a human check at %s\n"
+                     "Answer it in a web browser, export the browser's cookies to a file and give it with --cookies.\n",
+                     qPrintable(address));
         return CheckAnswer::unanswered;
     }
+    const QString whereTo = handover_.cookiesFile.isEmpty()
+                                ? QStringLiteral("into the session file\n     %1\n").arg(handover_.sessionFile)
+                                : QStringLiteral("to\n     %1\n     or put them into the session file %2.\n")
+                                      .arg(handover_.cookiesFile, handover_.sessionFile);
     std::fprintf(stderr,
-                 "The tile service asks for a human check. Open %s in a web browser, answer it, "
-                 "then press Enter to continue the download.\n",
-                 qPrintable(address));
+                 "The tile service asks for a human check.\n"
+                 "  1. Open this address in a web browser and answer the check there:\n"
+                 "     %s\n"
+                 "  2. Export the browser's cookies in the Netscape format (cookies.txt) %s"
+                 "  3. Press Enter to continue the download, or Ctrl-D to stop it.\n",
+                 qPrintable(address), qPrintable(whereTo));
     std::string line;
-    std::getline(std::cin, line);
+    if (!std::getline(std::cin, line)) {
+        std::fprintf(stderr, "No answer to the human check.\n");
+        return CheckAnswer::unanswered;
+    }
+    if (handover_.readCookies) {
+        if (const auto problem = handover_.readCookies()) std::fprintf(stderr, "%s\n", qPrintable(*problem));
+    }
     return CheckAnswer::continued;
 }
 

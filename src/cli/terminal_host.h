@@ -3,12 +3,22 @@
 #include <QString>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
 
 namespace ts {
+
+// How the user hands a solved human check to the run: the files that take the browser's cookies,
+// and what reads them into the session when the user presses Enter (what is wrong, or nothing).
+struct CheckHandover {
+    QString sessionFile;
+    QString cookiesFile;  // --cookies; empty when not given
+    std::function<std::optional<QString>()> readCookies;
+};
 
 // The window as a terminal sees it: the fields are kept as texts, messages and notices go to
 // the standard streams, and there is nothing to repaint.
@@ -39,7 +49,10 @@ public:
     void notice(const QString& text) override;
 
     void navigateVerification(const QString&) override {}
+    // On a terminal: says what to do and waits for Enter. Unanswered without a terminal, at the end
+    // of the input (Ctrl-D) or on a read error: nobody answers, and the run ends.
     CheckAnswer showVerification(const QString& address) override;
+    void setCheckHandover(CheckHandover handover) { handover_ = std::move(handover); }
     void hideVerification() override {}
 
     void beep(int, int) override {}
@@ -63,6 +76,7 @@ private:
     bool maskmodus_ = false;
     bool terminal_ = false;
     QString lastMessage_;
+    CheckHandover handover_;
     std::map<Command, bool> commands_{
         {Command::google, true}, {Command::download, false}, {Command::Createbmp, false}, {Command::deleteTemp, true}};
 

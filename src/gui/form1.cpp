@@ -8,9 +8,11 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "core/app/paths.h"
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
+#include "core/platform/web_session.h"
 #include "core/scenery/build_run.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
@@ -86,6 +88,7 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setText(start.window.borderText);
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
+    session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile());
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
@@ -105,7 +108,11 @@ void Form1::googleClicked() {
 // its middle: the corner, border and mode controls stay enabled, and a recount changes what the
 // window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
-    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>([this] { yield(); });
+    if (!services_.downloader) {
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); });
+        downloader->useSession(session());
+        services_.downloader = std::move(downloader);
+    }
     runActive_ = true;
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
@@ -271,8 +278,17 @@ Form2& Form1::form2() {
 
 Form3& Form1::form3() {
     // Made at the first human check of a run: the browser is costly to start.
-    if (!form3_) form3_ = new Form3(services_.endProgram, this);
+    if (!form3_) {
+        form3_ = new Form3(services_.endProgram, this);
+        form3_->share(session());
+    }
     return *form3_;
+}
+
+WebSession& Form1::session() {
+    // A window that was not loaded from a program directory keeps its session in memory.
+    if (!session_) session_ = std::make_unique<WebSession>();
+    return *session_;
 }
 
 void Form1::notice(const QString& text) { form2().notice(text, *this); }

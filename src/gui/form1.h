@@ -12,6 +12,7 @@ namespace ts {
 
 class Form2;
 class Form3;
+class WebSession;
 
 // The main window. It owns the one job state of the program and is the host through which the
 // procedures reach the user: the fields, the commands, the preview, the messages, the notice
@@ -67,12 +68,15 @@ private:
     QPushButton* command(Command command) const;
     Form2& form2();
     Form3& form3();
+    // The session with the tile services, shared by the downloader and the verification window.
+    WebSession& session();
 
     JobState state_;
     WindowServices services_;
     Form1Controls ui;
     Form2* form2_ = nullptr;
     Form3* form3_ = nullptr;
+    std::unique_ptr<WebSession> session_;
     bool runActive_ = false;
 };
 

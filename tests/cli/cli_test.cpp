@@ -64,6 +64,10 @@ TEST(Cli, RefusesBadUsageAndConfiguration) {
         {good, {"--corners", "1,2,3"}, "--corners takes four numbers"},
         {good, {"--corners", "a,2,3,4"}, "\"a\" is not a number"},
         {good, {"--frobnicate"}, "unknown option --frobnicate"},
+        {good, {"--connections", "0"}, "--connections takes a number 1..16, not \"0\""},
+        {good, {"--connections", "17"}, "--connections takes a number 1..16, not \"17\""},
+        {good, {"--connections", "four"}, "--connections takes a whole number"},
+        {good, {"--cookies"}, "--cookies needs a value"},
         {good, {"counts"}, "unknown step \"counts\""},
     };
     for (const auto& c : cases) {

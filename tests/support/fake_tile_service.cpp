@@ -42,6 +42,9 @@ FakeTileService::FakeTileService() : FakeTileService(Options()) {}
 FakeTileService::FakeTileService(Options options) {
     QStringList arguments{QStringLiteral(TS_FAKE_TILE_SERVICE), "--port", "0"};
     if (options.sameTile) arguments << "--same-tile";
+    const Behaviour& b = options.behaviour;
+    arguments << "--delay" << QString::number(b.delayMs) << "--rate" << QString::number(b.perSecond) << "--guard"
+              << QString::number(b.guardAfter);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(TS_PYTHON), arguments);
     if (!process_.waitForStarted(10000)) return;
@@ -86,6 +89,11 @@ void FakeTileService::answerAll(const QStringList& answers) {
 
 void FakeTileService::reset() { control(QStringLiteral("/_fake/reset")); }
 
+void FakeTileService::behave(const Behaviour& b) {
+    control(
+        QStringLiteral("/_fake/behave?delay=%1&rate=%2&guard=%3").arg(b.delayMs).arg(b.perSecond).arg(b.guardAfter));
+}
+
 std::vector<FakeTileService::Request> FakeTileService::requests() const {
     std::vector<Request> result;
     const QJsonArray log = QJsonDocument::fromJson(control(QStringLiteral("/_fake/log"))).array();
@@ -103,6 +111,9 @@ std::vector<FakeTileService::Request> FakeTileService::requests() const {
         r.lon = o["lon"].toString();
         r.url = o["url"].toString();
         r.connection = o["connection"].toString();
+        r.agent = o["agent"].toString();
+        r.cookies = o["cookies"].toString();
+        r.refused = o["refused"].toString();
         result.push_back(r);
     }
     return result;

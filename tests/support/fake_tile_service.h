@@ -27,8 +27,15 @@ private:
 // whatever host, reaches it.
 class FakeTileService {
 public:
+    // How a real service behaves; each is off by default (see fake_tile_service.py).
+    struct Behaviour {
+        int delayMs = 0;      // every tile answer waits this long
+        int perSecond = 0;    // more tile requests within a second are refused
+        int guardAfter = -1;  // after this many tile requests, only exempted browsers get tiles
+    };
     struct Options {
         bool sameTile = false;  // one JPEG for every tile: cheaper answers, for benchmarks
+        Behaviour behaviour;
     };
 
     FakeTileService();
@@ -45,6 +52,12 @@ public:
     void answerAll(const QStringList& answers);
     // Forgets the answers and the requests.
     void reset();
+    void behave(const Behaviour& behaviour);
+
+    // The cookies the guard works with, and the word its check page asks for.
+    static constexpr const char* sessionCookie = "FAKE_SESSION";
+    static constexpr const char* exemptionCookie = "FAKE_EXEMPTION";
+    static constexpr const char* checkWord = "tiles";
 
     struct Request {
         QString service;  // the identifier; empty for an address of no service
@@ -52,6 +65,8 @@ public:
         int z = -1, x = -1, y = -1;
         QString version, key, lat, lon;  // key: Virtual Earth; lat, lon: Herold, as written
         QString url, connection;         // connection: the client's address and port
+        QString agent, cookies;          // the User-Agent and Cookie headers
+        QString refused;                 // why the service refused it ("rate", "agent", "guard"), or empty
         QString tile() const { return QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y); }
     };
     std::vector<Request> requests() const;

@@ -16,19 +16,34 @@ badjpeg (JPEG magic, then no picture), nothing (the connection closes without an
 broken (half the body, then the connection closes), slow:MS (the tile after MS milliseconds),
 stall:S (half the body, then silence for S seconds, then the connection closes).
 
+Behaviour of a real service, each off until switched on (by /_fake/behave or the start options):
+  delay     every tile answer waits this many milliseconds
+  rate      more tile requests than this within one second are answered with the refusal page
+  guard     after this many tile requests, every tile request without the exemption cookie is
+            refused with a check page: the refusal text and a form that asks for the word "tiles";
+            submitting it (GET /sorry/check on the service's host) sets the exemption cookie for
+            the service's domain and sends the client back to the tile. The exemption holds only
+            with the session cookie it was given for, which the service sets on the first answer
+            to a client that has none. From the first request on, the guard refuses any client
+            whose User-Agent is not a browser's ("Mozilla/5.0 ...").
+
 Control, on any host, by paths below /_fake/:
   /_fake/answers?tile=Z/X/Y&answers=a,b,c  answers for one tile ("*": every tile without its own),
                                            used in order, the last one for good
-  /_fake/reset                             forget the answers and the log
+  /_fake/behave?delay=MS&rate=N&guard=K     switch the behaviour (-1 or 0: off; a missing key: unchanged)
+  /_fake/reset                             forget the answers, the log and the behaviour's counts
   /_fake/log                               the requests so far, as JSON
   /_fake/tile?z=Z&x=X&y=Y                  the JPEG that the tile's jpeg answer carries
 
-Start: fake_tile_service.py [--port N] [--same-tile]; it prints "PORT <n>" once it listens.
+Start: fake_tile_service.py [--port N] [--same-tile] [--delay MS] [--rate N] [--guard K]; it prints
+"PORT <n>" once it listens.
 Virtual Earth keys are read as the run of digits 0 to 3 after "/tiles/a", so a Virtual Earth
 version used with this fake must not start with such a digit.
 """
 
 import argparse
+import collections
+import http.cookies
 import json
 import math
 import re
@@ -145,6 +160,13 @@ REFUSAL = (
     b"right now. A virus or spyware application may be sending them.</p></body></html>"
 )
 NOT_FOUND = b"Tile not found"
+CHECK_FORM = (
+    '<form id="check" method="get" action="/sorry/check"><p>Type the word <b>tiles</b> to show that you are a '
+    'person:</p><input name="answer" autofocus><input type="hidden" name="continue" value="%s">'
+    '<button type="submit">Continue</button></form></body></html>'
+)
+SESSION_COOKIE = "FAKE_SESSION"
+EXEMPTION_COOKIE = "FAKE_EXEMPTION"
 BOTH = b"<html><body>Sorry, this tile was not found. No Virus here.</body></html>"
 GATEWAY = (
     b"<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway</h1>"
@@ -218,12 +240,52 @@ def parse_tile(host, rest):
 # --- The server ---------------------------------------------------------------------------------
 
 
+def check_page(url):
+    return REFUSAL.replace(b"</body></html>", b"") + (CHECK_FORM % url.replace('"', "&quot;")).encode()
+
+
+def service_domain(host):
+    """The domain a service's cookies are set for: its last two labels."""
+    return "." + ".".join(host.split(".")[-2:])
+
+
 class State:
-    def __init__(self, same_tile):
+    def __init__(self, same_tile, delay=0, rate=0, guard=-1):
         self.lock = threading.Lock()
         self.answers = {}
         self.log = []
         self.same_tile = tile_jpeg(0, 0, 0) if same_tile else None
+        self.delay, self.rate, self.guard = delay, rate, guard
+        self.recent = collections.deque()  # times of the tile requests of the last second
+        self.sessions = 0
+
+    def reset(self):
+        self.answers.clear()
+        self.log.clear()
+        self.recent.clear()
+
+    def new_session(self):
+        with self.lock:
+            self.sessions += 1
+            return "s%d" % self.sessions
+
+    def refusal(self, tile, agent, cookies):
+        """Why the service refuses a tile request, or None. Counts the request."""
+        with self.lock:
+            now = time.monotonic()
+            self.recent.append(now)
+            while self.recent and self.recent[0] <= now - 1:
+                self.recent.popleft()
+            if self.rate > 0 and len(self.recent) > self.rate:
+                return "rate"
+            if self.guard < 0:
+                return None
+            if not agent.startswith("Mozilla/5.0 "):
+                return "agent"
+            requests = sum(1 for entry in self.log if entry["service"])  # this one included
+            if requests > self.guard and not exempt(cookies):
+                return "guard"
+            return None
 
     def next_answer(self, key):
         with self.lock:
@@ -236,6 +298,16 @@ class State:
         return self.same_tile if self.same_tile is not None else tile_jpeg(z, x, y)
 
 
+def exemption_for(session):
+    return "ok-" + session
+
+
+def exempt(cookies):
+    session = cookies.get(SESSION_COOKIE)
+    exemption = cookies.get(EXEMPTION_COOKIE)
+    return session is not None and exemption is not None and exemption.value == exemption_for(session.value)
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"  # keep-alive, as a real service offers
     disable_nagle_algorithm = True  # else every small answer waits 40 ms for its ACK
@@ -244,6 +316,7 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        self.set_cookies = []  # one handler serves every request of a kept-alive connection
         parts = urlsplit(self.path)
         host = parts.hostname or ""
         rest = self.path
@@ -251,15 +324,50 @@ class Handler(BaseHTTPRequestHandler):
             rest = self.path[len(parts.scheme) + 3 + len(parts.netloc) :] or "/"
         if parts.path.startswith("/_fake/"):
             return self.control(parts.path, parse_qs(parts.query))
+        state = self.server.state
+        self.cookies = http.cookies.SimpleCookie()
+        try:
+            self.cookies.load(self.headers.get("Cookie", ""))
+        except http.cookies.CookieError:
+            pass
+        self.domain = service_domain(host)
+        if parts.path == "/sorry/check":
+            return self.check(parse_qs(parts.query))
 
         tile = parse_tile(host, rest)
+        agent = self.headers.get("User-Agent", "")
         tile.update({"url": self.path, "connection": "%s:%d" % self.client_address[:2], "time": time.time()})
-        state = self.server.state
+        tile.update({"agent": agent, "cookies": self.headers.get("Cookie", ""), "refused": None})
         with state.lock:
             state.log.append(tile)
         if not tile["service"]:
             return self.answer(404, b"No tile service answers at this address", "text/plain")
+        if state.delay > 0:
+            time.sleep(state.delay / 1000)
+        refused = state.refusal(tile, agent, self.cookies)
+        if state.guard >= 0 and SESSION_COOKIE not in self.cookies:
+            self.give_cookie(SESSION_COOKIE, state.new_session())
+        if refused:
+            tile["refused"] = refused
+            return self.answer(429 if refused == "rate" else 403, check_page(self.path), "text/html")
         self.send(state.next_answer("%d/%d/%d" % (tile["z"], tile["x"], tile["y"])), tile)
+
+    def give_cookie(self, name, value):
+        self.set_cookies.append("%s=%s; Domain=%s; Path=/" % (name, value, self.domain))
+
+    def check(self, query):
+        """The check page's form: the right word with a session cookie earns the exemption."""
+        back = query.get("continue", ["/"])[0]
+        session = self.cookies.get(SESSION_COOKIE)
+        if query.get("answer", [""])[0].strip().lower() != "tiles" or session is None:
+            return self.answer(403, check_page(back), "text/html")
+        self.give_cookie(EXEMPTION_COOKIE, exemption_for(session.value))
+        self.send_response(302)
+        self.send_header("Location", back)
+        self.send_header("Content-Length", "0")
+        for cookie in self.set_cookies:
+            self.send_header("Set-Cookie", cookie)
+        self.end_headers()
 
     def send(self, answer, tile):
         kind, _, argument = answer.partition(":")
@@ -298,6 +406,8 @@ class Handler(BaseHTTPRequestHandler):
     def answer(self, status, body, content_type):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for cookie in self.set_cookies:
+            self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -319,8 +429,13 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, b"ok", "text/plain")
         if path == "/_fake/reset":
             with state.lock:
-                state.answers.clear()
-                state.log.clear()
+                state.reset()
+            return self.answer(200, b"ok", "text/plain")
+        if path == "/_fake/behave":
+            with state.lock:
+                for key in ("delay", "rate", "guard"):
+                    if key in query:
+                        setattr(state, key, int(query[key][0]))
             return self.answer(200, b"ok", "text/plain")
         if path == "/_fake/log":
             with state.lock:
@@ -341,9 +456,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: a free one)")
     parser.add_argument("--same-tile", action="store_true", help="one JPEG for every tile (benchmarks)")
+    parser.add_argument("--delay", type=int, default=0, help="milliseconds before every tile answer")
+    parser.add_argument("--rate", type=int, default=0, help="tile requests answered per second (0: no limit)")
+    parser.add_argument("--guard", type=int, default=-1, help="tile requests before the check guards (-1: never)")
     options = parser.parse_args()
     server = Server(("127.0.0.1", options.port), Handler)
-    server.state = State(options.same_tile)
+    server.state = State(options.same_tile, options.delay, options.rate, options.guard)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

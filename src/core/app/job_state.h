@@ -50,6 +50,7 @@ struct JobState {
     std::int16_t border = 0;         // border width; never negative
     std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
+    std::int16_t connections = 4;    // transfers a download run may keep in flight (maps.ini CONNECTIONS)
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/platform/curl_cookies.h"
+#include "core/platform/web_session.h"
+
 namespace ts {
 
 namespace {
@@ -39,6 +42,7 @@ struct CurlDownload::Impl {
     CURL* curl = nullptr;
     std::function<void()> yield;
     bool busy = false;
+    std::unique_ptr<CurlCookies> cookies;
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t write(char* data, size_t size, size_t count, void* user) {
@@ -89,7 +93,8 @@ CurlDownload::CurlDownload(std::function<void()> yield, DownloadLimits limits) :
 #endif
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "TileScenery/2.7");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, browserUserAgent().toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file of its own
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
     // Below one byte per second for the whole stall time: the transfer has stalled.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -116,7 +121,9 @@ DownloadResult CurlDownload::download(const QString& address, const QString& fil
     const QByteArray url = address.toUtf8();
     curl_easy_setopt(impl_->curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &out);
+    if (impl_->cookies) impl_->cookies->before();
     const CURLcode result = impl_->perform();
+    if (impl_->cookies) impl_->cookies->after();
     curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, nullptr);
     impl_->busy = false;
 
@@ -127,6 +134,10 @@ DownloadResult CurlDownload::download(const QString& address, const QString& fil
     if (impl_->error[0] != '\0') return {false, QString::fromUtf8(impl_->error)};
     if (result != CURLE_OK) return {false, QString::fromUtf8(curl_easy_strerror(result))};
     return {false, QStringLiteral("the file could not be written")};
+}
+
+void CurlDownload::useSession(WebSession& session) {
+    if (impl_->curl) impl_->cookies = std::make_unique<CurlCookies>(impl_->curl, session);
 }
 
 }  // namespace ts

@@ -9,6 +9,8 @@
 
 namespace ts {
 
+class WebSession;
+
 // Time limits of one transfer.
 struct DownloadLimits {
     std::chrono::seconds stall{60};    // a transfer that receives nothing for this long ends
@@ -32,6 +34,11 @@ public:
 
     // The failure text is libcurl's, or says that the file could not be written.
     DownloadResult download(const QString& address, const QString& file) override;
+
+    // The transfers from now on belong to the session: its User-Agent and its cookies go out with
+    // them, and the cookies the services set come back into it. Without a session the handle keeps
+    // the cookies of its own transfers and sends the browser User-Agent.
+    void useSession(WebSession& session);
 
 private:
     struct Impl;

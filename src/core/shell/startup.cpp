@@ -52,6 +52,18 @@ public:
                 window_.maskmodus = false;
             }
         }
+        if (upper().contains("CONNECTIONS")) {
+            const qsizetype e = line_.indexOf('=');
+            const QString value = (e < 0 ? line_ : line_.mid(e + 1)).trimmed();
+            bool ok = false;
+            const int connections = value.toInt(&ok);
+            if (!ok || connections < 1 || connections > maxConnections) {
+                return QStringLiteral("CONNECTIONS takes a whole number 1..%1, not \"%2\"")
+                    .arg(maxConnections)
+                    .arg(value);
+            }
+            state_.connections = static_cast<std::int16_t>(connections);
+        }
         return std::nullopt;
     }
 
@@ -144,6 +156,7 @@ Startup startup(JobState& state, const QString& basedir) {
     state.random.seed(static_cast<std::uint32_t>(QTime::currentTime().msecsSinceStartOfDay()));
     state.basedir = basedir;
     state.deltalatpixel = 0;
+    state.connections = defaultConnections;
     Startup result = readmapsini(state, Paths(basedir).mapsIni());
     if (result.status == Startup::Status::ok && !knownService(state.service)) {
         result.status = Startup::Status::serviceNotConfigured;

@@ -32,6 +32,10 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
 // day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service.
 Startup startup(JobState& state, const QString& basedir);
 
+// The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
+inline constexpr int defaultConnections = 4;
+inline constexpr int maxConnections = 16;
+
 // The texts of the service check's refusal.
 inline const QString serviceNotConfiguredText = QStringLiteral("Service not configured");
 

@@ -110,6 +110,27 @@ TEST(MapsIni, ReadsSettingsAsTheWindowShowsThem) {
     }
 }
 
+TEST(MapsIni, ReadsTheTransfersInFlight) {
+    const struct {
+        const char* lines;
+        int connections;
+    } cases[] = {
+        {"", 4},
+        {"CONNECTIONS=1", 1},
+        {"connections = 16", 16},
+        {"CONNECTIONS=8\nCONNECTIONS=2", 2},
+        {"BORDER=2\nCONNECTIONS=6\nMASK=0", 6},  // beside the other keys, touching none of them
+    };
+    for (const auto& c : cases) {
+        const Read read = readIni(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
+        ASSERT_EQ(read.result.status, Startup::Status::ok) << c.lines << read.result.error.toStdString();
+        EXPECT_EQ(read.state.connections, c.connections) << c.lines;
+    }
+    const Read mixed = readIni("SERVICE=google.com VERSION=v\nBORDER=2\nCONNECTIONS=6\nMASK=0");
+    EXPECT_EQ(mixed.state.border, 2);
+    EXPECT_FALSE(mixed.result.window.maskmodus);
+}
+
 TEST(MapsIni, LaterKeysSeeOnlyTheTextAfterTheServiceValues) {
     // "MASK=1" before VERSION belongs to the identifier and is cut away; the text after VERSION=
     // is what the following keywords look at.
@@ -141,6 +162,10 @@ TEST(MapsIni, ReportsLinesItCannotRead) {
         {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=40000", "line 1: DELTA_LAT_PIXEL value lies outside"},
         {"SERVICE=google.com VERSION=v\nCOMPRESSION=32768", "line 2: COMPRESSION value lies outside"},
         {"SERVICE=google.com VERSION=v\n\nBORDER=-40000", "line 3: BORDER value lies outside"},
+        {"SERVICE=google.com VERSION=v\nCONNECTIONS=0", "line 2: CONNECTIONS takes a whole number 1..16, not \"0\""},
+        {"SERVICE=google.com VERSION=v\nCONNECTIONS=17", "line 2: CONNECTIONS takes a whole number 1..16, not \"17\""},
+        {"SERVICE=google.com VERSION=v\nCONNECTIONS=4.5", "line 2: CONNECTIONS takes a whole number"},
+        {"SERVICE=google.com VERSION=v\nCONNECTIONS", "line 2: CONNECTIONS takes a whole number"},
     };
     for (const auto& c : cases) {
         const Read read = readIni(c.content);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/platform/cookie_file.h"
+
+namespace ts {
+
+// The User-Agent of a desktop browser on this platform, sent by the downloader and by the
+// verification window's browser alike: services refuse clients that do not look like one.
+QString browserUserAgent();
+
+// The one browser session that the downloader and the verification window share with the tile
+// services: the User-Agent and the cookies (a solved human check is remembered in a cookie). The
+// cookies live on in a Netscape cookie file, readable only by the user, which is read when the
+// session starts and written whenever they change.
+class WebSession {
+public:
+    // `file` empty: the session is kept in memory only.
+    explicit WebSession(QString file = {});
+
+    const QString& file() const { return file_; }
+    const QString& userAgent() const { return userAgent_; }
+    void setUserAgent(const QString& agent) { userAgent_ = agent; }
+
+    const std::vector<Cookie>& cookies() const { return cookies_; }
+    // Counts the changes of the cookies, so that a party that copied them can tell it is behind.
+    std::uint64_t generation() const { return generation_; }
+
+    // Adds each cookie or replaces the one in its slot; an expired cookie empties its slot, as a
+    // service deletes a cookie. Returns whether anything changed; a change is saved at once.
+    bool set(const std::vector<Cookie>& cookies);
+    bool remove(const Cookie& cookie);
+
+    // Reads a Netscape cookie file into the session. Returns what is wrong ("<path>, line N: ..."),
+    // or nothing once its cookies are in.
+    std::optional<QString> read(const QString& path);
+
+    // Whether the last save worked; the cookies stay in the session either way.
+    bool saved() const { return saved_; }
+
+private:
+    bool setOne(const Cookie& cookie, std::int64_t now);
+    void changed();
+
+    QString file_;
+    QString userAgent_;
+    std::vector<Cookie> cookies_;
+    std::uint64_t generation_ = 0;
+    bool saved_ = true;
+};
+
+}  // namespace ts
