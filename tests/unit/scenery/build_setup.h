@@ -37,6 +37,10 @@ struct BuildSetup {
 // program directory C:\Tool; they are turned into this machine's program directory and separator.
 QStringList fixture(const QString& name, const QString& basedir);
 
+// The bytes of an expected file in fixtures/ exactly as a Windows build writes it: the program
+// directory C:\Tool, "\" separators, CR LF line ends.
+QByteArray windowsFixture(const QString& name);
+
 // The file's lines split at CR LF; a bare LF or CR is reported as a test failure.
 QStringList crlfLines(const QByteArray& content);
 
