@@ -17,7 +17,7 @@
 namespace ts::test {
 namespace {
 
-QString resampleProgram() { return QStringLiteral(RESAMPLE_PROGRAM); }
+QString resampleProgram() { return toolProgram("TS_RESAMPLE_PROGRAM", QStringLiteral(RESAMPLE_PROGRAM)); }
 
 enum class Kind { singleSource, masked, border };
 
@@ -67,9 +67,8 @@ QStringList controlLines(const Block& b) {
               << "SourceDir = " + Q + "." + Q << "SourceFile = " + Q + bmpname + Q << "Layer = Imagery"
               << "Variation = All"
               << "NullValue = 255,255,255"
-              << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.pixels)
-              << "Ncols =" + N(b.pixels) << "Xdim = " + N(std::abs(b.xdim)) << "Ydim = " + N(std::abs(b.ydim))
-              << "PixelIsPoint = 0"
+              << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.pixels) << "Ncols =" + N(b.pixels)
+              << "Xdim = " + N(std::abs(b.xdim)) << "Ydim = " + N(std::abs(b.ydim)) << "PixelIsPoint = 0"
               << "SamplingMethod = gaussian"
               << ""
               << "[Destination]"
@@ -90,8 +89,8 @@ QStringList controlLines(const Block& b) {
           << "SourceDir = " + Q + "." + Q << "SourceFile = " + Q + bmpname + Q << "Layer = Imagery"
           << "Variation = All"
           << "NullValue = 255,255,255"
-          << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.pixels)
-          << "Ncols =" + N(b.pixels) << (border ? "xdim =" : "Xdim = ") + N(std::abs(b.xdim))
+          << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.pixels) << "Ncols =" + N(b.pixels)
+          << (border ? "xdim =" : "Xdim = ") + N(std::abs(b.xdim))
           << (border ? "ydim =" : "Ydim = ") + N(std::abs(b.ydim)) << "PixelIsPoint = 0"
           << "SamplingMethod = gaussian"
           << "Channel_BlendMask = 2.0"
@@ -433,7 +432,8 @@ TEST_F(Stand, RefusesSizesThatAreNotThePicturesOwnAndMasksThatDoNotCoverTheImage
     const std::vector<Case> cases = {
         {"rows and columns of the bitmap before it was enlarged", Kind::singleSource,
          [](const Block& b) {
-             return QList<std::pair<int, QString>>{{10, "Nrows =" + N(b.pixels / 2)}, {11, "Ncols =" + N(b.pixels / 2)}};
+             return QList<std::pair<int, QString>>{{10, "Nrows =" + N(b.pixels / 2)},
+                                                   {11, "Ncols =" + N(b.pixels / 2)}};
          },
          "[Source] Nrows = 32, Ncols = 32: 15_000000.bmp is 64 x 64 pixels"},
         {"mask rows and columns that are not the mask's, covering the imagery all the same", Kind::masked,
@@ -451,7 +451,9 @@ TEST_F(Stand, RefusesSizesThatAreNotThePicturesOwnAndMasksThatDoNotCoverTheImage
          },
          "[Source2] covers"},
         {"a side mask two pixels west", Kind::border,
-         [](const Block& b) { return QList<std::pair<int, QString>>{{29, "ULXMAP =" + N(b.lon - 2 * b.xdim)}}; },
+         [](const Block& b) {
+             return QList<std::pair<int, QString>>{{29, "ULXMAP =" + N(b.lon - 2 * b.xdim)}};
+         },
          "[Source2] covers"},
     };
     for (const Case& c : cases) {

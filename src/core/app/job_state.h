@@ -21,28 +21,16 @@ struct JobState {
     std::int32_t xmax = 0;
     std::int32_t ymin = 0;
     std::int32_t ymax = 0;
-    std::int32_t paintx = 0;  // pixel offset of the current tile on the mosaic canvas
-    std::int32_t painty = 0;
     QString quadkey;        // quadtree key of the current tile (Virtual Earth only)
     std::int16_t zoom = 0;  // current zoom level, 13 to 16
 
     // Files and names.
-    QString tilefile;          // full path of the current tile (or replacement picture, or compiled block)
-    QString tilesdir;          // tile cache directory, with the closing separator
-    QString bglcachedir;       // compiled-block cache directory, with the closing separator
-    std::int32_t blockno = 0;  // running number of the mosaic block
-    QString bmpname;           // file name of the current mosaic bitmap
-    QString infname;           // file name of the current control file
-    QString scenename;         // scenery name: the KML file's name without its extension
-    QString service;           // tile service identifier from maps.ini
-    QString version;           // VERSION of the service line, inserted into tile addresses
-    QString basedir;           // the program directory
-
-    // Block geometry.
-    double xdim = 0;              // degrees of longitude per pixel of the current block
-    double ydim = 0;              // degrees of latitude per pixel (negative: rows run south)
-    std::int16_t mosaicsize = 0;  // edge of the current mosaic block in pixels
-    std::int16_t borderpass = 0;  // side of the edge ring being built: 1 left, 2 right, 3 top, 4 bottom
+    QString tilefile;   // full path of the current tile (or replacement picture, or compiled block)
+    QString tilesdir;   // tile cache directory, with the closing separator
+    QString scenename;  // scenery name: the KML file's name without its extension
+    QString service;    // tile service identifier from maps.ini
+    QString version;    // VERSION of the service line, inserted into tile addresses
+    QString basedir;    // the program directory
 
     // Download progress and settings.
     bool tileok = false;             // the last tile step produced a usable tile file

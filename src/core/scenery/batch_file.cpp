@@ -26,8 +26,8 @@ BatchEncoding systemBatchEncoding() {
         const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
         const UINT codePage = GetOEMCP();
         BOOL lost = FALSE;
-        const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), nullptr, 0,
-                                             nullptr, &lost);
+        const int size =
+            WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), nullptr, 0, nullptr, &lost);
         if (size <= 0 || lost) return std::nullopt;
         QByteArray bytes(size, Qt::Uninitialized);
         WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), bytes.data(), size, nullptr,

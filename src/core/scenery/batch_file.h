@@ -24,10 +24,10 @@ QString batchPath(const QString& path);
 
 // The line forms of the batch file. Paths are quoted, so blanks, "&", "^" and "!" stand as they
 // are.
-QString clearLine(const QString& sceneryDir);                  // DEL /q "<scenery folder>*.*"
-QString copyLine(const QString& from, const QString& to);      // copy "from" "to"
-QString deleteLine(const QString& path);                       // del "path"
-QString resampleLine(const QString& infname);                  // resample NAME.inf
+QString clearLine(const QString& sceneryDir);              // DEL /q "<scenery folder>*.*"
+QString copyLine(const QString& from, const QString& to);  // copy "from" "to"
+QString deleteLine(const QString& path);                   // del "path"
+QString resampleLine(const QString& infname);              // resample NAME.inf
 
 // The batch file of a build, kept open from the start of the run to its finish, every line ended
 // by CR LF. A path the batch file's code page cannot hold is refused before its line is written,

@@ -1,8 +1,8 @@
 #include "core/scenery/bitmap_file.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <QRect>
+#include <QtEndian>
 #include <array>
 #include <cstdlib>
 #include <cstring>

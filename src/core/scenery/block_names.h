@@ -29,10 +29,10 @@ struct BuildBlock {
     std::int32_t blockno = 0;
     std::int16_t borderpass = 0;
 
-    int tiles() const;          // tiles per edge
-    int canvasPixels() const;   // the painted bitmap's edge: 256 per tile
-    bool enlarged() const;      // the converter doubles every bitmap but the zoom-16 one
-    int pixels() const;         // the bitmap's edge as the compiler finds it
+    int tiles() const;         // tiles per edge
+    int canvasPixels() const;  // the painted bitmap's edge: 256 per tile
+    bool enlarged() const;     // the converter doubles every bitmap but the zoom-16 one
+    int pixels() const;        // the bitmap's edge as the compiler finds it
     QString stem() const { return blockStem(zoom, blockno); }
     QString bmpname() const { return stem() + QStringLiteral(".bmp"); }
     QString infname() const { return stem() + QStringLiteral(".inf"); }

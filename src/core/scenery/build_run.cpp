@@ -40,8 +40,7 @@ void createDirectory(const QString& path) {
 }
 
 // The blocks of one strip at its zoom, numbered on from `blockno`.
-void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass,
-                 std::int32_t& blockno) {
+void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
     for (const BlockPosition& p : blockPositions(strip)) {
         buildblock(ctx, BuildBlock{strip.zoom, p.x, p.y, blockno++, borderpass}, strip, side);
     }

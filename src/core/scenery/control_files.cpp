@@ -82,8 +82,7 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
 
     // The control file stays open while the converter adjusts the bitmap; a converter that
     // cannot be started is reported, and the file is completed all the same.
-    writeControlFile(paths, block, control,
-                     [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
+    writeControlFile(paths, block, control, [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
 }
 
 void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,

@@ -76,8 +76,13 @@ QStringList controlHead(const ControlBlock& b) {
     if (b.kind == ControlKind::single) {
         return QStringList{QStringLiteral("[Source]"), QString()} + bitmapSourceLines(b) + destinationLines(b);
     }
-    return QStringList{QStringLiteral("[Source]"), QString(), QStringLiteral("Type = MultiSource"),
-                       QStringLiteral("NumberOfSources = 2"), QString(), QStringLiteral("[Source1]"), QString()} +
+    return QStringList{QStringLiteral("[Source]"),
+                       QString(),
+                       QStringLiteral("Type = MultiSource"),
+                       QStringLiteral("NumberOfSources = 2"),
+                       QString(),
+                       QStringLiteral("[Source1]"),
+                       QString()} +
            bitmapSourceLines(b) +
            QStringList{QStringLiteral("Channel_BlendMask = 2.0"), QString(), QStringLiteral("[Source2]"), QString()} +
            maskSourceLines(b) + destinationLines(b);
@@ -87,7 +92,8 @@ QStringList controlTail(const ControlBlock& b) {
     QStringList lines{
         QStringLiteral("DestBaseFileName = ") + quoted(b.destBaseFileName),
         QStringLiteral("DestFileType = BGL"),
-        (b.kind == ControlKind::border ? QStringLiteral("CompressionQuality=") : QStringLiteral("CompressionQuality =")) +
+        (b.kind == ControlKind::border ? QStringLiteral("CompressionQuality=")
+                                       : QStringLiteral("CompressionQuality =")) +
             N(b.compression),
     };
     const QString lod = lodLine(b.zoom);

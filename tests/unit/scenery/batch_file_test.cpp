@@ -44,7 +44,8 @@ TEST(BatchLines, APathTheCodePageCannotHoldIsRefusedByName) {
     batch.close();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "cd temp\r\ncopy \"C:\\Tool\\BGLCache\\a.bgl\" \"C:\\Tool\\Gen\xe8ve\\Scenery\\a.bgl\"\r\n");
+    EXPECT_EQ(file.readAll(),
+              "cd temp\r\ncopy \"C:\\Tool\\BGLCache\\a.bgl\" \"C:\\Tool\\Gen\xe8ve\\Scenery\\a.bgl\"\r\n");
 }
 
 }  // namespace

@@ -98,12 +98,14 @@ TEST(BatchRunner, ReadsPercentSignsAndQuotesAsCmdDoes) {
     // Written once, "% & ^ !\15_1_2.bgl" up to the next "%" would be read as a variable: the copy
     // goes elsewhere or fails, as in cmd.exe.
     QFile::remove(b.dir.file("100% & ^ !/15_1_2.bgl"));
-    b.putFile("single.bat", ("copy \"" + from + "\" \"" + to + "\"\r\ncopy \"" + from + "\" \"" + to + "\"\r\n").toUtf8());
+    b.putFile("single.bat",
+              ("copy \"" + from + "\" \"" + to + "\"\r\ncopy \"" + from + "\" \"" + to + "\"\r\n").toUtf8());
     result = runBatch(base, b.dir.file("single.bat"));
     EXPECT_FALSE(b.exists("100% & ^ !/15_1_2.bgl"));
 
     // Outside quotes "&" separates two commands and "^" escapes the next character.
-    b.putFile("two.bat", ("cd temp & cd ..\r\ndel \"" + native(base + "/BGLCache/15_1_2.bgl") + "\" ^& REM\r\n").toUtf8());
+    b.putFile("two.bat",
+              ("cd temp & cd ..\r\ndel \"" + native(base + "/BGLCache/15_1_2.bgl") + "\" ^& REM\r\n").toUtf8());
     result = runBatch(base, b.dir.file("two.bat"));
     EXPECT_EQ(result.status, 2) << "\"^&\" leaves the ampersand in the del command";
     EXPECT_TRUE(b.exists("BGLCache/15_1_2.bgl"));

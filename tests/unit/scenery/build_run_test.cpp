@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "build_setup.h"
-#include "core/app/window_handlers.h"
 #include "core/app/paths.h"
+#include "core/app/window_handlers.h"
 #include "core/scenery/build_block.h"
 #include "core/scenery/build_run.h"
 #include "qt_print.h"
@@ -208,7 +208,7 @@ TEST(BuildRun, BorderTwoRings) {
     // Main 2; zoom-14 frame 4(W + H + 1) = 16; ring i: 2(2H + 4 + 2i) + 2(2W + 2 + 2i).
     EXPECT_EQ(blocks, (QList<int>{2, 16, 0, 6, 6, 6, 6, 8, 8, 8, 8, 0, 10, 10, 10, 10}));
     EXPECT_EQ(lines.filter("del ").size(), 40);
-    EXPECT_EQ(lines.filter("13B_").size(), 80);  // copy and delete line of each edge-ring block
+    EXPECT_EQ(lines.filter("13B_").size(), 80);             // copy and delete line of each edge-ring block
     EXPECT_TRUE(lines.contains("resample 13_000113.inf"));  // 2 + 16 + 24 + 32 + 40 positions
     EXPECT_FALSE(lines.contains("resample 13_000114.inf"));
 }

@@ -35,9 +35,9 @@ void ordinary(BuildSetup& b, const BuildBlock& block) {
 TEST(ControlFiles, LineByLine) {
     const ControlCase cases[] = {
         {"block_single.inf", {15, 17872, 11360, 3, 0}, ordinary},
-        {"block_west.inf", {15, 16000, 10880, 0, 0}, ordinary},   // west of Greenwich: one space, then "-"
+        {"block_west.inf", {15, 16000, 10880, 0, 0}, ordinary},    // west of Greenwich: one space, then "-"
         {"block_zoom16.inf", {16, 35744, 22720, 5, 0}, ordinary},  // zoom 16 shares zoom 15's level of detail
-        {"block_masked_shifted.inf",  // mask mode; both latitude lines raised by 2 pixels
+        {"block_masked_shifted.inf",                               // mask mode; both latitude lines raised by 2 pixels
          {15, 17872, 11360, 7, 0},
          [](BuildSetup& b, const BuildBlock& block) {
              b.host.maskChecked = true;
