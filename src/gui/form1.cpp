@@ -8,12 +8,12 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "core/app/startup.h"
-#include "core/app/window_handlers.h"
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/startup.h"
+#include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"

@@ -4,9 +4,9 @@
 
 #include "build_setup.h"
 #include "core/app/paths.h"
-#include "core/app/window_handlers.h"
 #include "core/scenery/build_block.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/window_handlers.h"
 #include "qt_print.h"
 
 namespace ts {

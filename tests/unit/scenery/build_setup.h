@@ -9,6 +9,7 @@
 #include "program_dir.h"
 #include "recording_host.h"
 #include "scripted_runner.h"
+#include "text_lines.h"
 
 namespace ts::test {
 
@@ -40,9 +41,6 @@ QStringList fixture(const QString& name, const QString& basedir);
 // The bytes of an expected file in fixtures/ exactly as a Windows build writes it: the program
 // directory C:\Tool, "\" separators, CR LF line ends.
 QByteArray windowsFixture(const QString& name);
-
-// The file's lines split at CR LF; a bare LF or CR is reported as a test failure.
-QStringList crlfLines(const QByteArray& content);
 
 // The converter calls of a build in order, as "enlarge NAME" and "adjust NAME".
 QStringList converterSteps(const std::vector<ProgramCall>& calls);
