@@ -25,6 +25,8 @@ BatchEncoding systemBatchEncoding() {
         if (text.isEmpty()) return QByteArray();
         const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
         const UINT codePage = GetOEMCP();
+        // UTF-8 holds every text, and takes neither the flag nor the lost-character report.
+        if (codePage == CP_UTF8) return text.toUtf8();
         BOOL lost = FALSE;
         const int size =
             WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), nullptr, 0, nullptr, &lost);

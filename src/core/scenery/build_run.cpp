@@ -57,7 +57,7 @@ std::int32_t mainpass(BuildContext& ctx, const BuildInputs& in) {
     ctx.batch.section(in.highQuality ? QStringLiteral("REM Zoom=16") : QStringLiteral("REM Zoom=15"));
     ctx.canvas.reset(256 * blockTiles(strip.zoom));
     std::int32_t blockno = 0;
-    stripblocks(ctx, strip, Side::left, 0, blockno);
+    stripblocks(ctx, strip, Side::left, 0, blockno);  // a side matters only in the edge ring
     return blockno;
 }
 
