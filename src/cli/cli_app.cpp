@@ -98,7 +98,12 @@ int runCli(const CliOptions& options, const QString& programDir) {
         maskClicked(state, host, *options.mask);
     }
     if (options.border) {
-        if (!host.fieldEnabled(Field::rand)) return refuse(QStringLiteral("The border width is 0 in mask mode"));
+        if (!host.fieldEnabled(Field::rand)) {
+            // Mask mode keeps the border width at 0; say who turned it on.
+            return refuse(options.mask ? QStringLiteral("--border: --mask keeps the border width at 0")
+                                       : QStringLiteral("--border: maps.ini turns mask mode on (its MASK line), which "
+                                                        "keeps the border width at 0; add --no-mask for a border"));
+        }
         host.setText(Field::rand, *options.border);
         borderLeft(state, host);
     }

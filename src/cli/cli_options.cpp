@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include <utility>
+
 namespace ts {
 
 namespace {
@@ -21,6 +23,7 @@ QString cliUsage() {
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
         "                       [AREA.kml] [STEP...]\n"
+        "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
         "program does, without a window.\n"
@@ -32,7 +35,12 @@ QString cliUsage() {
         "  --border N          border width: a zoom-14 frame and N + 1 zoom-13 rings\n"
         "  --compression N     compression quality, kept within 50..100\n"
         "  --resume-at N       resume a cancelled download at this count of tiles left\n"
+        "  -h, --help          print this help and exit\n"
+        "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file\n"
+        "\n"
+        "An option's value may follow it as the next argument or after \"=\":\n"
+        "  --corners -122.2,37.5,-122.1,37.4  is  --corners=-122.2,37.5,-122.1,37.4\n"
         "\n"
         "Steps, run in the order given:\n"
         "  count      print the tile count (the default)\n"
@@ -43,11 +51,21 @@ QString cliUsage() {
         "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
 }
 
+QString cliVersion() { return QString::fromLatin1("tilescenery-cli " TS_VERSION "\n"); }
+
 std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error) {
     CliOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
+        // An option's value follows it as the next argument or after "=" in the same one
+        // ("--corners=-122.2,37.5,-122.1,37.4"); `arg` is the option's name either way.
+        QString arg = arguments[i];
+        std::optional<QString> attached;
+        if (arg.startsWith("--") && arg.contains('=')) {
+            attached = arg.section('=', 1);
+            arg = arg.section('=', 0, 0);
+        }
         const auto value = [&]() -> std::optional<QString> {
+            if (attached) return std::exchange(attached, std::nullopt);
             if (i + 1 >= arguments.size()) {
                 error = QStringLiteral("%1 needs a value").arg(arg);
                 return std::nullopt;
@@ -65,6 +83,8 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
 
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--base") {
             auto dir = value();
             if (!dir) return std::nullopt;
@@ -97,6 +117,11 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.kml = arg;
         } else {
             error = QStringLiteral("unknown step \"%1\" (steps: %2)").arg(arg, knownSteps.join(", "));
+            return std::nullopt;
+        }
+        // A value after "=" that the option did not take: a switch such as --mask has none.
+        if (attached) {
+            error = QStringLiteral("%1 takes no value").arg(arg);
             return std::nullopt;
         }
     }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
@@ -128,16 +129,20 @@ void Form1::beginRun() {
     runActive_ = true;
     for (Field f : countFields) {
         enabledAfterRun_[f] = field(f)->isEnabled();
+        if (field(f)->isEnabled()) lockedByRun_.push_back(field(f));
         field(f)->setEnabled(false);
     }
-    ui.quality->setEnabled(false);
-    ui.maskmodus->setEnabled(false);
+    for (QWidget* box : {static_cast<QWidget*>(ui.quality), static_cast<QWidget*>(ui.maskmodus)}) {
+        if (box->isEnabled()) lockedByRun_.push_back(box);
+        box->setEnabled(false);
+    }
 }
 
 void Form1::endRun() {
     runActive_ = false;
     for (const auto& [f, enabled] : enabledAfterRun_) field(f)->setEnabled(enabled);
     enabledAfterRun_.clear();
+    lockedByRun_.clear();
     ui.quality->setEnabled(true);
     ui.maskmodus->setEnabled(true);
 }
@@ -199,10 +204,14 @@ bool Form1::event(QEvent* event) {
 }
 
 // The background is the window itself, the frames and any disabled control; enabled controls
-// and the labels are not.
+// and the labels are not. A control that only the run's lock disabled counts as the enabled
+// control it would otherwise be, so a press on it does not cancel the run.
 bool Form1::isBackground(const QPoint& position) const {
     const QWidget* hit = childAt(position);
     if (!hit) return true;
+    for (const QWidget* w = hit; w && w != this; w = w->parentWidget()) {
+        if (std::find(lockedByRun_.begin(), lockedByRun_.end(), w) != lockedByRun_.end()) return false;
+    }
     if (!hit->isEnabled()) return true;
     const auto* frame = qobject_cast<const QFrame*>(hit);
     return frame && frame->metaObject() == &QFrame::staticMetaObject;

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
@@ -80,6 +81,7 @@ private:
     Form3* form3_ = nullptr;
     bool runActive_ = false;
     std::map<Field, bool> enabledAfterRun_;
+    std::vector<const QWidget*> lockedByRun_;  // the controls the run's lock disabled
 };
 
 }  // namespace ts

@@ -120,6 +120,24 @@ TEST_F(Form1Runs, ABackgroundClickCancelsAndASecondRunResumes) {
     EXPECT_TRUE(ui().Createbmp->isEnabled());
 }
 
+TEST_F(Form1Runs, APressOnAControlTheRunLockedDoesNotCancel) {
+    // Those fields stay usable during a run as far as the user can tell: a press on them is not a
+    // press on the background, though the lock has disabled them.
+    std::vector<bool> stillRunning;
+    QTimer::singleShot(0, form.get(), [&] {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui().Text1, ui().rand, ui().quality, ui().maskmodus}) {
+            const QPoint at = w->mapTo(form.get(), QPoint(3, 3));
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
+            stillRunning.push_back(form->state().running);
+        }
+    });
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+
+    EXPECT_EQ(stillRunning, std::vector<bool>(4, true));
+    EXPECT_EQ(cachedTiles(), 64);
+    EXPECT_TRUE(ui().Createbmp->isEnabled());
+}
+
 TEST_F(Form1Runs, TheVerificationWindowLetsTheUserGoOn) {
     service.answer(15, 17424, 11360, {"virus", "jpeg"});
     int shown = 0;
