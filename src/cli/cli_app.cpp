@@ -76,7 +76,9 @@ void show(const TerminalHost& host) {
 }  // namespace
 
 int runCli(const CliOptions& options, const QString& programDir) {
-    const QString basedir = QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath());
+    // In the platform's own form once, here: every path the program writes starts with it.
+    const QString basedir = QDir::toNativeSeparators(
+        QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath()));
 
     InstanceLock lock(basedir);
     if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
@@ -181,7 +183,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             if (state.scenename.isEmpty()) {
                 return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
             }
-            QtProcessRunner runner(host);
+            QtProcessRunner runner([&host] { host.yield(); });
             if (!buildrun(state, host, runner, blockBar())) return exitRunFailed;
         }
     }

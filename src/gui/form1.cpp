@@ -120,7 +120,7 @@ void Form1::downloadClicked() {
 }
 
 void Form1::createbmpClicked() {
-    if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>(*this);
+    if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>([this] { yield(); });
     runActive_ = true;
     // A failed build has told the user with its "Break" message.
     buildrun(state_, *this, *services_.runner);

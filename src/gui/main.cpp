@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QTimer>
 
@@ -18,7 +19,8 @@ int main(int argc, char* argv[]) {
     const qsizetype screenshotAt = arguments.indexOf(QStringLiteral("--screenshot"));
     const QString screenshot = screenshotAt > 0 ? arguments.value(screenshotAt + 1) : QString();
 
-    const QString basedir = QCoreApplication::applicationDirPath();
+    // In the platform's own form once, here: every path the program writes starts with it.
+    const QString basedir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     // A second copy ends at once, without a message.
     ts::InstanceLock lock(basedir);
     if (!lock.acquired()) return 0;

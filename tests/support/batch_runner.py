@@ -15,6 +15,15 @@ The working directory starts at PROGRAM_DIR. Understood lines, as the build writ
 Command words are taken in any letter case. Like the interpreter, a failing command is reported
 and the next line runs. Exit status: 0 when every command succeeded, 1 when one failed, 2 for an
 unknown line or a bad command line (nothing after an unknown line runs).
+
+Each line is first read as cmd.exe reads a batch line (delayed expansion off, its default):
+  1. "%%" becomes "%"; "%NAME%" becomes the variable's value, or nothing when it is not set;
+     "%0" to "%9" become nothing (no batch parameters); a lone "%" is dropped. This happens
+     inside double quotes too.
+  2. Outside double quotes "^" takes the next character as it is, "&" ends one command and
+     starts the next, and "|", "<" and ">" (pipes and redirections) make the line unknown here.
+     Inside double quotes every character stands as it is; "!" is an ordinary character.
+So a path written into a line without its "%" doubled comes out changed, as it would in cmd.exe.
 """
 
 import argparse
@@ -40,6 +49,62 @@ def decode(data):
         return data.decode("utf-8")
     except UnicodeDecodeError:
         return data.decode("latin-1")
+
+
+def expand_percent(line, environ):
+    """Phase 1 of cmd.exe's reading of a batch line: percent signs."""
+    variables = {name.upper(): value for name, value in environ.items()}
+    out = []
+    i = 0
+    while i < len(line):
+        c = line[i]
+        if c != "%":
+            out.append(c)
+            i += 1
+        elif line[i + 1 : i + 2] == "%":
+            out.append("%")
+            i += 2
+        elif line[i + 1 : i + 2].isdigit():
+            i += 2
+        else:
+            end = line.find("%", i + 1)
+            if end < 0:
+                i += 1
+            else:
+                out.append(variables.get(line[i + 1 : end].upper(), ""))
+                i = end + 1
+    return "".join(out)
+
+
+def split_commands(line):
+    """Phase 2: escapes and command separators outside double quotes. None for a pipe or a
+    redirection, which no build writes."""
+    commands = []
+    current = []
+    quoted = False
+    i = 0
+    while i < len(line):
+        c = line[i]
+        if c == '"':
+            quoted = not quoted
+            current.append(c)
+        elif quoted:
+            current.append(c)
+        elif c == "^":
+            if i + 1 < len(line):
+                current.append(line[i + 1])
+                i += 1
+        elif c == "&":
+            commands.append("".join(current))
+            current = []
+        elif c in "|<>":
+            return None
+        else:
+            current.append(c)
+        i += 1
+    commands.append("".join(current))
+    kept = [command for command in commands if command.strip()]
+    return kept or [""]
 
 
 class Runner:
@@ -126,7 +191,8 @@ def main():
     with open(options.batch_file, "rb") as batch:
         lines = re.split(r"\r?\n", decode(batch.read()))
     for number, line in enumerate(lines, start=1):
-        if not runner.run_line(number, line):
+        commands = split_commands(expand_percent(line, os.environ))
+        if commands is None or not all(runner.run_line(number, command) for command in commands):
             print(f"line {number}: not a line of a build's batch file: {line}", file=sys.stderr)
             return 2
     return 1 if runner.failed else 0

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <array>
@@ -15,7 +16,12 @@
 namespace ts::test {
 namespace {
 
-QString converter() { return QStringLiteral(CONVERTER_PROGRAM); }
+QString converter() { return toolProgram("TS_CONVERTER_PROGRAM", QStringLiteral(CONVERTER_PROGRAM)); }
+
+// Whether the module for the formats other than 24-bit bitmaps lies beside the converter.
+bool hasFormatsModule() {
+    return !QFileInfo(converter()).dir().entryList({QStringLiteral("imageconv-qt*")}, QDir::Files).isEmpty();
+}
 
 // A smooth picture with the slow changes of aerial imagery, away from 0 and 255.
 QImage photoLike(int width, int height) {
@@ -239,6 +245,7 @@ TEST_F(Converter, SharpenRaisesTheStepAtAnEdgeByTheDocumentedStrength) {
 }
 
 TEST_F(Converter, ReadsAndWritesJpegTiffAndOtherBitmapsAndLeavesAnotherInputAlone) {
+    if (!hasFormatsModule()) GTEST_SKIP() << "this converter is built without its module for other formats";
     const QImage input = photoLike(96, 64);
     saveBitmap24(input, file("in.bmp"));
     const QByteArray original = fileBytes(file("in.bmp"));

@@ -17,7 +17,7 @@
 namespace ts::test {
 namespace {
 
-QString resampleProgram() { return QStringLiteral(RESAMPLE_PROGRAM); }
+QString resampleProgram() { return toolProgram("TS_RESAMPLE_PROGRAM", QStringLiteral(RESAMPLE_PROGRAM)); }
 
 enum class Kind { singleSource, masked, border };
 
@@ -29,14 +29,16 @@ struct Block {
     int blockno = 0;
     int blockx = 17872;
     int blocky = 11360;
-    int mosaicsize = 2048;
+    int pixels = 64;  // the bitmap's own edge, as the control file must state it
     int compression = 85;
     double lon = 16.34765625;
     double lat = 48.22467264956519;
-    double xdim = 0.087890625 / 4096;
-    double ydim = -0.05845617751266 / 4096;
+    double xdim = 0.087890625 / 64;
+    double ydim = -0.05845617751266 / 64;
     QString maskfile = "LO.tif";
 
+    // The mask's own edge: the pictures of the Stand below.
+    int maskEdge() const { return kind == Kind::border ? 16 : 32; }
     QString stem() const { return QStringLiteral("%1_%2").arg(zoom).arg(blockno, 6, 10, QLatin1Char('0')); }
     QString sep() const { return kind == Kind::border ? "B_" : "_"; }
     QString recordName() const {
@@ -65,9 +67,8 @@ QStringList controlLines(const Block& b) {
               << "SourceDir = " + Q + "." + Q << "SourceFile = " + Q + bmpname + Q << "Layer = Imagery"
               << "Variation = All"
               << "NullValue = 255,255,255"
-              << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.mosaicsize)
-              << "Ncols =" + N(b.mosaicsize) << "Xdim = " + N(std::abs(b.xdim)) << "Ydim = " + N(std::abs(b.ydim))
-              << "PixelIsPoint = 0"
+              << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.pixels) << "Ncols =" + N(b.pixels)
+              << "Xdim = " + N(std::abs(b.xdim)) << "Ydim = " + N(std::abs(b.ydim)) << "PixelIsPoint = 0"
               << "SamplingMethod = gaussian"
               << ""
               << "[Destination]"
@@ -88,8 +89,8 @@ QStringList controlLines(const Block& b) {
           << "SourceDir = " + Q + "." + Q << "SourceFile = " + Q + bmpname + Q << "Layer = Imagery"
           << "Variation = All"
           << "NullValue = 255,255,255"
-          << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.mosaicsize)
-          << "Ncols =" + N(b.mosaicsize) << (border ? "xdim =" : "Xdim = ") + N(std::abs(b.xdim))
+          << "ulxMap = " + N(b.lon) << "ulyMap = " + N(b.lat) << "Nrows =" + N(b.pixels) << "Ncols =" + N(b.pixels)
+          << (border ? "xdim =" : "Xdim = ") + N(std::abs(b.xdim))
           << (border ? "ydim =" : "Ydim = ") + N(std::abs(b.ydim)) << "PixelIsPoint = 0"
           << "SamplingMethod = gaussian"
           << "Channel_BlendMask = 2.0"
@@ -99,9 +100,9 @@ QStringList controlLines(const Block& b) {
           << "Type = TIFF"
           << "Layer = None" << (border ? "SourceDir = " + Q + b.basedir + "\\Source" + Q : "SourceDir = " + Q + "." + Q)
           << "SourceFile = " + (border ? b.maskfile : b.stem() + ".tif") << "ULXMAP =" + N(b.lon)
-          << "ULYMap =" + N(b.lat) << "xdim =" + N(std::abs(b.xdim / (border ? 256 : 4096)))
-          << "ydim =" + N(std::abs(b.ydim / (border ? 256 : 4096))) << "Nrows =" + N(border ? b.mosaicsize : 4096)
-          << "Ncols =" + N(border ? b.mosaicsize : 4096) << "SamplingMethod = Gaussian"
+          << "ULYMap =" + N(b.lat) << "xdim =" + N(std::abs(b.xdim) * b.pixels / b.maskEdge())
+          << "ydim =" + N(std::abs(b.ydim) * b.pixels / b.maskEdge()) << "Nrows =" + N(b.maskEdge())
+          << "Ncols =" + N(b.maskEdge()) << "SamplingMethod = Gaussian"
           << ""
           << "[Destination]"
           << "" << destDir << destName << "DestFileType = BGL"
@@ -178,22 +179,21 @@ TEST_F(Stand, CompilesEachKindOfControlFileIntoARecordOfWhatItRead) {
     struct Case {
         const char* name;
         Kind kind;
-        int zoom, mosaicsize, blockno;
+        int zoom, blockno;
         const char* lod;
     };
     const Case cases[] = {
-        {"single source, zoom 15", Kind::singleSource, 15, 2048, 0, "5,15"},
-        {"single source, zoom 16", Kind::singleSource, 16, 4096, 12, "5,15"},
-        {"single source without a level of detail", Kind::singleSource, 12, 2048, 3, ""},
-        {"masked, zoom 15", Kind::masked, 15, 2048, 1, "5,15"},
-        {"edge ring, zoom 13", Kind::border, 13, 512, 1000123, "5,13"},
+        {"single source, zoom 15", Kind::singleSource, 15, 0, "5,15"},
+        {"single source, zoom 16", Kind::singleSource, 16, 12, "5,15"},
+        {"single source without a level of detail", Kind::singleSource, 12, 3, ""},
+        {"masked, zoom 15", Kind::masked, 15, 1, "5,15"},
+        {"edge ring, zoom 13", Kind::border, 13, 1000123, "5,13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& name : records()) QFile::remove(cache(name));
         block.kind = c.kind;
         block.zoom = c.zoom;
-        block.mosaicsize = c.mosaicsize;
         block.blockno = c.blockno;
         block.lon = -0.703125;  // west of Greenwich: "ulxMap = -0.703125"
         writePictures();
@@ -220,8 +220,8 @@ TEST_F(Stand, CompilesEachKindOfControlFileIntoARecordOfWhatItRead) {
         EXPECT_EQ(imagery.ulyMap, written(block.lat));
         EXPECT_EQ(imagery.xdim, written(block.xdim));
         EXPECT_EQ(imagery.ydim, written(-block.ydim));
-        EXPECT_EQ(imagery.nrows, c.mosaicsize);  // as stated, whatever the bitmap holds
-        EXPECT_EQ(imagery.ncols, c.mosaicsize);
+        EXPECT_EQ(imagery.nrows, bitmap.height());
+        EXPECT_EQ(imagery.ncols, bitmap.width());
         EXPECT_EQ(QSize(imagery.width, imagery.height), bitmap.size());
         EXPECT_EQ(imagery.bitsPerPixel, 24);
         EXPECT_EQ(imagery.checksum, resample::bitmapChecksum(bitmap));
@@ -233,8 +233,8 @@ TEST_F(Stand, CompilesEachKindOfControlFileIntoARecordOfWhatItRead) {
         EXPECT_EQ(record->mask->sourceFile, border ? block.maskfile : block.stem() + ".tif");
         EXPECT_EQ(QSize(record->mask->width, record->mask->height), expectedMask.size());
         EXPECT_EQ(record->mask->checksum, resample::maskChecksum(expectedMask));
-        EXPECT_EQ(record->mask->nrows, border ? 512 : 4096);
-        EXPECT_EQ(record->mask->xdim, written(block.xdim / (border ? 256 : 4096)));
+        EXPECT_EQ(record->mask->nrows, expectedMask.height());
+        EXPECT_EQ(record->mask->xdim, written(block.xdim * block.pixels / block.maskEdge()));
         EXPECT_EQ(record->mask->ulxMap, -0.703125);
         EXPECT_EQ(record->blendMaskChannel, 2.0);
     }
@@ -419,6 +419,60 @@ TEST_F(Stand, RefusesAMissingOrWrongPictureOrDestination) {
         c.spoil(*this);
         expectRefused(c.fault);
     }
+}
+
+TEST_F(Stand, RefusesSizesThatAreNotThePicturesOwnAndMasksThatDoNotCoverTheImagery) {
+    // Each case edits the lines of a right control file: (index, new line).
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<QList<std::pair<int, QString>>(const Block&)> edits;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"rows and columns of the bitmap before it was enlarged", Kind::singleSource,
+         [](const Block& b) {
+             return QList<std::pair<int, QString>>{{10, "Nrows =" + N(b.pixels / 2)},
+                                                   {11, "Ncols =" + N(b.pixels / 2)}};
+         },
+         "[Source] Nrows = 32, Ncols = 32: 15_000000.bmp is 64 x 64 pixels"},
+        {"mask rows and columns that are not the mask's, covering the imagery all the same", Kind::masked,
+         [](const Block& b) {
+             return QList<std::pair<int, QString>>{{31, "xdim =" + N(std::abs(b.xdim) * b.pixels / 64)},
+                                                   {32, "ydim =" + N(std::abs(b.ydim) * b.pixels / 64)},
+                                                   {33, "Nrows =" + N(64)},
+                                                   {34, "Ncols =" + N(64)}};
+         },
+         "[Source2] Nrows = 64, Ncols = 64: 15_000000.tif is 32 x 32 pixels"},
+        {"a mask whose pixel size is the block's divided by its columns", Kind::masked,
+         [](const Block& b) {
+             return QList<std::pair<int, QString>>{{31, "xdim =" + N(std::abs(b.xdim) / b.maskEdge())},
+                                                   {32, "ydim =" + N(std::abs(b.ydim) / b.maskEdge())}};
+         },
+         "[Source2] covers"},
+        {"a side mask two pixels west", Kind::border,
+         [](const Block& b) {
+             return QList<std::pair<int, QString>>{{29, "ULXMAP =" + N(b.lon - 2 * b.xdim)}};
+         },
+         "[Source2] covers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        block.kind = c.kind;
+        writePictures();
+        QStringList lines = controlLines(block);
+        for (const auto& [index, line] : c.edits(block)) lines[index] = line;
+        writeControl(lines);
+        expectRefused(c.fault);
+    }
+    // Within one pixel is close enough: the numbers carry 15 digits.
+    block.kind = Kind::masked;
+    writePictures();
+    QStringList lines = controlLines(block);
+    lines[29] = "ULXMAP =" + N(block.lon + block.xdim / 2);
+    writeControl(lines);
+    const ToolRun run = compile();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
 TEST_F(Stand, SaysWhatItStandsInForAndWantsOneControlFile) {

@@ -8,10 +8,20 @@
 
 namespace ts::test {
 
+QString toolProgram(const char* variable, const QString& built) {
+    const QString chosen = qEnvironmentVariable(variable);
+    return chosen.isEmpty() ? built : chosen;
+}
+
 ToolRun runTool(const QString& program, const QStringList& arguments, const QString& workingDirectory) {
     QProcess process;
     if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
-    process.start(program, arguments);
+    const QString launcher = qEnvironmentVariable("TS_TOOL_LAUNCHER");
+    if (launcher.isEmpty()) {
+        process.start(program, arguments);
+    } else {
+        process.start(launcher, QStringList{program} + arguments);
+    }
     ToolRun run;
     if (!process.waitForStarted(-1) || !process.waitForFinished(120000)) {
         ADD_FAILURE() << "could not run " << program.toStdString();

@@ -14,7 +14,12 @@ struct ToolRun {
     QByteArray err;
 };
 
+// The program under test: the one the environment variable names (a Windows build, say), or the
+// one built here.
+QString toolProgram(const char* variable, const QString& built);
+
 // Runs `program` with `arguments` in `workingDirectory` and waits for it (two minutes at most).
+// With TS_TOOL_LAUNCHER set the program is run through it (wine64 for a Windows build).
 ToolRun runTool(const QString& program, const QStringList& arguments, const QString& workingDirectory = QString());
 
 QByteArray fileBytes(const QString& path);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
+#include <cmath>
 #include <new>
 
 #include "bmp_file.h"
@@ -82,6 +83,41 @@ BglSource readMask(const ControlSource& source) {
     return result;
 }
 
+// The compiler places a source by its stated rows and columns: they must be the picture's own.
+void checkStatedSize(const ControlSource& source, const BglSource& read) {
+    if (source.nrows != read.height || source.ncols != read.width)
+        throw CompileError(QStringLiteral("[%1] Nrows = %2, Ncols = %3: %4 is %5 x %6 pixels (columns x rows)")
+                               .arg(source.section)
+                               .arg(source.nrows)
+                               .arg(source.ncols)
+                               .arg(source.sourceFile)
+                               .arg(read.width)
+                               .arg(read.height));
+}
+
+// A blend mask must lie over its imagery: the same corner and the same extent, to within one pixel
+// of the imagery (the numbers carry 15 significant digits).
+void checkMaskCovers(const ControlSource& imagery, const ControlSource& mask) {
+    const double width = imagery.xdim * imagery.ncols, height = imagery.ydim * imagery.nrows;
+    const double maskWidth = mask.xdim * mask.ncols, maskHeight = mask.ydim * mask.nrows;
+    const bool covers = std::abs(mask.ulxMap - imagery.ulxMap) <= imagery.xdim &&
+                        std::abs(mask.ulyMap - imagery.ulyMap) <= imagery.ydim &&
+                        std::abs(maskWidth - width) <= imagery.xdim && std::abs(maskHeight - height) <= imagery.ydim;
+    if (!covers)
+        throw CompileError(QStringLiteral("[%1] covers %2 x %3 degrees from %4, %5, but its imagery [%6] covers "
+                                          "%7 x %8 degrees from %9, %10: a blend mask must cover its imagery")
+                               .arg(mask.section)
+                               .arg(maskWidth, 0, 'g', 15)
+                               .arg(maskHeight, 0, 'g', 15)
+                               .arg(mask.ulxMap, 0, 'g', 15)
+                               .arg(mask.ulyMap, 0, 'g', 15)
+                               .arg(imagery.section)
+                               .arg(width, 0, 'g', 15)
+                               .arg(height, 0, 'g', 15)
+                               .arg(imagery.ulxMap, 0, 'g', 15)
+                               .arg(imagery.ulyMap, 0, 'g', 15));
+}
+
 }  // namespace
 
 BglRecord compile(const QString& controlFile) {
@@ -104,9 +140,14 @@ BglRecord compile(const QString& controlFile) {
     record.lod = job.lod;
     record.nullValue = job.nullValue;
     record.blendMaskChannel = job.blendMaskChannel;
+    if (job.mask) checkMaskCovers(job.imagery, *job.mask);
     try {
         record.imagery = readBitmap(job.imagery);
-        if (job.mask) record.mask = readMask(*job.mask);
+        checkStatedSize(job.imagery, record.imagery);
+        if (job.mask) {
+            record.mask = readMask(*job.mask);
+            checkStatedSize(*job.mask, *record.mask);
+        }
     } catch (const std::bad_alloc&) {
         throw CompileError(QStringLiteral("not enough memory for the pictures it names"));
     }

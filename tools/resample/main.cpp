@@ -23,7 +23,9 @@ working directory, "\" taken as a separator, letter case as on Windows), and
 writes DestDir\DestBaseFileName.bgl as a short text record of what it compiled:
 georeference, pixel size, row and column counts as stated, the size and depth of
 the pictures actually read, a checksum of their pixels, level of detail and
-compression quality.
+compression quality. Like the compiler it needs each source's Nrows and Ncols to
+be the picture's own size, and a blend mask to cover its imagery: the same
+corner and extent (columns times pixel size) to within one imagery pixel.
 
 It reads the three kinds of control file TileScenery writes, with lines ended
 by CR LF: one bitmap source ("[Source]" with "Type = BMP"), and a bitmap with a

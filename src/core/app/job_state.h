@@ -12,37 +12,18 @@ namespace ts {
 struct JobState {
     // Geometry and the current tile.
     bool running = false;  // a download run may go on; a background click clears it
-    double lon = 0;        // the scenery build's block corner, degrees
-    double lat = 0;
-    std::int32_t calcx = 0;  // no longer written by the tile arithmetic; the scenery build still copies it
-    std::int32_t calcy = 0;
-    std::int32_t tilex = 0;  // the scenery build's current tile at zoom
-    std::int32_t tiley = 0;
     std::int32_t xmin = 0;  // tile area at zoom 15, whole blocks of 8 x 8 tiles
     std::int32_t xmax = 0;
     std::int32_t ymin = 0;
     std::int32_t ymax = 0;
-    std::int32_t paintx = 0;  // pixel offset of the current tile on the mosaic canvas
-    std::int32_t painty = 0;
-    std::int16_t zoom = 0;  // the tile count leaves 15 here; the scenery build steps it
+    std::int16_t zoom = 0;  // the tile count leaves 15 here
 
     // Files and names.
-    QString tilefile;          // the scenery build's current tile, replacement picture or compiled block
-    QString tilesdir;          // tile cache directory, with the closing separator
-    QString bglcachedir;       // compiled-block cache directory, with the closing separator
-    std::int32_t blockno = 0;  // running number of the mosaic block
-    QString bmpname;           // file name of the current mosaic bitmap
-    QString infname;           // file name of the current control file
-    QString scenename;         // scenery name: the KML file's name without its extension
-    QString service;           // tile service identifier from maps.ini
-    QString version;           // VERSION of the service line, inserted into tile addresses
-    QString basedir;           // the program directory
-
-    // Block geometry.
-    double xdim = 0;              // degrees of longitude per pixel of the current block
-    double ydim = 0;              // degrees of latitude per pixel (negative: rows run south)
-    std::int16_t mosaicsize = 0;  // edge of the current mosaic block in pixels
-    std::int16_t borderpass = 0;  // side of the edge ring being built: 1 left, 2 right, 3 top, 4 bottom
+    QString tilesdir;   // tile cache directory, with the closing separator
+    QString scenename;  // scenery name: the KML file's name without its extension
+    QString service;    // tile service identifier from maps.ini
+    QString version;    // VERSION of the service line, inserted into tile addresses
+    QString basedir;    // the program directory
 
     // Download progress and settings.
     std::int16_t compression = 0;    // compression quality written into every control file

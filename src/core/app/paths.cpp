@@ -4,28 +4,28 @@
 
 namespace ts {
 
-QString separator() { return QString(QDir::separator()); }
+QChar nativeSeparator() { return QDir::separator(); }
 
 QString Paths::join(std::initializer_list<QString> parts) const {
     QString path = basedir_;
     for (const QString& part : parts) {
-        if (!path.endsWith(separator())) path += separator();
+        if (!path.endsWith(separator_)) path += separator_;
         path += part;
     }
     return path;
 }
 
 QString Paths::mapsIni() const { return join({"maps.ini"}); }
-QString Paths::tilesDir() const { return join({"TilesCache"}) + separator(); }
-QString Paths::bglCacheDir() const { return join({"BGLCache"}) + separator(); }
-QString Paths::tempDir() const { return join({"temp"}) + separator(); }
+QString Paths::tilesDir() const { return join({"TilesCache"}) + separator_; }
+QString Paths::bglCacheDir() const { return join({"BGLCache"}) + separator_; }
+QString Paths::tempDir() const { return join({"temp"}) + separator_; }
 QString Paths::sourceDir() const { return join({"source"}); }
 QString Paths::sourceFile(const QString& name) const { return join({"source", name}); }
 QString Paths::tempFile(const QString& name) const { return join({"temp", name}); }
 QString Paths::converterDir() const { return join({"Iview"}); }
 QString Paths::converter() const { return join({"Iview", "i_view32.exe"}); }
 QString Paths::sceneryBase(const QString& scenename) const { return join({scenename}); }
-QString Paths::sceneryDir(const QString& scenename) const { return join({scenename, "Scenery"}) + separator(); }
+QString Paths::sceneryDir(const QString& scenename) const { return join({scenename, "Scenery"}) + separator_; }
 QString Paths::batchFile(const QString& scenename) const { return join({scenename + ".bat"}); }
 QString Paths::exclusionFile(const QString& scenename) const { return join({scenename + "_Exc.kml"}); }
 QString Paths::cookieFile() const { return join({"cookies.txt"}); }

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
+#include <initializer_list>
 
 namespace ts {
 
+// The platform's directory separator: "\" on Windows, "/" elsewhere.
+QChar nativeSeparator();
+
 // The fixed places below the program directory. Every path the tool uses is built here, with
-// one spelling per directory so that case-sensitive file systems see one directory each.
+// one spelling per directory so that case-sensitive file systems see one directory each. The
+// separator is a parameter so that the lines a Windows build writes can be checked anywhere; the
+// program directory is expected in the same form (the front ends convert it once at start-up).
 class Paths {
 public:
-    explicit Paths(QString basedir) : basedir_(std::move(basedir)) {}
+    explicit Paths(QString basedir, QChar separator = nativeSeparator())
+        : basedir_(std::move(basedir)), separator_(separator) {}
 
     const QString& basedir() const { return basedir_; }
+    QChar separator() const { return separator_; }
 
     QString mapsIni() const;
     QString tilesDir() const;     // with the closing separator
@@ -35,9 +44,7 @@ public:
 
 private:
     QString basedir_;
+    QChar separator_;
 };
-
-// The platform's directory separator ("\" where the system writes it).
-QString separator();
 
 }  // namespace ts

@@ -56,10 +56,4 @@ QString quadkey(const Tile& tile) {
     return key;
 }
 
-void latlonfromtile(JobState& state, std::int32_t x, std::int32_t y, std::int16_t zoom) {
-    const LatLon corner = latlonfromtile(Tile{zoom, x, y});
-    state.lon = corner.lon;
-    state.lat = corner.lat;
-}
-
 }  // namespace ts

@@ -3,7 +3,6 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/app/job_state.h"
 #include "core/geo/tile.h"
 
 namespace ts {
@@ -21,9 +20,5 @@ LatLon latlonfromtile(const Tile& tile);
 // The tile's quadtree key, the coarsest level first: z digits, each the quarter that holds the
 // tile when its square is halved. A tile outside the square keeps to the quarter nearest to it.
 QString quadkey(const Tile& tile);
-
-// The corner of tile (x, y) into the job state's lon and lat, for the scenery build, which still
-// takes a block's corner from there.
-void latlonfromtile(JobState& state, std::int32_t x, std::int32_t y, std::int16_t zoom);
 
 }  // namespace ts

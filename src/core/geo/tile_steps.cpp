@@ -30,14 +30,14 @@ std::vector<TileStrip> zoom14Frame(const TileArea& a) {
     };
 }
 
-std::vector<TileStrip> zoom13Ring(const TileArea& a, int ring) {
+std::vector<TileStrip> zoom13Ring(const TileArea& a, int ring, RingRows rows) {
     const std::int32_t c = 4 * ring;
     const std::int32_t left = div(a.xmin - c - 8, 4);
     const std::int32_t right = div(a.xmax + c + 5, 4);
     const std::int32_t top = div(a.ymin - c - 8, 4);
     const std::int32_t bottom = div(a.ymax + c + 5, 4);
     const TileRange sideRows{top, bottom};
-    const TileRange rowCols{div(a.xmin - c - 4, 4), right};
+    const TileRange rowCols{div(a.xmin - c - 4, 4), rows == RingRows::reachRightColumn ? right : right - 1};
     const auto strip = [ring](TileRange rows, TileRange cols) {
         return TileStrip{StepPhase::zoom13Ring, ring, 13, rows, cols};
     };

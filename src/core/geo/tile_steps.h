@@ -39,9 +39,20 @@ struct TileArea {
 TileStrip mainAreaStrip(const TileArea& area, bool highQuality);
 // The zoom-14 frame, two tiles wide: strips left, right, top, bottom.
 std::vector<TileStrip> zoom14Frame(const TileArea& area);
-// Zoom-13 ring i: strips left column, right column, top row, bottom row. The top and bottom rows
-// reach the right column, so the two right-hand corners are visited twice.
-std::vector<TileStrip> zoom13Ring(const TileArea& area, int ring);
+
+// The strips of the zoom-14 frame and of a zoom-13 ring come in this order; the number is the
+// edge ring's `borderpass` while the build works on that side.
+enum class Side : std::int16_t { left = 1, right = 2, top = 3, bottom = 4 };
+inline constexpr Side frameSides[4] = {Side::left, Side::right, Side::top, Side::bottom};
+
+// The one place where the download's strips and the build's differ: the download's top and bottom
+// rows of a zoom-13 ring reach into the right column, so it visits the two right-hand corners
+// twice; the build's rows stop before that column, so each corner block is built once.
+enum class RingRows { reachRightColumn, betweenColumns };
+
+// Zoom-13 ring i: strips left column, right column, top row, bottom row (the download's form by
+// default, see RingRows).
+std::vector<TileStrip> zoom13Ring(const TileArea& area, int ring, RingRows rows = RingRows::reachRightColumn);
 
 // Every strip of a download run in visiting order: the main area, then, when border > 0, the
 // zoom-14 frame and the border + 1 zoom-13 rings.

@@ -23,8 +23,10 @@ QByteArray asUtf8(QByteArray bytes) {
 }  // namespace
 
 bool kmlimport(JobState& state, Host& host, const QString& path) {
-    // The name is taken before the file is examined, so a refused file has already replaced it.
-    state.scenename = scenenameOf(path);
+    // The name is taken before the file is examined, so a refused file has already replaced it;
+    // a name that is unsafe in paths and batch lines never replaces the previous one.
+    const QString name = scenenameOf(path);
+    if (safeScenename(name)) state.scenename = name;
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -44,7 +46,7 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
         host.message(invalidCoordinatesText, errorTitle);
         return false;
     }
-    if (!validScenename(state.scenename)) {
+    if (!validScenename(name)) {
         host.message(invalidScenenameText, errorTitle);
         return false;
     }

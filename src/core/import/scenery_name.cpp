@@ -11,14 +11,19 @@ QString scenenameOf(const QString& path) {
     return name;
 }
 
+bool safeScenename(const QString& scenename) {
+    if (std::all_of(scenename.begin(), scenename.end(), [](QChar c) { return c == u'.'; })) return false;
+    static const QString refused = QStringLiteral("\"%/\\:*?<>|");
+    return std::none_of(scenename.begin(), scenename.end(),
+                        [](QChar c) { return refused.contains(c) || c.category() == QChar::Other_Control; });
+}
+
 bool validScenename(const QString& scenename) {
-    if (scenename.isEmpty() || scenename == u"." || scenename == u"..") return false;
+    if (!safeScenename(scenename)) return false;
     // Composed form, so that a "u" followed by a combining diaeresis counts as "ü".
     const QString name = scenename.normalized(QString::NormalizationForm_C);
     const QString upper = name.toUpper();
-    if (upper.contains(u'Ä') || upper.contains(u'Ö') || upper.contains(u'Ü') || name.contains(u'ß')) return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return c == u'"' || c == u'%' || c.category() == QChar::Other_Control; });
+    return !(upper.contains(u'Ä') || upper.contains(u'Ö') || upper.contains(u'Ü') || name.contains(u'ß'));
 }
 
 }  // namespace ts

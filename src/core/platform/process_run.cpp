@@ -17,7 +17,7 @@ constexpr int yieldInterval = 10;  // milliseconds between two turns of the even
 
 }  // namespace
 
-bool QtProcessRunner::runwait(const QString& program, const QStringList& arguments) {
+ProcessResult QtProcessRunner::runwait(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -33,15 +33,14 @@ bool QtProcessRunner::runwait(const QString& program, const QStringList& argumen
     });
 #endif
     process.start();
-    if (!process.waitForStarted(-1)) {
-        host_.message(QString::fromLatin1(startFailedText), QString::fromLatin1(title), MessageIcon::warning);
-        return false;
-    }
+    if (!process.waitForStarted(-1)) return {};
     while (!process.waitForFinished(yieldInterval)) {
         if (process.state() == QProcess::NotRunning) break;  // ended between two waits, or crashed
-        host_.yield();
+        if (yield_) yield_();
     }
-    return true;  // the process and its handles are released with `process`
+    // The process and its handles are released with `process`.
+    const bool crashed = process.exitStatus() == QProcess::CrashExit;
+    return {true, crashed ? -1 : process.exitCode()};
 }
 
 }  // namespace ts

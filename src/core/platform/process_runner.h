@@ -5,12 +5,19 @@
 
 namespace ts {
 
+// How a run of an outside program went: whether it started at all and, when it did, the status
+// it ended with (a crash counts as ended, with status -1).
+struct ProcessResult {
+    bool started = false;
+    int exitCode = -1;
+};
+
 // Starts an outside program from an argument vector (never through a shell) and returns when it
-// has ended. Returns false when the program could not be started.
+// has ended. The caller decides what a program that did not start means to the user.
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
-    virtual bool runwait(const QString& program, const QStringList& arguments) = 0;
+    virtual ProcessResult runwait(const QString& program, const QStringList& arguments) = 0;
 };
 
 }  // namespace ts

@@ -1,8 +1,12 @@
 #include "core/scenery/bitmap_file.h"
 
 #include <QFile>
+#include <QRect>
 #include <QtEndian>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "core/scenery/build_failure.h"
 
@@ -34,7 +38,76 @@ std::array<char, 54> bitmapHeader(int width, int height, qint64 rowBytes) {
     return header;
 }
 
+// The header fields of an uncompressed 24-bit bitmap that can be patched in place.
+struct PlainBitmap {
+    qint64 pixelOffset = 0;
+    int width = 0;
+    int height = 0;  // positive: rows bottom-up
+    qint64 rowBytes = 0;
+};
+
+std::optional<PlainBitmap> plainBitmap(QFile& file) {
+    const QByteArray header = file.read(54);
+    if (header.size() < 54 || !header.startsWith("BM")) return std::nullopt;
+    const auto* bytes = header.constData();
+    const auto headerSize = qFromLittleEndian<quint32>(bytes + 14);
+    const auto bits = qFromLittleEndian<quint16>(bytes + 28);
+    const auto compression = qFromLittleEndian<quint32>(bytes + 30);
+    if (headerSize < 40 || bits != 24 || compression != 0) return std::nullopt;
+    PlainBitmap bitmap;
+    bitmap.pixelOffset = qFromLittleEndian<quint32>(bytes + 10);
+    bitmap.width = qFromLittleEndian<qint32>(bytes + 18);
+    bitmap.height = qFromLittleEndian<qint32>(bytes + 22);
+    bitmap.rowBytes = (qint64{bitmap.width} * 3 + 3) / 4 * 4;
+    const qint64 rows = std::abs(qint64{bitmap.height});
+    if (bitmap.width <= 0 || rows == 0 || file.size() < bitmap.pixelOffset + rows * bitmap.rowBytes) {
+        return std::nullopt;
+    }
+    return bitmap;
+}
+
+// The pixel rectangle of a tile in a picture of the given size.
+QRect tileRect(const QPoint& tile, int blockTiles, int width, int height) {
+    const int w = width / blockTiles, h = height / blockTiles;
+    return QRect(tile.x() * w, tile.y() * h, w, h);
+}
+
 }  // namespace
+
+void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blockTiles) {
+    if (tiles.empty()) return;
+    QFile file(path);
+    const auto fail = [&] {
+        throw BuildFailure{QStringLiteral("Cannot restore white in the bitmap %1: %2").arg(path, file.errorString())};
+    };
+    if (!file.open(QIODevice::ReadWrite)) return;
+    if (const auto bitmap = plainBitmap(file)) {
+        const int rows = std::abs(bitmap->height);
+        for (const QPoint& tile : tiles) {
+            const QRect area = tileRect(tile, blockTiles, bitmap->width, rows);
+            const QByteArray white(qint64{area.width()} * 3, char(0xFF));
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const int fileRow = bitmap->height > 0 ? rows - 1 - y : y;
+                if (!file.seek(bitmap->pixelOffset + fileRow * bitmap->rowBytes + qint64{area.left()} * 3)) fail();
+                if (file.write(white) != white.size()) fail();
+            }
+        }
+        if (!file.flush()) fail();
+        return;
+    }
+    // Any other form a converter may leave: read it whole and write it as our own bitmap.
+    file.close();
+    QImage picture(path, "BMP");
+    if (picture.isNull()) return;
+    picture.convertTo(QImage::Format_BGR888);
+    for (const QPoint& tile : tiles) {
+        const QRect area = tileRect(tile, blockTiles, picture.width(), picture.height());
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            std::memset(picture.scanLine(y) + 3 * area.left(), 0xFF, std::size_t(area.width()) * 3);
+        }
+    }
+    saveBitmap(picture, path);
+}
 
 void saveBitmap(const QImage& canvas, const QString& path) {
     Q_ASSERT(canvas.format() == QImage::Format_BGR888);

@@ -1,6 +1,7 @@
 #include "core/scenery/block_names.h"
 
 #include "core/platform/number_text.h"
+#include "core/scenery/build_strips.h"
 
 namespace ts {
 
@@ -18,10 +19,9 @@ QString bglName(std::int16_t zoom, const QString& separator, std::int32_t x, std
     return bglBaseName(zoom, separator, x, y) + QStringLiteral(".bgl");
 }
 
-QString bglCacheFile(const Paths& paths, const QString& name) { return paths.bglCacheDir() + name; }
-
-QString sceneryFile(const Paths& paths, const QString& scenename, const QString& name) {
-    return paths.sceneryDir(scenename) + name;
-}
+int BuildBlock::tiles() const { return blockTiles(zoom); }
+int BuildBlock::canvasPixels() const { return 256 * tiles(); }
+bool BuildBlock::enlarged() const { return zoom != 16; }
+int BuildBlock::pixels() const { return enlarged() ? 2 * canvasPixels() : canvasPixels(); }
 
 }  // namespace ts

@@ -19,7 +19,25 @@ QString blockSeparator(std::int16_t borderpass);
 // scenery folder.
 QString bglBaseName(std::int16_t zoom, const QString& separator, std::int32_t x, std::int32_t y);
 QString bglName(std::int16_t zoom, const QString& separator, std::int32_t x, std::int32_t y);
-QString bglCacheFile(const Paths& paths, const QString& name);
-QString sceneryFile(const Paths& paths, const QString& scenename, const QString& name);
+
+// One block position of a build run: its top-left tile at its zoom, its running number and, in
+// the edge ring, the side being built (borderpass 1 to 4; 0 elsewhere).
+struct BuildBlock {
+    std::int16_t zoom = 15;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t blockno = 0;
+    std::int16_t borderpass = 0;
+
+    int tiles() const;         // tiles per edge
+    int canvasPixels() const;  // the painted bitmap's edge: 256 per tile
+    bool enlarged() const;     // the converter doubles every bitmap but the zoom-16 one
+    int pixels() const;        // the bitmap's edge as the compiler finds it
+    QString stem() const { return blockStem(zoom, blockno); }
+    QString bmpname() const { return stem() + QStringLiteral(".bmp"); }
+    QString infname() const { return stem() + QStringLiteral(".inf"); }
+    QString separator() const { return blockSeparator(borderpass); }
+    QString destBaseFileName() const { return bglBaseName(zoom, separator(), x, y); }
+};
 
 }  // namespace ts

@@ -8,18 +8,26 @@
 
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
+#include "core/import/scenery_name.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
-#include "core/scenery/border_blocks.h"
+#include "core/scenery/build_block.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
 #include "core/scenery/exclusion_kml.h"
-#include "core/scenery/main_pass.h"
 
 namespace ts {
 
 namespace {
+
+// What a run takes once at its start.
+struct BuildInputs {
+    TileArea area;
+    bool highQuality = false;
+    int border = 0;
+    QString scenename;
+};
 
 void createDirectory(const QString& path) {
     std::error_code error;
@@ -30,67 +38,86 @@ void createDirectory(const QString& path) {
     }
 }
 
-void borderpasses(BuildContext& ctx) {
-    JobState& s = ctx.state;
-    const TileArea area = TileArea::of(s);
-
-    ctx.batch.section(QStringLiteral("REM Zoom=14"));
-    s.zoom = 14;
-    s.mosaicsize = 1024;
-    ctx.canvas.reset(s.mosaicsize / 2);
-    for (const BorderStrip& b : zoom14Strips(area)) {
-        s.tilex = b.strip.tilex;
-        s.tiley = b.strip.tiley;
-        borderblocks(ctx, b.strip.tilecols, b.strip.tilerows, 2);
+// The blocks of one strip at its zoom, numbered on from `blockno`.
+void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
+    for (const BlockPosition& p : blockPositions(strip)) {
+        buildblock(ctx, BuildBlock{strip.zoom, p.x, p.y, blockno++, borderpass}, strip, side);
     }
+}
+
+// The blocks of one border strip; in the edge ring with the strip's side as borderpass.
+void borderblocks(BuildContext& ctx, const BorderStrip& strip, bool edgeRing, std::int32_t& blockno) {
+    const auto borderpass = edgeRing ? static_cast<std::int16_t>(strip.side) : std::int16_t{0};
+    stripblocks(ctx, strip.tiles, strip.side, borderpass, blockno);
+}
+
+// The main pass; returns the number of block positions, with which the border passes go on.
+std::int32_t mainpass(BuildContext& ctx, const BuildInputs& in) {
+    const TileStrip strip = mainAreaStrip(in.area, in.highQuality);
+    ctx.batch.section(in.highQuality ? QStringLiteral("REM Zoom=16") : QStringLiteral("REM Zoom=15"));
+    ctx.canvas.reset(256 * blockTiles(strip.zoom));
+    std::int32_t blockno = 0;
+    stripblocks(ctx, strip, Side::left, 0, blockno);  // a side matters only in the edge ring
+    return blockno;
+}
+
+void borderpasses(BuildContext& ctx, const BuildInputs& in, std::int32_t blockno) {
+    ctx.batch.section(QStringLiteral("REM Zoom=14"));
+    ctx.canvas.reset(256 * blockTiles(14));
+    for (const BorderStrip& strip : zoom14Strips(in.area)) borderblocks(ctx, strip, false, blockno);
 
     ctx.batch.section(QStringLiteral("REM Zoom=13"));
-    s.zoom = 13;
-    s.mosaicsize = 512;
-    ctx.canvas.reset(256);
-    for (int ring = 0; ring <= s.border; ++ring) {
-        if (ring == s.border) {
-            ctx.batch.section(QStringLiteral("REM Rand"));
-            s.borderpass = 1;
-        }
-        for (const BorderStrip& b : zoom13Strips(area, ring)) {
-            s.tilex = b.strip.tilex;
-            s.tiley = b.strip.tiley;
-            if (s.borderpass > 0) s.borderpass = static_cast<std::int16_t>(b.side);
-            ctx.batch.section(sideSection(b.side));
-            borderblocks(ctx, b.strip.tilecols, b.strip.tilerows, 1);
+    ctx.canvas.reset(256 * blockTiles(13));
+    for (int ring = 0; ring <= in.border; ++ring) {
+        const bool edge = ring == in.border;
+        if (edge) ctx.batch.section(QStringLiteral("REM Rand"));
+        for (const BorderStrip& strip : zoom13Strips(in.area, ring)) {
+            ctx.batch.section(sideSection(strip.side));
+            borderblocks(ctx, strip, edge, blockno);
         }
     }
 }
 
-// Preparation from the cache directories to the batch file's first lines. A failure here is
-// reported like one of the run itself.
-void prepare(JobState& s, Host& host, const Paths& paths, std::optional<BatchFile>& batch) {
+// Preparation from the cache directories to the batch file's first lines; returns the run's
+// inputs. A failure here is reported like one of the run itself.
+BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<BatchFile>& batch) {
+    BuildInputs in;
+    in.scenename = s.scenename;
+    // The name becomes part of paths and batch lines: one that could leave the program directory
+    // or break a line is refused before anything is written.
+    if (!safeScenename(in.scenename)) {
+        throw BuildFailure{QStringLiteral("The scenery name \"%1\" cannot be used for files").arg(in.scenename)};
+    }
     host.setCommandEnabled(Command::google, false);
     host.setCommandEnabled(Command::Createbmp, false);
-    s.tilesdir = paths.tilesDir();
-    s.bglcachedir = paths.bglCacheDir();
-    if (!fileexists(s.tilesdir)) createDirectory(s.tilesdir);
-    if (!fileexists(s.bglcachedir)) createDirectory(s.bglcachedir);
+    if (!fileexists(paths.tilesDir())) createDirectory(paths.tilesDir());
+    if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);
 
     if (!tilearea(s, host)) throw BuildFailure{QStringLiteral("The corner fields hold no area")};
+    in.area = TileArea::of(s);
+    in.highQuality = host.quality();
+    in.border = s.border;
 
-    batch.emplace(paths.batchFile(s.scenename));
+    batch.emplace(paths.batchFile(in.scenename));
+    // Every path of the batch lines starts with one of these.
+    batch->checkPath(paths.sceneryDir(in.scenename));
+    batch->checkPath(paths.bglCacheDir());
     batch->changeDirectory();
-    const QString base = paths.sceneryBase(s.scenename);
+    const QString base = paths.sceneryBase(in.scenename);
     if (fileexists(base)) {
-        batch->clear(paths.sceneryDir(s.scenename));
+        batch->clear(paths.sceneryDir(in.scenename));
     } else {
         createDirectory(base);
     }
     // The copy lines need the scenery folder, also below a base folder made by hand.
-    if (!fileexists(paths.sceneryDir(s.scenename))) createDirectory(paths.sceneryDir(s.scenename));
+    if (!fileexists(paths.sceneryDir(in.scenename))) createDirectory(paths.sceneryDir(in.scenename));
+    return in;
 }
 
-void finish(JobState& s, Host& host, const Paths& paths) {
-    exclusionkml(s);
+void finish(const BuildInputs& in, Host& host, const Paths& paths) {
+    exclusionkml(paths, in.scenename, in.area, in.border);
     for (Field field : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
         host.setFieldEnabled(field, false);
     }
@@ -107,58 +134,26 @@ void finish(JobState& s, Host& host, const Paths& paths) {
     host.beep(800, 500);
 }
 
-// The values a build run leaves in the job state for whatever comes next.
-void keepRunResults(JobState& window, const JobState& run) {
-    window.lon = run.lon;
-    window.lat = run.lat;
-    window.calcx = run.calcx;
-    window.calcy = run.calcy;
-    window.tilex = run.tilex;
-    window.tiley = run.tiley;
-    window.xmin = run.xmin;
-    window.xmax = run.xmax;
-    window.ymin = run.ymin;
-    window.ymax = run.ymax;
-    window.paintx = run.paintx;
-    window.painty = run.painty;
-    window.zoom = run.zoom;
-    window.tilefile = run.tilefile;
-    window.tilesdir = run.tilesdir;
-    window.bglcachedir = run.bglcachedir;
-    window.blockno = run.blockno;
-    window.bmpname = run.bmpname;
-    window.infname = run.infname;
-    window.xdim = run.xdim;
-    window.ydim = run.ydim;
-    window.mosaicsize = run.mosaicsize;
-    window.borderpass = run.borderpass;
-}
-
 }  // namespace
 
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress) {
-    // The run works on its own copy of the job state: while the converter runs, the window may
-    // recount the tiles from its fields, which must not move the run's area, zoom or block.
-    JobState run = state;
-    const Paths paths(run.basedir);
+    const Paths paths(state.basedir);
     std::optional<QString> cause;
     try {
         std::optional<BatchFile> batch;
-        prepare(run, host, paths, batch);
+        const BuildInputs in = prepare(state, host, paths, batch);
         BlockCanvas canvas;
-        BuildContext ctx{run, host, runner, paths, *batch, canvas, progress};
-        const bool highQuality = host.quality();
-        ctx.blocksTotal = buildBlockCount(TileArea::of(run), highQuality, run.border);
-        mainpass(ctx, highQuality);
-        if (run.border > 0) borderpasses(ctx);
+        BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress};
+        ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
+        const std::int32_t blockno = mainpass(ctx, in);
+        if (in.border > 0) borderpasses(ctx, in, blockno);
         batch->close();
-        finish(run, host, paths);
+        finish(in, host, paths);
     } catch (const BuildFailure& failure) {
         cause = failure.cause;
     } catch (const std::bad_alloc&) {
         cause = QStringLiteral("Out of memory");
     }
-    keepRunResults(state, run);
     if (progress.ended) progress.ended();
     if (!cause) return true;
 

@@ -8,9 +8,12 @@
 namespace ts {
 
 // The "Create BMP + Batch" command: the mosaic blocks, their control files, the batch file, the
-// border blocks and the exclusion file, from whatever the tile cache holds. Returns false when
-// the run failed; the user has then seen the "Break" message, whose second line names the cause.
-// `progress` is told after every block position and when the run ends.
+// border blocks and the exclusion file, from whatever the tile cache holds. The run takes its
+// area (snapped into the job state's tile area), mode, border and scenery name once at its start
+// and works on its own values: a recount while the converter runs changes what the window shows,
+// never the run. Returns false when the run failed; the user has then seen the "Break" message,
+// whose second line names the cause. `progress` is told after every block position and when the
+// run ends.
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {});
 
 }  // namespace ts

@@ -4,25 +4,44 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "core/app/job_state.h"
+#include "core/geo/block_geometry.h"
 
 namespace ts {
 
-// The lines of the compiler's control files, each label with its own exact spacing; values are
-// taken from the job state as the caller set them for the block.
+// The kinds of the compiler's control files.
 enum class ControlKind {
     single,  // one bitmap source (writeblockinf, mask mode off)
     masked,  // the bitmap blended with the block's copy of the general mask (mask mode on)
     border,  // the bitmap blended with a side mask (edge ring, writeborderinf)
 };
 
-// Everything up to and including the DestDir line: lines 1 to 20 of a single-source file, 1 to
-// 40 of a masked or border file. `maskSourceFile` is the second source's file name (masked and
-// border kinds only).
-QStringList controlHead(const JobState& state, ControlKind kind, const QString& maskSourceFile = QString());
+// A blend mask as its source states it: where it lies and its own columns and rows.
+struct MaskSource {
+    QString dir;  // "." (beside the bitmap) or the shipped masks' directory
+    QString file;
+    int columns = 0;
+    int rows = 0;
+};
 
-// The lines after DestDir: the destination name of block (blockx, blocky), the file type, the
-// compression and, for zoom 13 to 16, the level of detail.
-QStringList controlTail(const JobState& state, ControlKind kind, std::int32_t blockx, std::int32_t blocky);
+// Everything one control file says about its block.
+struct ControlBlock {
+    ControlKind kind = ControlKind::single;
+    QString bmpname;
+    BlockGeometry geometry;  // the corner as written (already shifted where the writer shifts it)
+    MaskSource mask;         // masked and border kinds only
+    QString destDir;         // the BGL cache, as written
+    QString destBaseFileName;
+    std::int16_t zoom = 0;
+    std::int16_t compression = 0;
+};
+
+// Everything up to and including the DestDir line: lines 1 to 20 of a single-source file, 1 to
+// 40 of a masked or border file. The mask source covers exactly the bitmap's ground: its pixel
+// size is the bitmap's extent divided by the mask's own columns and rows.
+QStringList controlHead(const ControlBlock& block);
+
+// The lines after DestDir: the destination name, the file type, the compression and, for zoom
+// 13 to 16, the level of detail.
+QStringList controlTail(const ControlBlock& block);
 
 }  // namespace ts

@@ -1,6 +1,6 @@
 #include "core/scenery/exclusion_kml.h"
 
-#include "core/app/paths.h"
+#include "core/geo/block_geometry.h"
 #include "core/geo/tile_math.h"
 #include "core/platform/number_text.h"
 #include "core/scenery/text_file.h"
@@ -79,21 +79,20 @@ const Placemark placemarks[] = {
 
 }  // namespace
 
-void exclusionkml(JobState& state) {
+void exclusionkml(const Paths& paths, const QString& scenename, const TileArea& area, int border) {
     // The margin takes in the zoom-14 frame and the zoom-13 rings but the edge ring, whose blocks
     // fade into the simulator's ground.
-    const std::int32_t k = state.border == 0 ? 0 : 4 * state.border + 4;
-    latlonfromtile(state, state.xmin - k, state.ymin - k, 15);
-    const QString w = trimmedNumberText(state.lon), n = trimmedNumberText(state.lat);
-    latlonfromtile(state, state.xmax + 1 + k, state.ymax + 1 + k, 15);
-    const QString e = trimmedNumberText(state.lon), s = trimmedNumberText(state.lat);
+    const std::int32_t k = border == 0 ? 0 : 4 * border + 4;
+    const LatLon northWest = latlonfromtile(Tile{15, area.xmin - k, area.ymin - k});
+    const QString w = trimmedNumberText(northWest.lon), n = trimmedNumberText(northWest.lat);
+    const LatLon southEast = latlonfromtile(Tile{15, area.xmax + 1 + k, area.ymax + 1 + k});
+    const QString e = trimmedNumberText(southEast.lon), s = trimmedNumberText(southEast.lat);
     const auto corner = [](const QString& lon, const QString& lat) { return lon + "," + lat + ",0"; };
     const QString coordinates =
         QStringList{corner(w, n), corner(e, n), corner(e, s), corner(w, s), corner(w, n)}.join(QLatin1Char(' '));
 
-    const QString name = escaped(state.scenename);
-    TextFile file(Paths(state.basedir).exclusionFile(state.scenename), QStringLiteral("exclusion file"),
-                  TextFile::Encoding::utf8);
+    const QString name = escaped(scenename);
+    TextFile file(paths.exclusionFile(scenename), QStringLiteral("exclusion file"), TextFile::Encoding::utf8);
     file.lines(head(name));
     for (const Placemark& p : placemarks) {
         file.lines({

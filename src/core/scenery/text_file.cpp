@@ -9,10 +9,11 @@ TextFile::TextFile(const QString& path, const QString& what, Encoding encoding)
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(QStringLiteral("create"));
 }
 
-void TextFile::line(const QString& text) {
-    QByteArray bytes = encoding_ == Encoding::utf8 ? text.toUtf8() : text.toLocal8Bit();
-    bytes += "\r\n";
-    if (file_.write(bytes) != bytes.size()) fail(QStringLiteral("write"));
+void TextFile::line(const QString& text) { bytes(encoding_ == Encoding::utf8 ? text.toUtf8() : text.toLocal8Bit()); }
+
+void TextFile::bytes(const QByteArray& line) {
+    const QByteArray ended = line + "\r\n";
+    if (file_.write(ended) != ended.size()) fail(QStringLiteral("write"));
 }
 
 void TextFile::lines(const QStringList& texts) {

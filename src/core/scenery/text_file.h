@@ -18,6 +18,8 @@ public:
     TextFile(const QString& path, const QString& what, Encoding encoding);
 
     void line(const QString& text);
+    // One line already encoded; CR LF is added.
+    void bytes(const QByteArray& line);
     void lines(const QStringList& texts);
     // Writes what is buffered and closes; a file that could not be completed is a failure.
     void close();

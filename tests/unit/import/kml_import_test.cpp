@@ -136,7 +136,6 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
     } cases[] = {
         {"München.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText},
         {"Straße.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText},
-        {"100%.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText},
         {"empty.kml", placemark(""), invalidCoordinatesText},
         {"one number.kml", placemark("11.5"), invalidCoordinatesText},
         {"no element.kml", "<kml><Placemark><name>nothing</name></Placemark></kml>", invalidCoordinatesText},
@@ -168,6 +167,18 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
         EXPECT_EQ(s.tilesleft, 64);
         EXPECT_TRUE(window.enabled(Command::download));
         EXPECT_TRUE(window.focused.isEmpty());
+    }
+}
+
+TEST_F(KmlImport, AnUnsafeNameNeverReplacesThePreviousOne) {
+    ASSERT_TRUE(kmlimport(state, host, kml("Isar.kml", placemark("11.5,48.2,0 11.6,48.1,0"))));
+    for (const char* name : {"...kml", "100%.kml"}) {
+        host.messages.clear();
+        EXPECT_FALSE(kmlimport(state, host, kml(QString::fromLatin1(name), placemark("11.5,48.2,0 11.6,48.1,0"))));
+        ASSERT_EQ(host.messages.size(), 1u) << name;
+        EXPECT_EQ(host.messages[0].text, invalidScenenameText);
+        EXPECT_EQ(state.scenename, "Isar") << name;
+        EXPECT_EQ(host.text(Field::Text5), "Isar");
     }
 }
 

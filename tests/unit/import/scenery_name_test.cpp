@@ -26,12 +26,20 @@ TEST(ScenenameOf, IsTheFileNameWithoutItsKmlEnding) {
 
 TEST(ValidScenename, RefusesUmlautsSharpSAndWhatBreaksPathsOrBatchLines) {
     // Other letters outside plain ASCII, blanks and punctuation pass.
-    for (const char* name : {"Muenchen", "Isar valley", "Genève", "Café", "Łódź", "a.b", "...", "x&y (2)"}) {
+    for (const char* name : {"Muenchen", "Isar valley", "Genève", "Café", "Łódź", "a.b", "..a", "x&y (2)!^"}) {
         EXPECT_TRUE(validScenename(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(safeScenename(QString::fromUtf8(name))) << name;
     }
-    for (const char* name : {"München", "MÜNCHEN", "Öl", "öl", "Äpfel", "äpfel", "Straße", "", ".", "..", "say\"hi\"",
-                             "%PATH%", "100%", "tab\there", "line\nbreak", "del\x7f"}) {
+    // Refused by the letter rule only: such a name still replaces the previous one.
+    for (const char* name : {"München", "MÜNCHEN", "Öl", "öl", "Äpfel", "äpfel", "Straße"}) {
         EXPECT_FALSE(validScenename(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(safeScenename(QString::fromUtf8(name))) << name;
+    }
+    // Unsafe in paths or batch lines.
+    for (const char* name : {"", ".", "..", "...", "say\"hi\"", "%PATH%", "100%", "tab\there", "line\nbreak", "del\x7f",
+                             "a/b", "a\\b", "c:x", "a*", "a?", "<a>", "a|b"}) {
+        EXPECT_FALSE(validScenename(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(safeScenename(QString::fromUtf8(name))) << name;
     }
     // "u" followed by a combining diaeresis, as some file systems store "ü".
     EXPECT_FALSE(validScenename(QStringLiteral("Mu\u0308nchen")));

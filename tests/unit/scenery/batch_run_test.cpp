@@ -80,6 +80,60 @@ TEST(BatchRunner, ReportsFailuresAndRefusesUnknownLines) {
     EXPECT_FALSE(b.exists("second.bgl"));
 }
 
+TEST(BatchRunner, ReadsPercentSignsAndQuotesAsCmdDoes) {
+    BuildSetup b;
+    const QString base = b.dir.path();
+    b.putFile("BGLCache/15_1_2.bgl", "block");
+    QDir(base).mkpath("100% & ^ !");
+    const QString from = native(base + "/BGLCache/15_1_2.bgl");
+    const QString to = native(base + "/100% & ^ !/15_1_2.bgl");
+    // Doubled, the percent sign comes out once; between quotes "&", "^" and "!" stand as they are.
+    QString doubled = to;
+    doubled.replace("%", "%%");
+    b.putFile("doubled.bat", ("copy \"" + from + "\" \"" + doubled + "\"\r\n").toUtf8());
+    RunResult result = runBatch(base, b.dir.file("doubled.bat"));
+    EXPECT_EQ(result.status, 0) << qPrintable(result.errors);
+    EXPECT_EQ(b.dir.read("100% & ^ !/15_1_2.bgl"), "block");
+
+    // Written once, "% & ^ !\15_1_2.bgl" up to the next "%" would be read as a variable: the copy
+    // goes elsewhere or fails, as in cmd.exe.
+    QFile::remove(b.dir.file("100% & ^ !/15_1_2.bgl"));
+    b.putFile("single.bat",
+              ("copy \"" + from + "\" \"" + to + "\"\r\ncopy \"" + from + "\" \"" + to + "\"\r\n").toUtf8());
+    result = runBatch(base, b.dir.file("single.bat"));
+    EXPECT_FALSE(b.exists("100% & ^ !/15_1_2.bgl"));
+
+    // Outside quotes "&" separates two commands and "^" escapes the next character.
+    b.putFile("two.bat",
+              ("cd temp & cd ..\r\ndel \"" + native(base + "/BGLCache/15_1_2.bgl") + "\" ^& REM\r\n").toUtf8());
+    result = runBatch(base, b.dir.file("two.bat"));
+    EXPECT_EQ(result.status, 2) << "\"^&\" leaves the ampersand in the del command";
+    EXPECT_TRUE(b.exists("BGLCache/15_1_2.bgl"));
+}
+
+TEST(BatchRun, AProgramDirectoryWithBlanksPercentAndCmdSpecialCharactersRunsAsWritten) {
+    BuildSetup b;
+    const QString odd = b.dir.path() + " 100% & ^ !";
+    ASSERT_TRUE(QDir().rename(b.dir.path(), odd));
+    struct Back {
+        QString from, to;
+        ~Back() { QDir().rename(from, to); }
+    } back{odd, b.dir.path()};
+    b.state.basedir = native(odd);
+    b.setArea(17872, 11360, 1, 1);
+    QtProcessRunner converter([&] { b.host.yield(); });
+    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
+
+    QFile batch(odd + "/Demo.bat");
+    ASSERT_TRUE(batch.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(batch.readAll());
+    EXPECT_TRUE(lines.contains(" 100%% & ^ !")) << qPrintable(lines);
+    const RunResult result = runBatch(odd, odd + "/Demo.bat");
+    ASSERT_EQ(result.status, 0) << qPrintable(result.errors);
+    EXPECT_TRUE(QFileInfo::exists(odd + "/Demo/Scenery/15_17872_11360.bgl"));
+}
+
 // The files of a directory, by name.
 QStringList filesIn(const QString& directory) { return QDir(directory).entryList(QDir::Files, QDir::Name); }
 
@@ -100,7 +154,7 @@ TEST(BatchRun, CompilesEveryBlockIntoTheSceneryFolder) {
     b.putTile(15, 17872, 11360);
     b.putTile(14, 8934, 5678);
     b.putTile(13, 4465, 2837);
-    QtProcessRunner converter(b.host);
+    QtProcessRunner converter([&] { b.host.yield(); });
     ASSERT_TRUE(buildrun(b.state, b.host, converter));
     ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
 
@@ -142,6 +196,13 @@ TEST(BatchRun, CompilesEveryBlockIntoTheSceneryFolder) {
             EXPECT_EQ(record->mask->width, 512);
         }
     }
+
+    // The converter adjusted the block, but where tiles were missing it is pure white again.
+    const QImage block(b.dir.file("temp/15_000000.bmp"));
+    ASSERT_EQ(block.size(), QSize(4096, 4096));
+    EXPECT_EQ(block.pixel(512, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(block.pixel(4095, 4095), qRgb(255, 255, 255));
+    EXPECT_NE(block.pixel(100, 100), qRgb(255, 255, 255));
 
     // A second build reuses the BGL cache: only the edge ring is compiled again, and running
     // the batch file again fills the emptied scenery folder the same way.

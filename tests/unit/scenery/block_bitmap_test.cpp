@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <cstring>
 
 #include "build_setup.h"
 #include "core/scenery/bitmap_file.h"
@@ -93,6 +96,80 @@ TEST(BlockBitmaps, BorderBlocksPaintTwoTilesPerSide) {
     ASSERT_EQ(bitmap.size(), QSize(512, 512));
     EXPECT_TRUE(squareEquals(bitmap, 0, 0, left));
     EXPECT_TRUE(squareEquals(bitmap, 1, 1, right));
+}
+
+// A stand-in for any converter: it enlarges and adjusts as asked (the adjust darkens every pixel by
+// 5, white included) and leaves the bitmap in the form `format` gives it (24 or 32 bits).
+struct DarkeningConverter : ProcessRunner {
+    QImage::Format format = QImage::Format_RGB888;
+    ProcessResult runwait(const QString&, const QStringList& arguments) override {
+        const QString target = arguments.last().mid(QStringLiteral("/convert=").size());
+        QImage picture = QImage(arguments.first()).convertToFormat(QImage::Format_RGB888);
+        if (arguments.contains(QStringLiteral("/resize=(200p,200p)"))) picture = picture.scaled(picture.size() * 2);
+        if (arguments.contains(QStringLiteral("/bright=-5"))) {
+            for (int y = 0; y < picture.height(); ++y) {
+                uchar* row = picture.scanLine(y);
+                for (int x = 0; x < picture.width() * 3; ++x) row[x] = uchar(std::max(0, row[x] - 5));
+            }
+        }
+        EXPECT_TRUE(picture.convertToFormat(format).save(target, "BMP"));
+        return {true, 0};
+    }
+};
+
+// The colours of the pixels in the rectangle, each once.
+QSet<QRgb> colours(const QImage& picture, const QRect& area) {
+    QSet<QRgb> found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) found.insert(picture.pixel(x, y) | 0xff000000);
+    }
+    return found;
+}
+
+TEST(BlockBitmaps, MissingTilesArePureWhiteAfterTheConverterWhateverItLeaves) {
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(format == QImage::Format_RGB888 ? "24-bit bitmap" : "32-bit bitmap");
+        BuildSetup b;
+        DarkeningConverter converter;
+        converter.format = format;
+        b.setArea(17872, 11360, 1, 1);
+        b.state.border = 1;
+        b.putTile(15, 17872, 11360);
+        b.putTile(13, 4465, 2838);  // second block of the edge ring's left strip
+        ASSERT_TRUE(buildrun(b.state, b.host, converter));
+
+        // Main block, enlarged and adjusted: 512 pixels per tile; one tile cached, 63 missing.
+        const QImage main(b.dir.file("temp/15_000000.bmp"));
+        ASSERT_EQ(main.size(), QSize(4096, 4096));
+        EXPECT_EQ(colours(main, QRect(512, 0, 3584, 4096)), QSet<QRgb>{qRgb(255, 255, 255)});
+        EXPECT_EQ(colours(main, QRect(0, 512, 512, 3584)), QSet<QRgb>{qRgb(255, 255, 255)});
+        EXPECT_FALSE(colours(main, QRect(0, 0, 512, 512)).contains(qRgb(255, 255, 255)));
+
+        // An edge-ring block with its tile and one without: only the missing one is whitened.
+        const QImage cached(b.dir.file("temp/13_000034.bmp"));
+        ASSERT_EQ(cached.size(), QSize(512, 512));
+        EXPECT_FALSE(colours(cached, cached.rect()).contains(qRgb(255, 255, 255)));
+        const QImage missing(b.dir.file("temp/13_000033.bmp"));
+        EXPECT_EQ(colours(missing, missing.rect()), QSet<QRgb>{qRgb(255, 255, 255)});
+    }
+}
+
+TEST(BlockBitmaps, WhiteIsRestoredInATopDownBitmapAndNothingElseChanges) {
+    // A top-down bitmap (negative height) of 2 x 2 tiles of 4 pixels, all grey.
+    BuildSetup b;
+    QImage grey(8, 8, QImage::Format_BGR888);
+    grey.fill(QColor(250, 250, 250));
+    const QString path = b.dir.file("temp/topdown.bmp");
+    saveBitmap(grey, path);
+    QByteArray bytes = b.dir.read("temp/topdown.bmp");
+    const qint32 down = -8;
+    memcpy(bytes.data() + 22, &down, 4);
+    b.putFile("temp/topdown.bmp", bytes);
+
+    restoreWhite(path, {QPoint(1, 0)}, 2);
+    QByteArray expected = bytes;
+    for (int row = 0; row < 4; ++row) expected.replace(54 + row * 24 + 12, 12, QByteArray(12, char(0xff)));
+    EXPECT_EQ(b.dir.read("temp/topdown.bmp"), expected);
 }
 
 TEST(BlockBitmaps, RowsArePaddedAndStoredBottomUp) {

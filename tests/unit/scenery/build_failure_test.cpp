@@ -68,16 +68,22 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
     }
 }
 
-TEST(BuildFailures, ConverterThatCannotStartDoesNotStopTheRun) {
-    struct Refusing : ProcessRunner {
-        int calls = 0;
-        bool runwait(const QString&, const QStringList&) override { return ++calls, false; }
-    } runner;
+TEST(BuildFailures, ConverterThatCannotStartIsAWarningPerRunAndTheRunGoesOn) {
     BuildSetup b;
+    b.runner.starts = false;
     b.setArea(17872, 11360, 1, 1);
-    EXPECT_TRUE(buildrun(b.state, b.host, runner));
-    EXPECT_EQ(runner.calls, 2);
-    EXPECT_EQ(b.lines("temp/15_000000.inf").size(), 24);
+    EXPECT_TRUE(buildrun(b.state, b.host, b.runner));
+    EXPECT_EQ(b.runner.calls.size(), 2u);
+    ASSERT_EQ(b.host.messages.size(), 2u);
+    for (const auto& message : b.host.messages) {
+        EXPECT_EQ(message.text, "Starten der Anwendung ist fehlgeschlagen!");
+        EXPECT_EQ(message.title, "TileScenery");
+        EXPECT_EQ(message.icon, MessageIcon::warning);
+    }
+    // The control file is completed, for the bitmap the converter should have doubled.
+    const QStringList control = b.lines("temp/15_000000.inf");
+    ASSERT_EQ(control.size(), 24);
+    EXPECT_EQ(control[10], "Nrows = 4096");
     EXPECT_TRUE(b.exists("Demo_Exc.kml"));
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "build_setup.h"
+#include "core/app/paths.h"
+#include "core/scenery/build_block.h"
 #include "core/scenery/build_run.h"
 #include "core/shell/window_handlers.h"
 #include "qt_print.h"
@@ -56,14 +58,48 @@ TEST(BuildRun, TwoBlocksSideBySide) {
     EXPECT_EQ(b.host.previews, 2 * 64 + 1);  // every tile, then the globe
     EXPECT_EQ(b.host.beeps, (std::vector<std::pair<int, int>>{{800, 500}}));
     EXPECT_TRUE(b.host.messages.empty());
-
-    // The job state after the run.
-    EXPECT_EQ(b.state.blockno, 2);
-    EXPECT_EQ(b.state.zoom, 15);
-    EXPECT_EQ(b.state.mosaicsize, 2048);
+    // The snapped area stays in the job state for whatever comes next.
     EXPECT_EQ(b.state.xmin, 17872);
     EXPECT_EQ(b.state.xmax, 17887);
-    EXPECT_EQ(b.state.infname, "15_000001.inf");
+}
+
+// The worked example of a Windows build, byte for byte: two blocks side by side, program
+// directory C:\Tool, scenery Demo, lines written by the build's own line writers.
+TEST(BuildRun, WindowsFormBatchLinesByteForByte) {
+    BuildSetup b;
+    const Paths windows(QStringLiteral("C:\\Tool"), QLatin1Char('\\'));
+    {
+        BatchFile batch(b.dir.file("windows.bat"));
+        batch.changeDirectory();
+        batch.section(QStringLiteral("REM Zoom=15"));
+        std::int32_t blockno = 0;
+        for (std::int32_t x : {17872, 17880}) {
+            const BuildBlock block{15, x, 11360, blockno++, 0};
+            batch.resample(block.infname());
+            copylines(batch, windows, QStringLiteral("Demo"), block);
+        }
+        batch.close();
+    }
+    EXPECT_EQ(b.dir.read("windows.bat"), test::windowsFixture("two_blocks.bat"));
+    EXPECT_EQ(windows.sceneryDir("Demo"), "C:\\Tool\\Demo\\Scenery\\");
+    EXPECT_EQ(windows.tempFile("15_000000.bmp"), "C:\\Tool\\temp\\15_000000.bmp");
+}
+
+TEST(BuildRun, RefusesAnUnsafeSceneryNameBeforeWritingAnything) {
+    for (const char* name : {"..", ".", "", "a\\..\\b", "100%"}) {
+        SCOPED_TRACE(name);
+        BuildSetup b;
+        b.setArea(17872, 11360, 1, 1);
+        b.state.scenename = QString::fromLatin1(name);
+        const QStringList before = QDir(b.dir.path() + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_FALSE(buildrun(b.state, b.host, b.runner));
+        ASSERT_EQ(b.host.messages.size(), 1u);
+        EXPECT_EQ(b.host.messages[0].title, "Break");
+        EXPECT_TRUE(b.host.messages[0].text.contains("scenery name")) << qPrintable(b.host.messages[0].text);
+        EXPECT_EQ(QDir(b.dir.path() + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QDir(b.dir.path()).entryList(QDir::Files), QStringList{"maps.ini"});
+        EXPECT_TRUE(b.runner.calls.empty());
+    }
 }
 
 TEST(BuildRun, RepeatedRunAddsTheClearLine) {
@@ -115,7 +151,6 @@ TEST(BuildRun, HighQualityMode) {
     EXPECT_EQ(test::converterSteps(b.runner.calls), (QStringList{"adjust 16_000000.bmp", "adjust 16_000001.bmp"}));
     EXPECT_EQ(QImage(b.dir.file("temp/16_000000.bmp")).size(), QSize(4096, 4096));
     EXPECT_EQ(b.lines("temp/16_000001.inf").value(10), "Nrows = 4096");
-    EXPECT_EQ(b.state.blockno, 2);
 }
 
 TEST(BuildRun, BorderOne) {
@@ -149,11 +184,7 @@ TEST(BuildRun, BorderOne) {
     EXPECT_EQ(QImage(b.dir.file("temp/14_000001.bmp")).size(), QSize(512, 512));
     EXPECT_EQ(QImage(b.dir.file("temp/13_000060.bmp")).size(), QSize(256, 256));
     EXPECT_EQ(b.lines("temp/14_000001.inf").value(10), "Nrows = 1024");
-
-    EXPECT_EQ(b.state.borderpass, 4);
-    EXPECT_EQ(b.state.zoom, 13);
-    EXPECT_EQ(b.state.mosaicsize, 512);
-    EXPECT_EQ(b.state.blockno, 61);
+    EXPECT_FALSE(b.exists("temp/13_000061.inf"));
 }
 
 TEST(BuildRun, BorderTwoRings) {
@@ -177,8 +208,9 @@ TEST(BuildRun, BorderTwoRings) {
     // Main 2; zoom-14 frame 4(W + H + 1) = 16; ring i: 2(2H + 4 + 2i) + 2(2W + 2 + 2i).
     EXPECT_EQ(blocks, (QList<int>{2, 16, 0, 6, 6, 6, 6, 8, 8, 8, 8, 0, 10, 10, 10, 10}));
     EXPECT_EQ(lines.filter("del ").size(), 40);
-    EXPECT_EQ(lines.filter("13B_").size(), 80);  // copy and delete line of each edge-ring block
-    EXPECT_EQ(b.state.blockno, 2 + 16 + 24 + 32 + 40);
+    EXPECT_EQ(lines.filter("13B_").size(), 80);             // copy and delete line of each edge-ring block
+    EXPECT_TRUE(lines.contains("resample 13_000113.inf"));  // 2 + 16 + 24 + 32 + 40 positions
+    EXPECT_FALSE(lines.contains("resample 13_000114.inf"));
 }
 
 TEST(BuildRun, CachedBorderBlocksAreSkippedButNotInTheEdgeRing) {
@@ -216,8 +248,8 @@ TEST(BuildRun, RecountDuringTheRunDoesNotDisturbIt) {
     };
     ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
     EXPECT_EQ(b.lines("Demo.bat"), test::fixture("two_blocks.bat", b.dir.path()));
-    EXPECT_EQ(b.state.xmin, 17872);  // the run's area is what the run leaves
-    EXPECT_EQ(b.state.border, 3);    // the window's own setting stays
+    EXPECT_EQ(b.state.border, 3);  // the window's own setting stays
+    // The exclusion file is the run's area with the run's border.
     EXPECT_EQ(b.lines("Demo_Exc.kml").value(46).left(12), "16.34765625,");
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/app/paths.h"
+#include "core/geo/block_geometry.h"
 #include "core/geo/tile_math.h"
 
 namespace ts::test {
@@ -14,11 +15,8 @@ namespace {
 
 // The corner text of the centre of tile (x, y) at zoom 15.
 std::pair<QString, QString> centre(std::int32_t x, std::int32_t y) {
-    JobState s;
-    latlonfromtile(s, x, y, 15);
-    const double lon = s.lon, lat = s.lat;
-    latlonfromtile(s, x + 1, y + 1, 15);
-    return {QString::number((lon + s.lon) / 2, 'f', 10), QString::number((lat + s.lat) / 2, 'f', 10)};
+    const LatLon a = latlonfromtile(Tile{15, x, y}), b = latlonfromtile(Tile{15, x + 1, y + 1});
+    return {QString::number((a.lon + b.lon) / 2, 'f', 10), QString::number((a.lat + b.lat) / 2, 'f', 10)};
 }
 
 }  // namespace
@@ -67,10 +65,18 @@ QStringList fixture(const QString& name, const QString& basedir) {
     QString text = QString::fromUtf8(file.readAll());
     text.remove('\r');
     text.replace(QStringLiteral("C:\\Tool"), basedir);
-    text.replace('\\', separator());
+    text.replace(QLatin1Char('\\'), nativeSeparator());
     QStringList lines = text.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+QByteArray windowsFixture(const QString& name) {
+    QFile file(QStringLiteral(TS_SCENERY_FIXTURES "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    QByteArray bytes = file.readAll();
+    bytes.replace("\r\n", "\n");
+    return bytes.replace("\n", "\r\n");
 }
 
 QStringList converterSteps(const std::vector<ProgramCall>& calls) {

@@ -38,6 +38,10 @@ struct BuildSetup {
 // program directory C:\Tool; they are turned into this machine's program directory and separator.
 QStringList fixture(const QString& name, const QString& basedir);
 
+// The bytes of an expected file in fixtures/ exactly as a Windows build writes it: the program
+// directory C:\Tool, "\" separators, CR LF line ends.
+QByteArray windowsFixture(const QString& name);
+
 // The converter calls of a build in order, as "enlarge NAME" and "adjust NAME".
 QStringList converterSteps(const std::vector<ProgramCall>& calls);
 

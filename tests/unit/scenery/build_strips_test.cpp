@@ -11,69 +11,72 @@ namespace {
 const TileArea oneBlock{17872, 17879, 11360, 11367};
 const TileArea threeByTwo{17872, 17895, 11360, 11375};
 
+// The block positions of a border strip.
+std::vector<BlockPosition> blocksOf(const BorderStrip& strip) { return blockPositions(strip.tiles); }
+
 TEST(BuildStrips, MainPassCoversTheSameBlocksInBothModes) {
-    const auto normal = blockPositions(mainPassStrip(threeByTwo, false));
-    const auto high = blockPositions(mainPassStrip(threeByTwo, true));
-    ASSERT_EQ(normal.size(), 6u);
-    ASSERT_EQ(high.size(), 6u);
+    const auto normal = blockPositions(mainAreaStrip(threeByTwo, false));
+    const auto high = blockPositions(mainAreaStrip(threeByTwo, true));
     // Row by row from the north, west to east; zoom-16 tile numbers are doubled.
     const std::vector<BlockPosition> expected{{17872, 11360}, {17880, 11360}, {17888, 11360},
                                               {17872, 11368}, {17880, 11368}, {17888, 11368}};
     EXPECT_EQ(normal, expected);
+    ASSERT_EQ(high.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(high[i], (BlockPosition{2 * expected[i].x, 2 * expected[i].y}));
     }
-    EXPECT_EQ(mainPassStrip(threeByTwo, true).zoom, 16);
-    EXPECT_EQ(mainPassStrip(threeByTwo, false).blocktiles, 8);
 }
 
 TEST(BuildStrips, AreaInTheWrongOrderHasNoBlocks) {
     const TileArea reversed{17872, 17863, 11360, 11351};  // one block back in both directions
-    EXPECT_TRUE(blockPositions(mainPassStrip(reversed, false)).empty());
-    EXPECT_TRUE(blockPositions(mainPassStrip(reversed, true)).empty());
+    EXPECT_TRUE(blockPositions(mainAreaStrip(reversed, false)).empty());
+    EXPECT_TRUE(blockPositions(mainAreaStrip(reversed, true)).empty());
 }
 
-TEST(BuildStrips, Zoom14FrameOfThreeByTwoBlocks) {
+TEST(BuildStrips, Zoom14FrameInBlocksOfTwoTiles) {
+    // X0 = 8936, X1 = 8947, Y0 = 5680, Y1 = 5687 at zoom 14: the side strips two columns wide
+    // from two rows above to two rows below, the top and bottom strips between them.
     const auto strips = zoom14Strips(threeByTwo);
-    // X0 = 8936, X1 = 8947, Y0 = 5680, Y1 = 5687 at zoom 14.
-    const std::array<BorderStrip, 4> expected{{
-        {Side::left, {14, 2, 8934, 5678, 1, 12}},
-        {Side::right, {14, 2, 8948, 5678, 1, 12}},
-        {Side::top, {14, 2, 8936, 5678, 12, 1}},
-        {Side::bottom, {14, 2, 8936, 5688, 12, 1}},
-    }};
-    EXPECT_EQ(strips, expected);
-    // A side strip of one column still gets blocks two tiles wide.
-    const auto left = blockPositions(strips[0].strip);
-    EXPECT_EQ(left, (std::vector<BlockPosition>{
-                        {8934, 5678}, {8934, 5680}, {8934, 5682}, {8934, 5684}, {8934, 5686}, {8934, 5688}}));
-    EXPECT_EQ(blockPositions(strips[2].strip).size(), 6u);
+    const std::vector<BlockPosition> left{{8934, 5678}, {8934, 5680}, {8934, 5682},
+                                          {8934, 5684}, {8934, 5686}, {8934, 5688}};
+    EXPECT_EQ(strips[0].side, Side::left);
+    EXPECT_EQ(blocksOf(strips[0]), left);
+    EXPECT_EQ(blocksOf(strips[1]).front(), (BlockPosition{8948, 5678}));
+    EXPECT_EQ(blocksOf(strips[1]).size(), 6u);
+    const std::vector<BlockPosition> top{{8936, 5678}, {8938, 5678}, {8940, 5678},
+                                         {8942, 5678}, {8944, 5678}, {8946, 5678}};
+    EXPECT_EQ(blocksOf(strips[2]), top);
+    EXPECT_EQ(blocksOf(strips[3]).front(), (BlockPosition{8936, 5688}));
+    EXPECT_EQ(blocksOf(strips[3]).size(), 6u);
 }
 
-TEST(BuildStrips, Zoom13RingsGrowOutwards) {
+TEST(BuildStrips, Zoom13RingsGrowOutwardsAndVisitEachCornerOnce) {
     struct Case {
         int ring;
-        std::array<BorderStrip, 4> strips;
+        std::int32_t left, right, top, bottom;  // the ring's outer tile columns and rows
     };
     // P0 = 4468, P1 = 4473, Q0 = 2840, Q1 = 2843 at zoom 13.
-    const Case cases[] = {
-        {0,
-         {{{Side::left, {13, 1, 4466, 2838, 1, 8}},
-           {Side::right, {13, 1, 4475, 2838, 1, 8}},
-           {Side::top, {13, 1, 4467, 2838, 8, 1}},
-           {Side::bottom, {13, 1, 4467, 2845, 8, 1}}}}},
-        {2,
-         {{{Side::left, {13, 1, 4464, 2836, 1, 12}},
-           {Side::right, {13, 1, 4477, 2836, 1, 12}},
-           {Side::top, {13, 1, 4465, 2836, 12, 1}},
-           {Side::bottom, {13, 1, 4465, 2847, 12, 1}}}}},
-    };
+    const Case cases[] = {{0, 4466, 4475, 2838, 2845}, {2, 4464, 4477, 2836, 2847}};
     for (const Case& c : cases) {
-        EXPECT_EQ(zoom13Strips(threeByTwo, c.ring), c.strips) << "ring " << c.ring;
-        // The top and bottom rows run between the side columns.
-        const auto& s = c.strips;
-        EXPECT_EQ(s[2].strip.tilex, s[0].strip.tilex + 1);
-        EXPECT_EQ(s[2].strip.tilex + s[2].strip.tilecols, s[1].strip.tilex);
+        SCOPED_TRACE(c.ring);
+        const auto strips = zoom13Strips(threeByTwo, c.ring);
+        const auto left = blocksOf(strips[0]), right = blocksOf(strips[1]);
+        const auto top = blocksOf(strips[2]), bottom = blocksOf(strips[3]);
+        EXPECT_EQ(left.front(), (BlockPosition{c.left, c.top}));
+        EXPECT_EQ(left.back(), (BlockPosition{c.left, c.bottom}));
+        EXPECT_EQ(right.front(), (BlockPosition{c.right, c.top}));
+        EXPECT_EQ(right.back(), (BlockPosition{c.right, c.bottom}));
+        // The rows run between the side columns: each corner is built once, by a side strip.
+        EXPECT_EQ(top.front(), (BlockPosition{c.left + 1, c.top}));
+        EXPECT_EQ(top.back(), (BlockPosition{c.right - 1, c.top}));
+        EXPECT_EQ(bottom.front(), (BlockPosition{c.left + 1, c.bottom}));
+        EXPECT_EQ(bottom.back(), (BlockPosition{c.right - 1, c.bottom}));
+        // The download's rows of the same ring reach into the right column; nothing else differs.
+        const auto download = zoom13Ring(threeByTwo, c.ring);
+        EXPECT_EQ(download[2].cols.last, strips[2].tiles.cols.last + 1);
+        EXPECT_EQ(download[0], strips[0].tiles);
+        EXPECT_EQ(download[1], strips[1].tiles);
+        EXPECT_EQ(download[2].rows, strips[2].tiles.rows);
     }
 }
 
@@ -95,32 +98,24 @@ TEST(BuildStrips, BlockCountOfWholeRuns) {
 }
 
 TEST(BuildStrips, SideMaskByStripAndRow) {
-    const BuildStrip side{13, 1, 4465, 2837, 1, 6};
-    const BuildStrip top{13, 1, 4466, 2837, 4, 1};
+    const TileStrip side{StepPhase::zoom13Ring, 0, 13, {2837, 2842}, {4465, 4465}};
+    const TileStrip top{StepPhase::zoom13Ring, 0, 13, {2837, 2837}, {4466, 4469}};
     struct Case {
-        std::int16_t borderpass;
-        const BuildStrip& strip;
+        Side side;
+        const TileStrip& strip;
         std::int32_t y;
         const char* mask;
     };
     const Case cases[] = {
-        {1, side, 2837, "LO.tif"}, {1, side, 2838, "L.tif"},  {1, side, 2841, "L.tif"},
-        {1, side, 2842, "LU.tif"}, {2, side, 2837, "RO.tif"}, {2, side, 2839, "R.tif"},
-        {2, side, 2842, "RU.tif"}, {3, top, 2837, "O.tif"},   {4, top, 2837, "U.tif"},
+        {Side::left, side, 2837, "LO.tif"},  {Side::left, side, 2838, "L.tif"},   {Side::left, side, 2841, "L.tif"},
+        {Side::left, side, 2842, "LU.tif"},  {Side::right, side, 2837, "RO.tif"}, {Side::right, side, 2839, "R.tif"},
+        {Side::right, side, 2842, "RU.tif"}, {Side::top, top, 2837, "O.tif"},     {Side::bottom, top, 2837, "U.tif"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sideMask(c.borderpass, c.strip, c.y), QString::fromLatin1(c.mask))
-            << "borderpass " << c.borderpass << " row " << c.y;
+        EXPECT_EQ(sideMask(c.side, c.strip, c.y), QString::fromLatin1(c.mask)) << "row " << c.y;
     }
     // A strip of one row is its own first row: the corner mask wins.
-    EXPECT_EQ(sideMask(1, BuildStrip{13, 1, 0, 5, 1, 1}, 5), "LO.tif");
-}
-
-TEST(BuildStrips, SectionLines) {
-    EXPECT_EQ(sideSection(Side::left), "REM links");
-    EXPECT_EQ(sideSection(Side::right), "REM rechts");
-    EXPECT_EQ(sideSection(Side::top), "REM oben");
-    EXPECT_EQ(sideSection(Side::bottom), "REM unten");
+    EXPECT_EQ(sideMask(Side::left, TileStrip{StepPhase::zoom13Ring, 0, 13, {5, 5}, {0, 0}}, 5), "LO.tif");
 }
 
 }  // namespace

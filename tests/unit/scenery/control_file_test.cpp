@@ -6,10 +6,9 @@
 
 #include "build_setup.h"
 #include "core/app/paths.h"
-#include "core/geo/tile_math.h"
-#include "core/scenery/block_inf.h"
-#include "core/scenery/border_inf.h"
+#include "core/geo/block_geometry.h"
 #include "core/scenery/build_failure.h"
+#include "core/scenery/control_files.h"
 #include "core/scenery/control_lines.h"
 #include "qt_print.h"
 
@@ -18,81 +17,90 @@ namespace {
 
 using test::BuildSetup;
 
-// The block geometry as the build computes it: the top-left corner in lon/lat and the pixel
-// size of a bitmap of `pixels` pixels across `tiles` tiles.
-void placeBlock(JobState& s, std::int16_t zoom, std::int32_t x, std::int32_t y, int tiles, double pixels) {
-    s.zoom = zoom;
-    latlonfromtile(s, x + tiles, y + tiles, zoom);
-    s.xdim = s.lon;
-    s.ydim = s.lat;
-    latlonfromtile(s, x, y, zoom);
-    s.xdim = (s.xdim - s.lon) / pixels;
-    s.ydim = (s.ydim - s.lat) / pixels;
+// The geometry the build computes for a block: its bitmap as the compiler finds it.
+BlockGeometry geometryOf(const BuildBlock& block) {
+    return blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
 }
 
 struct ControlCase {
     const char* fixture;
-    std::function<void(BuildSetup&)> write;
+    BuildBlock block;
+    std::function<void(BuildSetup&, const BuildBlock&)> write;
 };
+
+void ordinary(BuildSetup& b, const BuildBlock& block) {
+    writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
+}
 
 TEST(ControlFiles, LineByLine) {
     const ControlCase cases[] = {
-        {"block_single.inf",
-         [](BuildSetup& b) {
-             b.state.blockno = 3;
-             b.state.bmpname = "15_000003.bmp";
-             b.state.mosaicsize = 2048;
-             placeBlock(b.state, 15, 17872, 11360, 8, 4096);
-             writeblockinf(b.state, b.host, b.runner, 17872, 11360);
-         }},
-        {"block_west.inf",  // west of Greenwich: one space, then the minus sign
-         [](BuildSetup& b) {
-             b.state.bmpname = "15_000000.bmp";
-             b.state.mosaicsize = 2048;
-             placeBlock(b.state, 15, 16000, 10880, 8, 4096);
-             writeblockinf(b.state, b.host, b.runner, 16000, 10880);
-         }},
-        {"block_zoom16.inf",  // zoom 16 shares zoom 15's level of detail
-         [](BuildSetup& b) {
-             b.state.blockno = 5;
-             b.state.bmpname = "16_000005.bmp";
-             b.state.mosaicsize = 4096;
-             placeBlock(b.state, 16, 35744, 22720, 16, 4096);
-             writeblockinf(b.state, b.host, b.runner, 35744, 22720);
-         }},
-        {"block_masked_shifted.inf",  // mask mode; both latitude lines raised by 2 pixels
-         [](BuildSetup& b) {
+        {"block_single.inf", {15, 17872, 11360, 3, 0}, ordinary},
+        {"block_west.inf", {15, 16000, 10880, 0, 0}, ordinary},    // west of Greenwich: one space, then "-"
+        {"block_zoom16.inf", {16, 35744, 22720, 5, 0}, ordinary},  // zoom 16 shares zoom 15's level of detail
+        {"block_masked_shifted.inf",                               // mask mode; both latitude lines raised by 2 pixels
+         {15, 17872, 11360, 7, 0},
+         [](BuildSetup& b, const BuildBlock& block) {
              b.host.maskChecked = true;
              b.state.deltalatpixel = 2;
-             b.state.zoom = 15;
-             b.state.blockno = 7;
-             b.state.bmpname = "15_000007.bmp";
-             b.state.mosaicsize = 2048;
-             b.state.lon = 11.5;
-             b.state.lat = 48;
-             b.state.xdim = 0.0001;
-             b.state.ydim = -0.0001;
-             writeblockinf(b.state, b.host, b.runner, 17872, 11360);
+             writeblockinf(b.state, b.host, b.runner, block, BlockGeometry{{11.5, 48}, 4096, 0.0001, -0.0001});
          }},
         {"border_corner.inf",  // an edge-ring corner block: no shift even with deltalatpixel
-         [](BuildSetup& b) {
+         {13, 4465, 2837, 60, 1},
+         [](BuildSetup& b, const BuildBlock& block) {
              b.state.deltalatpixel = 2;
-             b.state.blockno = 60;
-             b.state.bmpname = "13_000060.bmp";
-             b.state.mosaicsize = 512;
-             b.state.borderpass = 1;
-             placeBlock(b.state, 13, 4465, 2837, 1, 512);
-             writeborderinf(b.state, 4465, 2837, "LO.tif");
+             writeborderinf(b.state, block, geometryOf(block), "LO.tif");
          }},
     };
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.fixture);
         BuildSetup b;
-        c.write(b);
-        const QString name = QString::fromLatin1(c.fixture);
-        const QString infname = b.state.infname;
-        EXPECT_EQ(infname.left(9), b.state.bmpname.left(9));
-        EXPECT_EQ(b.lines("temp/" + infname), test::fixture(name, b.dir.path()));
+        c.write(b, c.block);
+        EXPECT_EQ(b.lines("temp/" + c.block.infname()), test::fixture(QString::fromLatin1(c.fixture), b.dir.path()));
+    }
+}
+
+// The value of a "Key =value" line.
+double valueOf(const QStringList& lines, int index) { return lines.value(index).section('=', 1).trimmed().toDouble(); }
+
+TEST(ControlFiles, EveryMaskCoversExactlyItsBitmap) {
+    struct Case {
+        const char* what;
+        BuildBlock block;
+        bool border;
+    };
+    const Case cases[] = {
+        {"zoom 15, general mask", {15, 17872, 11360, 0, 0}, false},
+        {"zoom 16, general mask", {16, 35744, 22720, 0, 0}, false},
+        {"zoom 14, general mask", {14, 8934, 5678, 0, 0}, false},
+        {"zoom 13, general mask", {13, 4466, 2838, 0, 0}, false},
+        {"edge ring, side mask", {13, 4465, 2837, 0, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildSetup b;
+        b.host.maskChecked = true;
+        const BlockGeometry g = geometryOf(c.block);
+        if (c.border) {
+            writeborderinf(b.state, c.block, g, "O.tif");
+        } else {
+            writeblockinf(b.state, b.host, b.runner, c.block, g);
+        }
+        const QStringList lines = b.lines("temp/" + c.block.infname());
+        ASSERT_EQ(lines.size(), 44);
+        // Bitmap: rows and columns as the compiler finds them, the pixel size of that bitmap.
+        EXPECT_EQ(valueOf(lines, 15), c.block.pixels());
+        EXPECT_EQ(valueOf(lines, 16), c.block.pixels());
+        const double width = valueOf(lines, 17) * valueOf(lines, 16);
+        const double height = valueOf(lines, 18) * valueOf(lines, 15);
+        // Mask: the same corner, and its own columns and rows times its pixel size is the bitmap's
+        // extent (to the 15 digits the number text keeps).
+        EXPECT_EQ(lines[29].section('=', 1).trimmed(), lines[13].section('=', 1).trimmed());
+        EXPECT_EQ(lines[30].section('=', 1).trimmed(), lines[14].section('=', 1).trimmed());
+        const int maskEdge = c.border ? 512 : 4096;  // the shipped masks' own size
+        EXPECT_EQ(valueOf(lines, 33), maskEdge);
+        EXPECT_EQ(valueOf(lines, 34), maskEdge);
+        EXPECT_NEAR(valueOf(lines, 31) * maskEdge / width, 1, 1e-13);
+        EXPECT_NEAR(valueOf(lines, 32) * maskEdge / height, 1, 1e-13);
     }
 }
 
@@ -100,30 +108,31 @@ TEST(ControlFiles, BlockWriterCopiesTheMaskAndAdjustsTheBitmapInBothModes) {
     for (bool mask : {false, true}) {
         BuildSetup b;
         b.host.maskChecked = mask;
-        b.state.blockno = 12;
-        b.state.bmpname = "15_000012.bmp";
-        b.state.mosaicsize = 2048;
-        placeBlock(b.state, 15, 17872, 11360, 8, 4096);
-        const double lat = b.state.lat;
-        writeblockinf(b.state, b.host, b.runner, 17872, 11360);
+        const BuildBlock block{15, 17872, 11360, 12, 0};
+        writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
 
-        EXPECT_EQ(b.state.infname, "15_000012.inf");
-        EXPECT_EQ(b.state.lat, lat);  // no shift without deltalatpixel
+        EXPECT_EQ(b.lines("temp/15_000012.inf").value(mask ? 14 : 9).section('=', 1).trimmed(),
+                  "48.2246726495653");  // no shift without deltalatpixel
         EXPECT_EQ(b.dir.read("temp/15_000012.tif"), b.dir.read("source/maske.tif")) << "mask mode " << mask;
         ASSERT_EQ(b.runner.calls.size(), 1u);
-        const Paths paths(b.dir.path());
-        EXPECT_EQ(b.runner.calls[0], adjustCommand(paths, "15_000012.bmp"));
+        EXPECT_EQ(b.runner.calls[0], adjustCommand(Paths(b.dir.path()), "15_000012.bmp"));
     }
+}
+
+TEST(ControlFiles, AnOldMaskCopyIsReplacedOnlyByACompleteNewOne) {
+    BuildSetup b;
+    b.putFile("temp/15_000000.tif", "the copy of an earlier run");
+    QFile::remove(b.dir.file("source/maske.tif"));
+    const BuildBlock block{15, 17872, 11360, 0, 0};
+    EXPECT_THROW(writeblockinf(b.state, b.host, b.runner, block, geometryOf(block)), BuildFailure);
+    EXPECT_EQ(b.dir.read("temp/15_000000.tif"), "the copy of an earlier run");
+    EXPECT_EQ(QDir(b.dir.file("temp")).entryList(QDir::Files), QStringList{"15_000000.tif"});
 }
 
 TEST(ControlFiles, BlockWriterInTheEdgeRingNamesTheBorderFile) {
     BuildSetup b;
-    b.state.borderpass = 2;
-    b.state.blockno = 70;
-    b.state.bmpname = "13_000070.bmp";
-    b.state.mosaicsize = 512;
-    placeBlock(b.state, 13, 4470, 2840, 1, 512);
-    writeblockinf(b.state, b.host, b.runner, 4470, 2840);
+    const BuildBlock block{13, 4470, 2840, 70, 2};
+    writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
     const QStringList lines = b.lines("temp/13_000070.inf");
     ASSERT_EQ(lines.size(), 24);
     EXPECT_EQ(lines[20], "DestBaseFileName = \"13B_4470_2840\"");
@@ -138,10 +147,10 @@ TEST(ControlFiles, LevelOfDetailByZoom) {
         {12, "CompressionQuality = 85"}, {13, "LOD = 5,13"}, {14, "LOD = 5,14"}, {15, "LOD = 5,15"}, {16, "LOD = 5,15"},
         {17, "CompressionQuality = 85"}};
     for (const Case& c : cases) {
-        JobState s;
-        s.zoom = c.zoom;
-        s.compression = 85;
-        const QStringList tail = controlTail(s, ControlKind::single, 1, 2);
+        ControlBlock block;
+        block.zoom = c.zoom;
+        block.compression = 85;
+        const QStringList tail = controlTail(block);
         EXPECT_EQ(tail.last(), QString::fromLatin1(c.last)) << "zoom " << c.zoom;
         EXPECT_EQ(tail.size(), c.zoom >= 13 && c.zoom <= 16 ? 4 : 3);
     }
@@ -151,21 +160,21 @@ TEST(ControlFiles, WritersFailOnAMissingTempDirectoryOrMask) {
     {
         BuildSetup b;
         QDir(b.dir.file("temp")).removeRecursively();
-        b.state.zoom = 13;
+        const BuildBlock block{13, 1, 2, 0, 1};
         try {
-            writeborderinf(b.state, 1, 2, "L.tif");
+            writeborderinf(b.state, block, geometryOf(block), "L.tif");
             ADD_FAILURE() << "no failure";
         } catch (const BuildFailure& failure) {
-            EXPECT_TRUE(failure.cause.contains(b.dir.file("temp") + separator() + "13_000000.inf"))
+            EXPECT_TRUE(failure.cause.contains(Paths(b.dir.path()).tempFile("13_000000.inf")))
                 << qPrintable(failure.cause);
         }
     }
     {
         BuildSetup b;
         QFile::remove(b.dir.file("source/maske.tif"));
-        b.state.zoom = 15;
+        const BuildBlock block{15, 1, 2, 0, 0};
         try {
-            writeblockinf(b.state, b.host, b.runner, 1, 2);
+            writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
             ADD_FAILURE() << "no failure";
         } catch (const BuildFailure& failure) {
             EXPECT_TRUE(failure.cause.contains("maske.tif")) << qPrintable(failure.cause);

@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include "build_setup.h"
+#include "core/app/paths.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -15,22 +16,17 @@ using test::BuildSetup;
 // The five placemarks' coordinate lines.
 const int coordinateLines[] = {47, 61, 75, 89, 103};
 
-void oneBlockArea(JobState& s) {
-    s.xmin = 17872;
-    s.xmax = 17879;
-    s.ymin = 11360;
-    s.ymax = 11367;
+const TileArea oneBlock{17872, 17879, 11360, 11367};
+
+void write(const BuildSetup& b, const TileArea& area, int border, const QString& scenename = "Demo") {
+    exclusionkml(Paths(b.dir.path()), scenename, area, border);
 }
 
 TEST(ExclusionFile, BorderZeroIsTheSnappedArea) {
     BuildSetup b;
-    oneBlockArea(b.state);
-    exclusionkml(b.state);
+    write(b, oneBlock, 0);
     const QByteArray content = b.dir.read("Demo_Exc.kml");
     EXPECT_EQ(test::crlfLines(content), test::fixture("exclusion_border0.kml", b.dir.path()));
-    // Left at the south-east corner.
-    EXPECT_DOUBLE_EQ(b.state.lon, 16.435546875);
-    EXPECT_NEAR(b.state.lat, 48.1660854190126, 1e-12);
 }
 
 TEST(ExclusionFile, MarginTakesInTheBorderFramesButTheEdgeRing) {
@@ -48,9 +44,7 @@ TEST(ExclusionFile, MarginTakesInTheBorderFramesButTheEdgeRing) {
     };
     for (const Case& c : cases) {
         BuildSetup b;
-        oneBlockArea(b.state);
-        b.state.border = c.border;
-        exclusionkml(b.state);
+        write(b, oneBlock, c.border);
         QStringList expected = test::fixture("exclusion_border0.kml", b.dir.path());
         for (int line : coordinateLines) expected[line - 1] = QString::fromLatin1(c.coordinates);
         EXPECT_EQ(b.lines("Demo_Exc.kml"), expected) << "border " << c.border;
@@ -59,11 +53,7 @@ TEST(ExclusionFile, MarginTakesInTheBorderFramesButTheEdgeRing) {
 
 TEST(ExclusionFile, WestAndSouthGiveMinusSigns) {
     BuildSetup b;
-    b.state.xmin = 16000;
-    b.state.xmax = 16007;
-    b.state.ymin = 16392;
-    b.state.ymax = 16399;
-    exclusionkml(b.state);
+    write(b, TileArea{16000, 16007, 16392, 16399}, 0);
     const QString coordinates = b.lines("Demo_Exc.kml").value(46);
     EXPECT_TRUE(coordinates.startsWith("-4.21875,"));
     EXPECT_EQ(coordinates.count(",-"), 5) << qPrintable(coordinates);  // every latitude is south
@@ -80,9 +70,7 @@ TEST(ExclusionFile, SceneryNamesAreUtf8AndEscaped) {
     };
     for (const Case& c : cases) {
         BuildSetup b;
-        oneBlockArea(b.state);
-        b.state.scenename = c.scenename;
-        exclusionkml(b.state);
+        write(b, oneBlock, 0, c.scenename);
         const QByteArray content = b.dir.read(c.scenename + "_Exc.kml");
         ASSERT_FALSE(content.isEmpty()) << qPrintable(c.scenename);
         const QStringList lines = test::crlfLines(content);

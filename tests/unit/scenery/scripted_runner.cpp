@@ -2,8 +2,9 @@
 
 namespace ts::test {
 
-bool ScriptedRunner::runwait(const QString& program, const QStringList& arguments) {
+ProcessResult ScriptedRunner::runwait(const QString& program, const QStringList& arguments) {
     calls.push_back({program, arguments});
+    if (!starts) return {};
     if (onCall) onCall(calls.back());
     if (enlarge && arguments.contains(QStringLiteral("/resize=(200p,200p)"))) {
         const QString target = arguments.last().mid(QStringLiteral("/convert=").size());
@@ -12,7 +13,7 @@ bool ScriptedRunner::runwait(const QString& program, const QStringList& argument
             .convertToFormat(QImage::Format_RGB32)
             .save(target, "BMP");
     }
-    return true;
+    return {true, 0};
 }
 
 }  // namespace ts::test

@@ -1,4 +1,4 @@
-#include "core/platform/converter_commands.h"
+#include "core/scenery/converter_commands.h"
 
 namespace ts {
 
@@ -12,6 +12,12 @@ ProgramCall adjustCommand(const Paths& paths, const QString& bmpname) {
     const QString bitmap = paths.tempFile(bmpname);
     return {paths.converter(),
             {bitmap, "/ini=" + paths.converterDir(), "/bright=-5", "/sharpen=10", "/convert=" + bitmap}};
+}
+
+void runconverter(ProcessRunner& runner, Host& host, const ProgramCall& call) {
+    if (!runner.runwait(call.program, call.arguments).started) {
+        host.message(converterStartFailedText, converterWarningTitle, MessageIcon::warning);
+    }
 }
 
 }  // namespace ts

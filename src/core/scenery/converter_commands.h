@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/app/host.h"
 #include "core/app/paths.h"
+#include "core/platform/process_runner.h"
 
 namespace ts {
 
@@ -21,5 +23,13 @@ ProgramCall enlargeCommand(const Paths& paths, const QString& bmpname);
 // The image converter adjusting temp/bmpname in place:
 //   i_view32.exe B/temp/F /ini=B/Iview /bright=-5 /sharpen=10 /convert=B/temp/F
 ProgramCall adjustCommand(const Paths& paths, const QString& bmpname);
+
+// The warning when the converter cannot be started, and the title of its box.
+inline const QString converterStartFailedText = QStringLiteral("Starten der Anwendung ist fehlgeschlagen!");
+inline const QString converterWarningTitle = QStringLiteral("TileScenery");
+
+// Runs the converter and waits for it. One that cannot be started is reported by the warning,
+// once per call; the build goes on as if it had run, and its own failures go unnoticed.
+void runconverter(ProcessRunner& runner, Host& host, const ProgramCall& call);
 
 }  // namespace ts

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Windows build of the outside programs that need no Qt, tested under Wine: installs what it
+# needs on Debian 12 (only what is missing), cross-compiles with MinGW-w64 into build-windows/ (or
+# $WINDOWS_BUILD_DIR), builds the tool tests here in build/ (or $BUILD_DIR) and runs them against
+# the Windows programs through wine64.
+#
+# Covered: the image converter (Iview/i_view32.exe). Its module for formats other than 24-bit
+# bitmaps needs Qt and is not built for Windows here; the test that needs it is skipped.
+# Not covered yet: the compiler stand-in, which reads its masks and text through Qt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-posix wine64 cmake make)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+windows="${WINDOWS_BUILD_DIR:-build-windows}"
+cmake -S tools/windows -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64-x86_64.cmake"
+cmake --build "$windows" -j"$(nproc)"
+
+build="${BUILD_DIR:-build}"
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+cmake --build "$build" -j"$(nproc)" --target imageconv-tests
+
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+export WINEPREFIX="${WINEPREFIX:-$PWD/$windows/wineprefix}"
+export WINEDEBUG=-all
+# The first start of a fresh prefix sets it up; do it once, before the timed tests.
+"$wine" cmd /c exit >/dev/null 2>&1 || true
+
+export TS_TOOL_LAUNCHER="$wine"
+export TS_CONVERTER_PROGRAM="$PWD/$windows/i_view32.exe"
+export QT_QPA_PLATFORM=offscreen
+"$build/tests/tools/imageconv-tests"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/geo/tile.h"
+
+namespace ts {
+
+// Where a square block of tiles lies: the north-west corner of its top-left tile, the edge of its
+// bitmap in pixels and the size of one pixel (xdim positive, ydim negative: rows run south).
+struct BlockGeometry {
+    LatLon corner;
+    int pixels = 0;
+    double xdim = 0;
+    double ydim = 0;
+    bool operator==(const BlockGeometry&) const = default;
+};
+
+// The block whose top-left tile is (x, y) at zoom, `tiles` tiles a side, as a bitmap of `pixels`
+// pixels a side.
+BlockGeometry blockGeometry(std::int16_t zoom, std::int32_t x, std::int32_t y, int tiles, int pixels);
+
+}  // namespace ts

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/app/paths.h"
+#include "core/geo/tile_steps.h"
+#include "core/platform/process_runner.h"
+#include "core/scenery/batch_file.h"
+#include "core/scenery/block_canvas.h"
+#include "core/scenery/block_names.h"
+#include "core/scenery/block_progress.h"
+
+namespace ts {
+
+// What the blocks of one build run share: the job state (for the settings it holds between
+// commands), the window, the converter runs, the open batch file, the canvas of the current pass
+// and the run's own scenery name.
+struct BuildContext {
+    const JobState& state;
+    Host& host;
+    ProcessRunner& runner;
+    Paths paths;
+    QString scenename;
+    BatchFile& batch;
+    BlockCanvas& canvas;
+    BlockProgress progress;
+    std::int64_t blocksTotal = 0;
+    std::int64_t blocksDone = 0;
+};
+
+// One block position of the main pass or a border strip, in this order: the cache test (an
+// ordinary block whose compiled file is in the BGL cache is skipped; an edge-ring block never
+// is), painting the cached tiles (white where one is missing) onto the canvas, saving the bitmap,
+// enlarging it (all but zoom 16), the resample line, the control file (with the side mask of
+// `strip`'s side in the edge ring), white restored in the missing tiles' areas, then the copy
+// line (and in the edge ring the delete line) and a blank line.
+void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side);
+
+// The lines every block position ends with: the copy line from the BGL cache into the scenery
+// folder, in the edge ring the delete line of the compiled file, and a blank line.
+void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, const BuildBlock& block);
+
+}  // namespace ts

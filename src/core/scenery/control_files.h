@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/geo/block_geometry.h"
+#include "core/platform/process_runner.h"
+#include "core/scenery/block_names.h"
+
+namespace ts {
+
+// Writes temp/<stem>.inf, the control file of an ordinary block: copies the general mask beside
+// the bitmap (in both modes; an older copy is replaced only by a complete new one), shifts the
+// corner north by deltalatpixel pixels, writes a single-source file or, with "Mask modus" checked
+// at this moment, a masked one, and has the image converter adjust the bitmap in place.
+// Compression and the shift are the job state's at the call. Failures are thrown as BuildFailure.
+void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
+                   const BlockGeometry& geometry);
+
+// Writes temp/<stem>.inf, the control file of an edge-ring block: the already enlarged bitmap
+// blended with the side mask `maskfile` of the program's source directory. No latitude shift, no
+// mask copy, no converter run. Failures are thrown as BuildFailure.
+void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
+                    const QString& maskfile);
+
+}  // namespace ts
