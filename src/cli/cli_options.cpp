@@ -12,7 +12,7 @@ bool isDigits(const QString& text) {
     return true;
 }
 
-const QStringList knownSteps{"count", "show", "download", "build"};
+const QStringList knownSteps{"count", "show", "download", "overview", "build"};
 
 }  // namespace
 
@@ -20,7 +20,7 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [AREA.kml] [STEP...]\n"
+        "                       [--refetch-filled] [AREA.kml] [STEP...]\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
         "program does, without a window.\n"
@@ -32,12 +32,16 @@ QString cliUsage() {
         "  --border N          border width: a zoom-14 frame and N + 1 zoom-13 rings\n"
         "  --compression N     compression quality, kept within 50..100\n"
         "  --resume-at N       resume a cancelled download at this count of tiles left\n"
+        "  --refetch-filled    the download first removes the tiles that were filled from their\n"
+        "                      parent tile (listed in TilesCache/filled_tiles.txt) to fetch them again\n"
         "  AREA.kml            import the area and the scenery name from a KML file\n"
         "\n"
         "Steps, run in the order given:\n"
         "  count      print the tile count (the default)\n"
         "  show       print the main window's fields\n"
         "  download   download the tiles into the tile cache\n"
+        "  overview   draw the area's tiles from the cache into NAME_overview.png: missing tiles\n"
+        "             red, tiles filled from their parent tile yellow\n"
         "  build      build the bitmaps, control files, batch file and exclusion file\n"
         "\n"
         "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
@@ -80,6 +84,8 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.corners = parts;
         } else if (arg == "--high-quality" || arg == "--normal-quality") {
             options.highQuality = arg == "--high-quality";
+        } else if (arg == "--refetch-filled") {
+            options.refetchFilled = true;
         } else if (arg == "--mask" || arg == "--no-mask") {
             options.mask = arg == "--mask";
         } else if (arg == "--border" || arg == "--compression" || arg == "--resume-at") {

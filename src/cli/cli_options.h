@@ -9,7 +9,7 @@ namespace ts {
 // The command line of tilescenery-cli:
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
-//                   [AREA.kml] [STEP...]
+//                   [--refetch-filled] [AREA.kml] [STEP...]
 struct CliOptions {
     QString base;                        // the program directory; empty: the executable's
     std::optional<QStringList> corners;  // W, N, E, S as typed, "." as the decimal point
@@ -18,8 +18,9 @@ struct CliOptions {
     std::optional<QString> border;       // digits, as typed into the border field
     std::optional<QString> compression;  // digits, as typed into the compression field
     std::optional<QString> resumeAt;     // digits, as typed into the count field
+    bool refetchFilled = false;          // the download first removes the area's filled tiles
     QString kml;
-    QStringList steps;  // count (the default), show, download, build
+    QStringList steps;  // count (the default), show, download, overview, build
     bool help = false;
 };
 

@@ -28,6 +28,9 @@ QString Paths::sceneryBase(const QString& scenename) const { return join({scenen
 QString Paths::sceneryDir(const QString& scenename) const { return join({scenename, "Scenery"}) + separator(); }
 QString Paths::batchFile(const QString& scenename) const { return join({scenename + ".bat"}); }
 QString Paths::exclusionFile(const QString& scenename) const { return join({scenename + "_Exc.kml"}); }
+QString Paths::overviewFile(const QString& scenename) const {
+    return join({scenename.isEmpty() ? QStringLiteral("overview.png") : scenename + "_overview.png"});
+}
 
 QString Paths::tileName(int zoom, int x, int y) { return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y); }
 

@@ -25,6 +25,7 @@ public:
     QString sceneryDir(const QString& scenename) const;  // with the closing separator
     QString batchFile(const QString& scenename) const;
     QString exclusionFile(const QString& scenename) const;
+    QString overviewFile(const QString& scenename) const;  // "overview.png" without a scenery name
 
     // The file of a tile in the cache: zoom_x_y.jpg.
     static QString tileName(int zoom, int x, int y);

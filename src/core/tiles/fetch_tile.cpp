@@ -5,6 +5,7 @@
 #include "core/app/paths.h"
 #include "core/platform/file_exists.h"
 #include "core/tiles/fetch_parts.h"
+#include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
 
 namespace ts {
@@ -39,10 +40,12 @@ TileStep fetchtile(JobState& state, Host& host, UrlDownload& downloader) {
                     if (!tile.isNull()) {
                         host.showPreview(tile);
                         state.tileok = true;
+                        forgetFilled(state.tilesdir, {currentTile(state)});  // whole now, no longer filled
                         return TileStep::goOn;
                     }
                 } else if (jpegLoads(answer)) {
                     state.tileok = true;
+                    forgetFilled(state.tilesdir, {currentTile(state)});  // whole now, no longer filled
                     return TileStep::goOn;
                 }
                 --state.retries;

@@ -7,6 +7,7 @@
 #include "core/geo/tile_steps.h"
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/fetch_parts.h"
+#include "core/tiles/filled_tiles.h"
 
 namespace ts {
 
@@ -105,6 +106,7 @@ TileStep fillfromparent(JobState& state, Host& host, UrlDownload& downloader) {
                 QFile::remove(state.tilefile);
             } else {
                 state.tileok = true;
+                recordFilled(state.tilesdir, {mainZoom, x, y});  // so that it can be found and fetched again
             }
             break;
         }
