@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "core/app/paths.h"
@@ -17,6 +18,10 @@
 #include "core/tiles/overview.h"
 
 namespace {
+
+// The processor time of the whole process, all threads: on a shared machine it says more than
+// the time on the clock.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // A tile with the detail of an aerial picture: smooth shapes under fine noise, as JPEG at the
 // quality services use. Flat tiles would decode faster than real ones.
@@ -67,27 +72,32 @@ int main(int argc, char* argv[]) {
                 bytes / 1048576.0, static_cast<long long>(bytes / strip.size()));
 
     QElapsedTimer timer;
-    double best = 1e9;
+    double best = 1e9, bestCpu = 1e9;
     ts::Overview overview;
     for (int run = 0; run < 3; ++run) {
         timer.start();
+        const double cpu = cpuSeconds();
         overview = ts::drawOverview(tilesdir, strip);
         best = std::min(best, timer.nsecsElapsed() / 1e9);
+        bestCpu = std::min(bestCpu, cpuSeconds() - cpu);
     }
-    std::printf("overview: %.2f s (best of 3), %.0f us a tile, picture %d x %d\n", best, best * 1e6 / strip.size(),
-                overview.picture.width(), overview.picture.height());
+    std::printf("overview: %.2f s (best of 3; %.2f s of processor time), %.0f us a tile, picture %d x %d\n", best,
+                bestCpu, best * 1e6 / strip.size(), overview.picture.width(), overview.picture.height());
     std::printf("          %s\n", qPrintable(ts::overviewLegend(overview.counts)));
 
     // For comparison: a full-size decode of a tenth of the tiles, scaled up to all of them.
     timer.start();
+    const double cpu = cpuSeconds();
     int decoded = 0;
     for (int y = strip.rows.first; y < strip.rows.first + strip.rows.size() / 10; ++y) {
         for (int x = strip.cols.first; x <= strip.cols.last; ++x) {
             decoded += QImage(tilesdir + ts::Paths::tileName(15, x, y)).isNull() ? 0 : 1;
         }
     }
-    const double full = timer.nsecsElapsed() / 1e9 * strip.rows.size() / (strip.rows.size() / 10);
-    std::printf("full-size decode on one thread, for comparison: %.2f s for all tiles (%d decoded of a tenth)\n", full,
-                decoded);
+    const double tenths = static_cast<double>(strip.rows.size()) / (strip.rows.size() / 10);
+    std::printf(
+        "full-size decode on one thread, for comparison: %.2f s (%.2f s of processor time) for all tiles, "
+        "from %d decoded\n",
+        timer.nsecsElapsed() / 1e9 * tenths, (cpuSeconds() - cpu) * tenths, decoded);
     return 0;
 }

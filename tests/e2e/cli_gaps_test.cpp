@@ -69,7 +69,8 @@ TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
     EXPECT_EQ(dir.read("TilesCache/15_17426_11363.jpg"), service.tileJpeg(15, ax, ay));
     EXPECT_TRUE(recordLines(dir).isEmpty());
     EXPECT_TRUE(run.out.contains("Filled tiles to fetch again: 1\n")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("Filled tiles fetched again: 1 (1 whole, 0 filled again, 0 missing)\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Filled tiles fetched again: 1 (1 whole, 0 filled again, 0 missing)\n"))
+        << run.out.toStdString();
 
     // Everything is cached now: a run asks for nothing.
     service.reset();
@@ -93,7 +94,8 @@ TEST(CliGaps, ATileTheServiceStillCannotGiveIsFilledAndRecordedAgain) {
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), (QStringList{"15/17426/11363", "14/8713/5681"}));
     EXPECT_EQ(recordLines(dir), QStringList{"15_17426_11363"});
-    EXPECT_TRUE(run.out.contains("Filled tiles fetched again: 1 (0 whole, 1 filled again, 0 missing)\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Filled tiles fetched again: 1 (0 whole, 1 filled again, 0 missing)\n"))
+        << run.out.toStdString();
     // Without a scenery name the picture is overview.png.
     EXPECT_TRUE(QFile::exists(dir.file("overview.png")));
 }
@@ -109,7 +111,7 @@ TEST(CliGaps, RefusesWhatItCannotDo) {
          "takes no --resume-at"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' '));
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const test::ProgramRun run = test::runCli(dir, c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();

@@ -38,8 +38,9 @@ std::vector<std::pair<QString, QRgb>> legendPieces(const OverviewCounts& counts)
 // The tiles of a build block along one edge at the strip's zoom: 8 at zoom 15.
 int blockTiles(int zoom) { return zoom >= 15 ? 8 << (zoom - 15) : std::max(1, 8 >> (15 - zoom)); }
 
-// A tile decoded at the size of its place. A JPEG decodes at a fraction of its size, which is
-// most of the speed of a large overview.
+// A tile decoded at the size of its place, asked of the reader so that a JPEG can be scaled while
+// it is decoded. Most of what remains is the JPEG's entropy decoding, which no scaling spares;
+// the threads share that.
 QImage decodeSmall(const QString& path, QSize size) {
     QImageReader reader(path);
     reader.setScaledSize(size);

@@ -107,7 +107,11 @@ TEST_F(OverviewOfCache, NoEdgeExceedsTheLimitAndTheTilesFillTheirPlaces) {
         {{StepPhase::mainArea, 0, 15, {0, 7}, {0, 7}}, 4096},   // small: 16 pixels a tile
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2 in %3").arg(c.strip.cols.size()).arg(c.strip.rows.size()).arg(c.maxEdge));
+        SCOPED_TRACE(QStringLiteral("%1 x %2 in %3")
+                         .arg(c.strip.cols.size())
+                         .arg(c.strip.rows.size())
+                         .arg(c.maxEdge)
+                         .toStdString());
         writeTile(15, c.strip.cols.last, c.strip.rows.last, 0xFF0000FF);
         const Overview overview = drawOverview(tilesdir, c.strip, {16, c.maxEdge});
         const double scale = overviewScale(c.strip, {16, c.maxEdge});
