@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/app/window_handlers.h"
+#include "core/shell/window_handlers.h"
 
 #ifdef _WIN32
 #include <io.h>

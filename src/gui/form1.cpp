@@ -9,12 +9,12 @@
 #include <QWindow>
 
 #include "core/app/paths.h"
-#include "core/app/startup.h"
-#include "core/app/window_handlers.h"
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/startup.h"
+#include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/refetch_filled.h"

@@ -92,14 +92,14 @@ TEST(CliFaults, AnUnreachableServiceLeavesTilesMissingAndTheBuildPaintsWhite) {
     test::ProxyEnvironment proxy(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
     const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "download", "build"});
-    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     expectKept(before, f.caches());
     EXPECT_EQ(QDir(f.dir.file("TilesCache")).entryList({"15_17424_*"}, QDir::Files).size(), 1);
     // 63 of the 64 tiles are white; the cached one is not.
     const double share = whiteShare(f.dir.file("temp/15_000000.bmp"));
     EXPECT_GT(share, 0.95);
     EXPECT_LT(share, 0.995);
-    ASSERT_EQ(test::runBatch(f.dir, "Demo").status, 0);
+    ASSERT_EQ(test::runBatch(f.dir, "Demo").exitCode, 0);
     EXPECT_TRUE(QFile::exists(f.dir.file("Demo/Scenery/15_17424_11360.bgl")));
 }
 
@@ -112,7 +112,7 @@ TEST(CliFaults, ABrokenConnectionLeavesNoPartialTile) {
     service.answer(15, 17426, 11360, {"broken"});          // breaks every time: filled from its parent
 
     const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "download"});
-    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     expectKept(before, f.caches());
     expectOnlyWholeTiles(f.dir.file("TilesCache"));
     EXPECT_EQ(f.dir.read("TilesCache/15_17425_11360.jpg"), service.tileJpeg(15, 17425, 11360));
@@ -127,13 +127,13 @@ TEST(CliFaults, AnHtmlErrorPageForEveryTileStaysOutOfTheCache) {
     ASSERT_TRUE(service.started());
     service.answerAll({"html"});
 
-    ASSERT_EQ(test::runCli(f.dir, {f.kml, "download"}).status, 0);
+    ASSERT_EQ(test::runCli(f.dir, {f.kml, "download"}).exitCode, 0);
     EXPECT_EQ(f.caches().keys(), before.keys());  // no answer stayed
     expectKept(before, f.caches());
 
     // The next run, with the service answering again, fetches every missing tile.
     service.reset();
-    ASSERT_EQ(test::runCli(f.dir, {f.kml, "download", "build"}).status, 0);
+    ASSERT_EQ(test::runCli(f.dir, {f.kml, "download", "build"}).exitCode, 0);
     EXPECT_EQ(service.requestedTiles().size(), 63);
     EXPECT_LT(whiteShare(f.dir.file("temp/15_000000.bmp")), 0.01);
 }
@@ -165,7 +165,7 @@ TEST(CliFaults, AMissingConverterWarnsOncePerRunAndTheBuildCompletes) {
     ASSERT_TRUE(QFile::remove(f.dir.file("Iview/i_view32.exe")));
 
     const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "build"});
-    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     // One block in normal mode: the enlarge and the adjust command.
     EXPECT_EQ(cli.err.count("Starten der Anwendung ist fehlgeschlagen!"), 2) << cli.err.toStdString();
     EXPECT_TRUE(QFile::exists(f.dir.file("Demo.bat")));

@@ -84,7 +84,7 @@ TEST(CliRoad, NormalModeWithABorderFromKmlToScenery) {
     ASSERT_TRUE(service.started());
 
     const test::ProgramRun cli = test::runCli(road.dir, {road.kml("Demo"), "download", "build"});
-    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
 
     // 164 steps; the two right-hand corners of each zoom-13 ring are visited twice but fetched once.
     const QStringList requested = service.requestedTiles();
@@ -93,7 +93,7 @@ TEST(CliRoad, NormalModeWithABorderFromKmlToScenery) {
     EXPECT_EQ(filesIn(road.dir.file("TilesCache")).size(), 160);
 
     const test::ProgramRun batch = test::runBatch(road.dir, "Demo");
-    ASSERT_EQ(batch.status, 0) << batch.err.toStdString();
+    ASSERT_EQ(batch.exitCode, 0) << batch.err.toStdString();
 
     // 1 main block, 12 zoom-14 blocks, 20 blocks in zoom-13 ring 0 and 28 in the edge ring.
     const QString scenery = road.dir.file("Demo/Scenery");
@@ -120,12 +120,12 @@ TEST(CliRoad, HighQualityModeWithoutABorder) {
     ASSERT_TRUE(service.started());
 
     const test::ProgramRun cli = test::runCli(road.dir, {"--high-quality", road.kml("Hq"), "download", "build"});
-    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.size(), 256);
     EXPECT_TRUE(requested.first().startsWith("16/34848/22720"));
 
-    ASSERT_EQ(test::runBatch(road.dir, "Hq").status, 0);
+    ASSERT_EQ(test::runBatch(road.dir, "Hq").exitCode, 0);
     EXPECT_EQ(filesIn(road.dir.file("Hq/Scenery")), QStringList{"16_34848_22720.bgl"});
     expectRecordsMatchTheirBlocks(road.dir.file("Hq/Scenery"));
 }
@@ -134,15 +134,15 @@ TEST(CliRoad, AnOverlappingAreaReusesBothCaches) {
     Road road(0);
     FakeTileService service;
     ASSERT_TRUE(service.started());
-    ASSERT_EQ(test::runCli(road.dir, {road.kml("First"), "download", "build"}).status, 0);
-    ASSERT_EQ(test::runBatch(road.dir, "First").status, 0);
+    ASSERT_EQ(test::runCli(road.dir, {road.kml("First"), "download", "build"}).exitCode, 0);
+    ASSERT_EQ(test::runBatch(road.dir, "First").exitCode, 0);
     const QStringList first = service.requestedTiles();
     service.reset();
 
     // Two blocks across, the first of them the one compiled above.
     const test::ProgramRun cli =
         test::runCli(road.dir, {road.kml("Second", west, north, 11.525, south), "download", "build"});
-    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     const QStringList second = service.requestedTiles();
     EXPECT_EQ(second.size(), 64);
     for (const QString& tile : second) EXPECT_FALSE(first.contains(tile)) << tile.toStdString();
@@ -151,7 +151,7 @@ TEST(CliRoad, AnOverlappingAreaReusesBothCaches) {
     EXPECT_EQ(batch.filter(QRegularExpression("^resample ")), QStringList{"resample 15_000001.inf"});
     EXPECT_EQ(batch.filter("15_17424_11360.bgl").size(), 1);  // its copy line
 
-    ASSERT_EQ(test::runBatch(road.dir, "Second").status, 0);
+    ASSERT_EQ(test::runBatch(road.dir, "Second").exitCode, 0);
     EXPECT_EQ(filesIn(road.dir.file("Second/Scenery")), (QStringList{"15_17424_11360.bgl", "15_17432_11360.bgl"}));
 }
 

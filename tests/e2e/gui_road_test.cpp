@@ -132,7 +132,7 @@ TEST_F(GuiRoad, FromKmlToSceneryWithACancelAResumeAndAHumanCheck) {
 
     // Outside the tool: the batch file compiles every block into the scenery folder.
     const test::ProgramRun batch = test::runBatch(dir, "Isar");
-    ASSERT_EQ(batch.status, 0) << batch.err.toStdString();
+    ASSERT_EQ(batch.exitCode, 0) << batch.err.toStdString();
     EXPECT_EQ(QDir(dir.file("Isar/Scenery")).entryList({"*.bgl"}, QDir::Files).size(), 61);
     EXPECT_TRUE(QFile::exists(dir.file("Isar_Exc.kml")));
     EXPECT_EQ(ended, 0);

@@ -4,30 +4,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 
 namespace ts::test {
 
-namespace {
-
-ProgramRun run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.closeWriteChannel();  // no terminal: a human check cannot be answered
-    if (!process.waitForFinished(600000)) process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-}  // namespace
-
-ProgramRun runCli(const ProgramDir& dir, const QStringList& arguments) {
-    return run(QStringLiteral(TS_DIST_DIR "/tilescenery-cli"), QStringList{"--base", dir.path()} + arguments);
-}
-
 ProgramRun runBatch(const ProgramDir& dir, const QString& scenename) {
-    return run(QStringLiteral(TS_PYTHON), {QStringLiteral(TS_BATCH_RUNNER), dir.path(), dir.file(scenename + ".bat")});
+    return runProgram(QStringLiteral(TS_PYTHON),
+                      {QStringLiteral(TS_BATCH_RUNNER), dir.path(), dir.file(scenename + ".bat")});
 }
 
 QString writeKml(const QString& directory, const QString& scenename, double west, double north, double east,
@@ -59,12 +41,6 @@ QMap<QString, QByteArray> snapshot(const QString& directory) {
                      QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
     }
     return files;
-}
-
-QStringList crlfLines(const QByteArray& text) {
-    QStringList lines = QString::fromLocal8Bit(text).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
 }
 
 }  // namespace ts::test

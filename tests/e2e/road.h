@@ -5,18 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "cli_run.h"
 #include "program_dir.h"
+#include "text_lines.h"
 
 namespace ts::test {
-
-// What a program printed and how it ended.
-struct ProgramRun {
-    int status = -1;
-    QString out, err;
-};
-
-// tilescenery-cli on a program directory; the environment (http_proxy among it) is inherited.
-ProgramRun runCli(const ProgramDir& dir, const QStringList& arguments);
 
 // The batch file of a scenery, run by the batch runner with the compiler stand-in.
 ProgramRun runBatch(const ProgramDir& dir, const QString& scenename);
@@ -27,8 +20,5 @@ QString writeKml(const QString& directory, const QString& scenename, double west
 
 // Every file below a directory with a digest of its content, by relative path.
 QMap<QString, QByteArray> snapshot(const QString& directory);
-
-// The lines of a text file ended by CR LF.
-QStringList crlfLines(const QByteArray& text);
 
 }  // namespace ts::test

@@ -13,6 +13,9 @@ enum class Command { google, download, Createbmp, deleteTemp };
 
 enum class MessageIcon { none, warning };
 
+// The title of the message that ends start-up or a build run.
+inline const QString breakTitle = QStringLiteral("Break");
+
 // Everything through which the core reaches the window. The desktop program implements it with
 // widgets, the command-line tool with a terminal, the tests with a recorder.
 class Host {

@@ -62,4 +62,9 @@ void counttiles(JobState& state, const Host& host) {
     state.tilesleft = static_cast<std::int32_t>(std::min<std::int64_t>(countSteps(strips), INT32_MAX));
 }
 
+void recount(JobState& state, Host& host) {
+    counttiles(state, host);
+    host.setText(Field::Text7, countText(state.tilesleft));
+}
+
 }  // namespace ts

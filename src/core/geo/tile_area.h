@@ -13,4 +13,7 @@ bool tilearea(JobState& state, const Host& host);
 // boxes and border; 0 while a corner field is empty or unreadable (the area then stays as it was).
 void counttiles(JobState& state, const Host& host);
 
+// Counts the tiles anew and shows the count in Text7; the resume point stays.
+void recount(JobState& state, Host& host);
+
 }  // namespace ts

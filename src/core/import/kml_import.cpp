@@ -4,8 +4,8 @@
 #include <QStringDecoder>
 
 #include "core/app/field_numbers.h"
-#include "core/app/window_handlers.h"
 #include "core/import/kml_coordinates.h"
+#include "core/geo/tile_area.h"
 #include "core/import/scenery_name.h"
 
 namespace ts {

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "core/app/paths.h"
-#include "core/app/startup.h"
 #include "core/geo/tile_area.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/batch_file.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scoped_locale.h"
+
 #include <QLocale>
 
 #include "qt_print.h"
@@ -31,7 +33,7 @@ TEST(ToInt16, RoundsHalvesToEvenAndRefusesOverflow) {
 }
 
 TEST(CornerFields, UseTheRegionalFormat) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(cornerText(-122.2), "-122,2");
     EXPECT_EQ(cornerText(11.123456), "11,1235");
     EXPECT_EQ(cornerText(48.0), "48");

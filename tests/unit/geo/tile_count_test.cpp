@@ -6,6 +6,7 @@
 #include "core/geo/tile_steps.h"
 #include "qt_print.h"
 #include "recording_host.h"
+#include "scoped_locale.h"
 
 namespace ts {
 namespace {
@@ -20,7 +21,7 @@ test::RecordingHost cornersHost(const char* west, const char* north, const char*
 }
 
 TEST(TileArea, SnapsToWholeBlocksAndRoundsTheBlockCount) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     JobState state;
     const auto host = cornersHost("11.5", "48.2", "11.6", "48.1");
     ASSERT_TRUE(tilearea(state, host));
@@ -35,7 +36,7 @@ TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
     // With xmin = 800 (tile 800 holds longitude -171.2109375), the bottom-right corner's column
     // decides the number of blocks: 803 -> 1, 804 -> 1 (half to even), 807 -> 2, 812 -> 3,
     // 820 -> 3, 828 -> 5.
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     const struct {
         int column;
         int xmax;
@@ -54,7 +55,7 @@ TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
 }
 
 TEST(TileArea, TruncatesNegativeColumnsTowardsZero) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     JobState state;
     // Column -3 at zoom 15: west of -180 degrees.
     const auto host = cornersHost("-180.03", "48.2", "-179.9", "48.1");
@@ -63,17 +64,16 @@ TEST(TileArea, TruncatesNegativeColumnsTowardsZero) {
 }
 
 TEST(TileArea, ReadsTheRegionalNumberFormat) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
     JobState state;
     const auto host = cornersHost("11,5", "48,2", "11,6", "48,1");
     ASSERT_TRUE(tilearea(state, host));
     EXPECT_EQ(state.xmin, 17424);
     EXPECT_EQ(state.ymax, 11383);
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST(CountTiles, CountsTheWorkedAreas) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     const struct {
         const char *west, *north, *east, *south;
         bool highQuality;
@@ -108,7 +108,7 @@ TEST(CountTiles, CountsTheWorkedAreas) {
 }
 
 TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothingAndKeepsTheArea) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     for (const char* bad : {"", "abc"}) {
         JobState state;
         state.xmin = 8;
@@ -121,7 +121,7 @@ TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothingAndKeepsTheArea) {
 }
 
 TEST(CountTiles, CornersInTheWrongOrderGiveNoMainArea) {
-    QLocale::setDefault(QLocale::c());
+    const test::ScopedLocale locale(QLocale::c());
     JobState state;
     auto host = cornersHost("11.6", "48.1", "11.5", "48.2");
     counttiles(state, host);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -13,6 +12,7 @@
 #include "program_dir.h"
 #include "qt_print.h"
 #include "recording_host.h"
+#include "scoped_locale.h"
 
 namespace ts {
 namespace {
@@ -100,10 +100,13 @@ TEST_F(KmlImport, ReadsTagsInAnyLetterCaseAndOnlyTheFirstElement) {
 }
 
 TEST_F(KmlImport, WritesTheCornersInTheRegionalFormat) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const bool imported = kmlimport(state, host, kml("bay.kml", placemark("-122.1,37.4,0 -122.2,37.5,0")));
-    const int tiles = state.tilesleft;
-    QLocale::setDefault(QLocale::c());
+    bool imported = false;
+    int tiles = 0;
+    {
+        const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
+        imported = kmlimport(state, host, kml("bay.kml", placemark("-122.1,37.4,0 -122.2,37.5,0")));
+        tiles = state.tilesleft;
+    }
     ASSERT_TRUE(imported);
     EXPECT_EQ(corners(), QStringList({"-122,2", "37,5", "-122,1", "37,4"}));
 
@@ -179,44 +182,6 @@ TEST_F(KmlImport, ReportsAFileThatCannotBeRead) {
     EXPECT_TRUE(host.messages[0].text.startsWith(path + " cannot be read")) << host.messages[0].text.toStdString();
     EXPECT_EQ(host.messages[0].title, "Error");
     EXPECT_EQ(state.scenename, "gone");
-}
-
-// The command-line tool runs the same import for its AREA.kml argument.
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CliRun cli(const test::ProgramDir& base, const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TS_DIST_DIR "/tilescenery-cli"), QStringList{"--base", base.path()} + arguments);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-TEST_F(KmlImport, CliImportsTheAreaOrRefusesWithTheMessage) {
-    test::ProgramDir base("SERVICE=google.com VERSION=v\nBORDER=1");
-    const CliRun shown = cli(base, {dataDir + "/Isar.kml", "show", "count"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
-    EXPECT_EQ(shown.out,
-              "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=Isar\ntiles=772\ncompression=\n"
-              "border=1\n772\n");
-
-    const struct {
-        QString path;
-        QString says;
-    } refused[] = {
-        {kml("München.kml", placemark("11.5,48.2,0 11.6,48.1,0")), "Error: Sceneryname contain invalid letters"},
-        {kml("point.kml", placemark("11.5")), "Error: File don't contain valid coordinates"},
-        {dir.filePath("missing.kml"), "cannot be read"},
-    };
-    for (const auto& r : refused) {
-        const CliRun run = cli(base, {r.path, "show"});
-        EXPECT_EQ(run.exitCode, 2) << r.path.toStdString();
-        EXPECT_TRUE(run.err.contains(r.says)) << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "build_setup.h"
-#include "core/app/window_handlers.h"
+#include "core/shell/window_handlers.h"
 #include "core/scenery/build_run.h"
 #include "qt_print.h"
 

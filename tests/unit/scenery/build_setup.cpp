@@ -61,15 +61,6 @@ QStringList BuildSetup::lines(const QString& relative) const {
     return crlfLines(content);
 }
 
-QStringList crlfLines(const QByteArray& content) {
-    QStringList lines = QString::fromUtf8(content).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (const QString& line : lines) {
-        EXPECT_FALSE(line.contains('\n') || line.contains('\r')) << "a line not ended by CR LF: " << line.toStdString();
-    }
-    return lines;
-}
-
 QStringList fixture(const QString& name, const QString& basedir) {
     QFile file(QStringLiteral(TS_SCENERY_FIXTURES "/") + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();

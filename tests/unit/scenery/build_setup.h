@@ -9,6 +9,7 @@
 #include "program_dir.h"
 #include "recording_host.h"
 #include "scripted_runner.h"
+#include "text_lines.h"
 
 namespace ts::test {
 
@@ -36,9 +37,6 @@ struct BuildSetup {
 // The lines of an expected file in fixtures/, written as on the system's home platform with the
 // program directory C:\Tool; they are turned into this machine's program directory and separator.
 QStringList fixture(const QString& name, const QString& basedir);
-
-// The file's lines split at CR LF; a bare LF or CR is reported as a test failure.
-QStringList crlfLines(const QByteArray& content);
 
 // The converter calls of a build in order, as "enlarge NAME" and "adjust NAME".
 QStringList converterSteps(const std::vector<ProgramCall>& calls);

@@ -10,7 +10,7 @@
 #include "core/app/field_numbers.h"
 #include "core/app/job_state.h"
 #include "core/app/paths.h"
-#include "core/app/window_handlers.h"
+#include "core/shell/window_handlers.h"
 #include "core/platform/curl_download.h"
 #include "core/tiles/services.h"
 #include "fake_tile_service.h"

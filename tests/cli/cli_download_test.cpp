@@ -10,6 +10,7 @@
 #include <csignal>
 #endif
 
+#include "cli_run.h"
 #include "core/geo/tile_steps.h"
 #include "fake_tile_service.h"
 #include "program_dir.h"
@@ -17,28 +18,6 @@
 
 namespace ts::test {
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CliRun finish(QProcess& process) {
-    process.waitForFinished(120000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-void start(QProcess& process, const ProgramDir& dir, const QStringList& arguments) {
-    process.start(QStringLiteral(TS_DIST_DIR "/tilescenery-cli"), QStringList{"--base", dir.path()} + arguments);
-    process.closeWriteChannel();  // no terminal, no one to answer a check
-}
-
-CliRun cli(const ProgramDir& dir, const QStringList& arguments) {
-    QProcess process;
-    start(process, dir, arguments);
-    return finish(process);
-}
 
 // The example area: columns 17424..17447, rows 11360..11383 at zoom 15.
 const QStringList exampleArea{"--corners", "11.5,48.2,11.6,48.1"};
@@ -80,7 +59,7 @@ struct CliDownload : ::testing::Test {
 };
 
 TEST_F(CliDownload, LeavesExactlyTheTilesOfEveryStepInTheCache) {
-    const CliRun run = cli(dir, exampleArea + QStringList{"--border", "1", "download", "count"});
+    const ProgramRun run = runCli(dir, exampleArea + QStringList{"--border", "1", "download", "count"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "Download Zoom=15 ok !\nDownload Zoom=14 ok !\nDownload Zoom=13 ok !\n0\n");
 
@@ -97,7 +76,7 @@ TEST_F(CliDownload, LeavesExactlyTheTilesOfEveryStepInTheCache) {
 TEST_F(CliDownload, ACheckWithoutATerminalEndsTheRunWithTheAddressAndTheResumePoint) {
     const QStringList steps = stepsOf(exampleTiles, 0);
     service.answer(15, 17433, 11360, {"virus"});  // the tenth step
-    const CliRun run = cli(dir, exampleArea + QStringList{"download"});
+    const ProgramRun run = runCli(dir, exampleArea + QStringList{"download"});
     EXPECT_EQ(run.exitCode, 1);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 10u);
@@ -110,18 +89,18 @@ TEST_F(CliDownload, ACheckWithoutATerminalEndsTheRunWithTheAddressAndTheResumePo
 
 TEST_F(CliDownload, DownloadsOnlyWithAnAreaAndOncePerArea) {
     const QStringList oneBlock{"--corners", "11.45,48.2,11.46,48.199"};
-    const CliRun noArea = cli(dir, {"download"});
+    const ProgramRun noArea = runCli(dir, {"download"});
     EXPECT_EQ(noArea.exitCode, 2);
     EXPECT_TRUE(noArea.err.contains("needs an area")) << noArea.err.toStdString();
 
-    const CliRun twice = cli(dir, oneBlock + QStringList{"download", "download"});
+    const ProgramRun twice = runCli(dir, oneBlock + QStringList{"download", "download"});
     EXPECT_EQ(twice.exitCode, 2);
     EXPECT_EQ(twice.out, "Download Zoom=15 ok !\n");
     EXPECT_EQ(service.requests().size(), 64u);
 
     // A later run finds every tile in the cache.
     service.reset();
-    EXPECT_EQ(cli(dir, oneBlock + QStringList{"download"}).exitCode, 0);
+    EXPECT_EQ(runCli(dir, oneBlock + QStringList{"download"}).exitCode, 0);
     EXPECT_TRUE(service.requests().empty());
 }
 
@@ -130,18 +109,19 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
     const QStringList steps = firstVisits(stepsOf(exampleTiles, 1));
     service.answer(15, 17443, 11360, {"slow:1500"});  // the twentieth step
     QProcess process;
-    start(process, dir, exampleArea + QStringList{"--border", "1", "download"});
+    startCli(process, dir, exampleArea + QStringList{"--border", "1", "download"});
     QElapsedTimer waited;
     waited.start();
     while (!service.requestedTiles().contains("15/17443/11360") && waited.elapsed() < 60000) QThread::msleep(20);
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const CliRun cancelled = finish(process);
+    const ProgramRun cancelled = finishRun(process);
     EXPECT_EQ(cancelled.exitCode, 1);
     EXPECT_TRUE(cancelled.err.contains("run again with --resume-at 753")) << cancelled.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), steps.mid(0, 20));
 
     service.reset();
-    const CliRun resumed = cli(dir, exampleArea + QStringList{"--border", "1", "--resume-at", "753", "download"});
+    const ProgramRun resumed =
+        runCli(dir, exampleArea + QStringList{"--border", "1", "--resume-at", "753", "download"});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), steps.mid(20));
     EXPECT_EQ(cacheOf(dir).size(), 768);

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "build_setup.h"
+#include "cli_run.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -12,22 +13,9 @@ namespace {
 
 using test::BuildSetup;
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CliRun cli(const BuildSetup& b, const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TS_DIST_DIR "/tilescenery-cli"), QStringList{"--base", b.dir.path()} + arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
 TEST(CliBuild, NeedsASceneryName) {
     BuildSetup b;
-    const CliRun run = cli(b, {"--corners", "16.35,48.22,16.36,48.21", "build"});
+    const test::ProgramRun run = test::runCli(b.dir, {"--corners", "16.35,48.22,16.36,48.21", "build"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("scenery name")) << qPrintable(run.err);
     EXPECT_FALSE(b.exists(".bat"));
@@ -45,14 +33,14 @@ TEST(CliBuild, BuildsWhatTheCacheHoldsOrSaysWhyNot) {
     b.putTile(15, 17872, 11360);
     const QStringList arguments{"--normal-quality", "--no-mask", "--border", "0", b.dir.file("Demo.kml"), "build"};
 
-    CliRun run = cli(b, arguments);
+    test::ProgramRun run = test::runCli(b.dir, arguments);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(b.lines("Demo.bat"), test::fixture("two_blocks.bat", b.dir.path()));
     EXPECT_EQ(QImage(b.dir.file("temp/15_000001.bmp")).size(), QSize(4096, 4096));  // the real converter ran
     EXPECT_FALSE(run.err.contains("blocks")) << "a progress bar off a terminal";
 
     QDir(b.dir.file("temp")).removeRecursively();
-    run = cli(b, arguments);
+    run = test::runCli(b.dir, arguments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("Break: Not enough memory\n")) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(b.dir.file("temp/15_000000.bmp")))) << qPrintable(run.err);

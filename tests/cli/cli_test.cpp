@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
+#include "cli_run.h"
 #include "core/app/instance_lock.h"
 #include "program_dir.h"
 #include "qt_print.h"
 
 namespace ts {
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-CliRun cli(const test::ProgramDir& dir, QStringList arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TS_DIST_DIR "/tilescenery-cli"), QStringList{"--base", dir.path()} + arguments);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 const QStringList area{"--corners", "11.5,48.2,11.6,48.1"};
 
@@ -36,25 +22,25 @@ TEST(Cli, CountsTheTilesOfTheArea) {
         {{"--high-quality"}, "2304\n"},
     };
     for (const auto& c : cases) {
-        const CliRun run = cli(dir, c.options + area);
+        const test::ProgramRun run = test::runCli(dir, c.options + area);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, c.count) << c.options.join(' ').toStdString();
     }
-    EXPECT_EQ(cli(dir, {}).out, "0\n");  // no area, no tiles
+    EXPECT_EQ(test::runCli(dir, {}).out, "0\n");  // no area, no tiles
 
     test::ProgramDir bordered("SERVICE=google.com VERSION=v\nBORDER=1");
-    EXPECT_EQ(cli(bordered, area).out, "772\n");
-    EXPECT_EQ(cli(bordered, QStringList{"--mask"} + area).out, "576\n");  // mask mode sets the border to 0
+    EXPECT_EQ(test::runCli(bordered, area).out, "772\n");
+    EXPECT_EQ(test::runCli(bordered, QStringList{"--mask"} + area).out, "576\n");  // mask mode sets the border to 0
 }
 
 TEST(Cli, ShowsTheFieldsAsTheWindowWould) {
     test::ProgramDir dir("SERVICE=google.com VERSION=v\nCOMPRESSION=85\nBORDER=2");
-    const CliRun run = cli(dir, area + QStringList{"--compression", "30", "show", "count"});
+    const test::ProgramRun run = test::runCli(dir, area + QStringList{"--compression", "30", "show", "count"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
               "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=\ntiles=826\ncompression=50\nborder=2\n826\n");
-    EXPECT_TRUE(cli(dir, {"--compression", "250", "show"}).out.contains("compression=100\n"));
-    EXPECT_TRUE(cli(dir, {"--compression", "75", "show"}).out.contains("compression=75\n"));
+    EXPECT_TRUE(test::runCli(dir, {"--compression", "250", "show"}).out.contains("compression=100\n"));
+    EXPECT_TRUE(test::runCli(dir, {"--compression", "75", "show"}).out.contains("compression=75\n"));
 }
 
 TEST(Cli, RefusesBadUsageAndConfiguration) {
@@ -76,7 +62,7 @@ TEST(Cli, RefusesBadUsageAndConfiguration) {
         {good, {"counts"}, "unknown step \"counts\""},
     };
     for (const auto& c : cases) {
-        const CliRun run = cli(c.dir, c.arguments);
+        const test::ProgramRun run = test::runCli(c.dir, c.arguments);
         EXPECT_EQ(run.exitCode, 2) << c.says;
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
@@ -89,15 +75,15 @@ TEST(Cli, RefusesASecondCopyOnTheSameProgramDirectory) {
     test::ProgramDir other;
     InstanceLock running(dir.path());
     ASSERT_TRUE(running.acquired());
-    const CliRun refused = cli(dir, area);
+    const test::ProgramRun refused = test::runCli(dir, area);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.err.contains("Another copy of TileScenery is running"));
-    EXPECT_EQ(cli(other, area).exitCode, 0);
+    EXPECT_EQ(test::runCli(other, area).exitCode, 0);
 }
 
 TEST(Cli, HelpDescribesTheOptions) {
     test::ProgramDir dir;
-    const CliRun run = cli(dir, {"--help"});
+    const test::ProgramRun run = test::runCli(dir, {"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains("--corners W,N,E,S"));
 }

@@ -2,14 +2,12 @@
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/geo/tile_area.h"
 
 namespace ts {
 
 // What the main window's fields do when the user edits or leaves them. The desktop program calls
 // these from its event handlers; the command-line tool calls them for its options.
-
-// Counts the tiles anew and shows the count; the resume point stays.
-void recount(JobState& state, Host& host);
 
 // Text6, key released: the field is trimmed and compression takes its number.
 void compressionKeyReleased(JobState& state, Host& host);

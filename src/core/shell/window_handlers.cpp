@@ -1,4 +1,4 @@
-#include "core/app/window_handlers.h"
+#include "core/shell/window_handlers.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +10,6 @@
 #include "core/platform/number_text.h"
 
 namespace ts {
-
-void recount(JobState& state, Host& host) {
-    counttiles(state, host);
-    host.setText(Field::Text7, countText(state.tilesleft));
-}
 
 void compressionKeyReleased(JobState& state, Host& host) {
     const QString trimmed = host.text(Field::Text6).trimmed();

@@ -5,40 +5,39 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
+#include "cli_run.h"
 #include "core/tiles/overview.h"
 #include "fake_tile_service.h"
+#include "program_dir.h"
 #include "qt_print.h"
-#include "road.h"
+#include "text_lines.h"
 
-namespace ts {
+namespace ts::test {
 namespace {
 
-using test::FakeTileService;
-using test::ProgramDir;
-
 // One block: zoom-15 tiles 17424..17431 by 11360..11367, 16 pixels a tile in the overview.
-constexpr double west = 11.43, north = 48.22, east = 11.44, south = 48.21;
+const QByteArray blockCoordinates = "11.43,48.22,0 11.44,48.21,0";
 const QString mapsIni = QStringLiteral("SERVICE=google.com VERSION=v=1\nCOMPRESSION=85\nBORDER=0\n");
 
 // Tile A only its parent can give; tile B nobody can give.
 constexpr int ax = 17426, ay = 11363, bx = 17429, by = 11365;
 
-QStringList recordLines(const ProgramDir& dir) { return test::crlfLines(dir.read("TilesCache/filled_tiles.txt")); }
+QStringList recordLines(const ProgramDir& dir) { return crlfLines(dir.read("TilesCache/filled_tiles.txt")); }
 
 TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
     ProgramDir dir(mapsIni);
-    QTemporaryDir kmlDir;
-    const QString kml = test::writeKml(kmlDir.path(), "Gaps", west, north, east, south);
+    dir.write("Gaps.kml", "<kml><Placemark><LineString><coordinates>" + blockCoordinates +
+                              "</coordinates></LineString></Placemark></kml>");
+    const QString kml = dir.file("Gaps.kml");
     FakeTileService service;
     ASSERT_TRUE(service.started());
     service.answer(15, ax, ay, {"notfound"});
     service.answer(15, bx, by, {"notfound"});
     service.answer(14, bx / 2, by / 2, {"notfound"});
 
-    test::ProgramRun run = test::runCli(dir, {kml, "download", "overview"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    ProgramRun run = runCli(dir, {kml, "download", "overview"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(recordLines(dir), QStringList{"15_17426_11363"});
     const QString picture = dir.file("Gaps_overview.png");
     EXPECT_TRUE(run.out.contains(
@@ -57,14 +56,14 @@ TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
     service.reset();
     service.answer(15, bx, by, {"notfound"});
     service.answer(14, bx / 2, by / 2, {"notfound"});
-    run = test::runCli(dir, {kml, "download"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    run = runCli(dir, {kml, "download"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), (QStringList{"15/17429/11365", "14/8714/5682"}));
 
     // The service recovers: the filled tile is asked for again and comes whole.
     service.reset();
-    run = test::runCli(dir, {kml, "--refetch-filled", "download"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    run = runCli(dir, {kml, "--refetch-filled", "download"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), (QStringList{"15/17426/11363", "15/17429/11365"}));
     EXPECT_EQ(dir.read("TilesCache/15_17426_11363.jpg"), service.tileJpeg(15, ax, ay));
     EXPECT_TRUE(recordLines(dir).isEmpty());
@@ -74,8 +73,8 @@ TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
 
     // Everything is cached now: a run asks for nothing.
     service.reset();
-    run = test::runCli(dir, {kml, "download", "overview"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    run = runCli(dir, {kml, "download", "overview"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(service.requestedTiles().isEmpty());
     EXPECT_TRUE(run.out.contains("64 tiles: 64 whole, 0 filled, 0 missing\n")) << run.out.toStdString();
 }
@@ -86,12 +85,12 @@ TEST(CliGaps, ATileTheServiceStillCannotGiveIsFilledAndRecordedAgain) {
     ASSERT_TRUE(service.started());
     service.answer(15, ax, ay, {"notfound"});
     const QStringList area{"--corners", "11.43,48.22,11.44,48.21"};
-    ASSERT_EQ(test::runCli(dir, area + QStringList{"download"}).status, 0);
+    ASSERT_EQ(runCli(dir, area + QStringList{"download"}).exitCode, 0);
 
     service.reset();
     service.answer(15, ax, ay, {"notfound"});
-    const test::ProgramRun run = test::runCli(dir, area + QStringList{"--refetch-filled", "download", "overview"});
-    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const ProgramRun run = runCli(dir, area + QStringList{"--refetch-filled", "download", "overview"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), (QStringList{"15/17426/11363", "14/8713/5681"}));
     EXPECT_EQ(recordLines(dir), QStringList{"15_17426_11363"});
     EXPECT_TRUE(run.out.contains("Filled tiles fetched again: 1 (0 whole, 1 filled again, 0 missing)\n"))
@@ -112,12 +111,12 @@ TEST(CliGaps, RefusesWhatItCannotDo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const test::ProgramRun run = test::runCli(dir, c.arguments);
-        EXPECT_EQ(run.status, 2);
+        const ProgramRun run = runCli(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.file("overview.png")));
     }
 }
 
 }  // namespace
-}  // namespace ts
+}  // namespace ts::test

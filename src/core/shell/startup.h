@@ -31,6 +31,5 @@ Startup startup(JobState& state, const QString& basedir);
 
 // The texts of the service check's refusal.
 inline const QString serviceNotConfiguredText = QStringLiteral("Service not configured");
-inline const QString breakTitle = QStringLiteral("Break");
 
 }  // namespace ts
