@@ -10,8 +10,8 @@
 #include "core/app/field_numbers.h"
 #include "core/app/job_state.h"
 #include "core/app/paths.h"
-#include "core/shell/window_handlers.h"
 #include "core/platform/curl_download.h"
+#include "core/shell/window_handlers.h"
 #include "core/tiles/services.h"
 #include "fake_tile_service.h"
 #include "program_dir.h"
@@ -77,7 +77,8 @@ struct TileFixture : ::testing::Test {
     }
 
     QString cached(int z, int x, int y) const { return state.tilesdir + Paths::tileName(z, x, y); }
-    QStringList cacheFiles() const { return QDir(state.tilesdir).entryList(QDir::Files, QDir::Name); }
+    // The tile files of the cache; the record of filled tiles lies beside them.
+    QStringList cacheFiles() const { return QDir(state.tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name); }
 };
 
 // How far apart two colours are, channel by channel.
