@@ -24,5 +24,6 @@ if ((${#missing[@]})); then
 fi
 
 build="${BUILD_DIR:-build}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+# CMAKE_ARGS: further settings, e.g. -DTS_WERROR=ON (scripts/test.sh).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
 cmake --build "$build" -j"$(nproc)"

@@ -1,6 +1,33 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test: the suite, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer with the fuzz targets for about a minute in all, and the format check.
+# CI (.ci/run) runs this; our code is built with warnings as errors. SKIP_SANITIZERS=1 runs the
+# suite and the format check only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+
+# The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
+# clang-format (scripts/setup.sh installs the rest).
+packages=(clang libclang-rt-14-dev clang-format)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+export TS_WERROR="${TS_WERROR:-ON}"
+CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 600
+
+if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
+  scripts/test-sanitizers.sh
+  python3 tests/fuzz/run_fuzzers.py --fuzz-dir "${SANITIZE_BUILD_DIR:-build-sanitize}/fuzz" --seconds 60
+fi
+
+scripts/check-format.sh

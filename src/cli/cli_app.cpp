@@ -97,7 +97,12 @@ int runCli(const CliOptions& options, const QString& programDir) {
         maskClicked(state, host, *options.mask);
     }
     if (options.border) {
-        if (!host.fieldEnabled(Field::rand)) return refuse(QStringLiteral("The border width is 0 in mask mode"));
+        if (!host.fieldEnabled(Field::rand)) {
+            // Mask mode keeps the border width at 0; say who turned it on.
+            return refuse(options.mask ? QStringLiteral("--border: --mask keeps the border width at 0")
+                                       : QStringLiteral("--border: maps.ini turns mask mode on (its MASK line), which "
+                                                        "keeps the border width at 0; add --no-mask for a border"));
+        }
         host.setText(Field::rand, *options.border);
         borderLeft(state, host);
     }
@@ -140,22 +145,22 @@ int runCli(const CliOptions& options, const QString& programDir) {
             if (options.refetchFilled && options.resumeAt) {
                 return refuse(QStringLiteral("--refetch-filled fetches the whole area: it takes no --resume-at"));
             }
-            const std::vector<TileId> refetched =
-                options.refetchFilled ? refetchStarts(state, host) : std::vector<TileId>{};
-            CurlDownload downloader(host);
+            const std::vector<Tile> refetched =
+                options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
+            CurlDownload downloader([&host] { host.yield(); });
             host.beginRun(state.tilesleft);
-            const bool answered = downloadrun(state, host, downloader);
+            const RunEnd end = downloadrun(state, host, downloader);
             host.endRun();
             if (options.refetchFilled) refetchEnded(state, refetched);
             // A run that does not complete ends the invocation, so a later "build" step only ever
-            // follows a completed download, which enabled Command::Createbmp as the window does.
-            if (!answered) {
+            // follows a completed download, as in the window.
+            if (end == RunEnd::unanswered) {
                 std::fprintf(stderr,
                              "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
                              qPrintable(host.text(Field::Text7).trimmed()));
                 return exitRunFailed;
             }
-            if (!host.commandEnabled(Command::Createbmp)) {
+            if (end == RunEnd::cancelled) {
                 std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
                 return exitRunFailed;
             }

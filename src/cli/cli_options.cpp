@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include <utility>
+
 namespace ts {
 
 namespace {
@@ -21,6 +23,7 @@ QString cliUsage() {
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
         "                       [--refetch-filled] [AREA.kml] [STEP...]\n"
+        "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
         "program does, without a window.\n"
@@ -34,7 +37,12 @@ QString cliUsage() {
         "  --resume-at N       resume a cancelled download at this count of tiles left\n"
         "  --refetch-filled    the download first removes the tiles that were filled from their\n"
         "                      parent tile (listed in TilesCache/filled_tiles.txt) to fetch them again\n"
+        "  -h, --help          print this help and exit\n"
+        "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file\n"
+        "\n"
+        "An option's value may follow it as the next argument or after \"=\":\n"
+        "  --corners -122.2,37.5,-122.1,37.4  is  --corners=-122.2,37.5,-122.1,37.4\n"
         "\n"
         "Steps, run in the order given:\n"
         "  count      print the tile count (the default)\n"
@@ -47,11 +55,21 @@ QString cliUsage() {
         "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
 }
 
+QString cliVersion() { return QString::fromLatin1("tilescenery-cli " TS_VERSION "\n"); }
+
 std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error) {
     CliOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
+        // An option's value follows it as the next argument or after "=" in the same one
+        // ("--corners=-122.2,37.5,-122.1,37.4"); `arg` is the option's name either way.
+        QString arg = arguments[i];
+        std::optional<QString> attached;
+        if (arg.startsWith("--") && arg.contains('=')) {
+            attached = arg.section('=', 1);
+            arg = arg.section('=', 0, 0);
+        }
         const auto value = [&]() -> std::optional<QString> {
+            if (attached) return std::exchange(attached, std::nullopt);
             if (i + 1 >= arguments.size()) {
                 error = QStringLiteral("%1 needs a value").arg(arg);
                 return std::nullopt;
@@ -69,6 +87,8 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
 
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--base") {
             auto dir = value();
             if (!dir) return std::nullopt;
@@ -103,6 +123,11 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.kml = arg;
         } else {
             error = QStringLiteral("unknown step \"%1\" (steps: %2)").arg(arg, knownSteps.join(", "));
+            return std::nullopt;
+        }
+        // A value after "=" that the option did not take: a switch such as --mask has none.
+        if (attached) {
+            error = QStringLiteral("%1 takes no value").arg(arg);
             return std::nullopt;
         }
     }

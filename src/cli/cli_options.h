@@ -10,6 +10,8 @@ namespace ts {
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [--refetch-filled] [AREA.kml] [STEP...]
+//   tilescenery-cli --help | -h | --version
+// A value may follow its option as the next argument or after "=": --border=2.
 struct CliOptions {
     QString base;                        // the program directory; empty: the executable's
     std::optional<QStringList> corners;  // W, N, E, S as typed, "." as the decimal point
@@ -22,11 +24,13 @@ struct CliOptions {
     QString kml;
     QStringList steps;  // count (the default), show, download, overview, build
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments (without the program name). On bad usage returns nothing and sets error.
 std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error);
 
 QString cliUsage();
+QString cliVersion();
 
 }  // namespace ts

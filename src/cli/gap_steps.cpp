@@ -26,14 +26,14 @@ int overviewStep(JobState& state, const TerminalHost& host) {
     return exitOk;
 }
 
-std::vector<TileId> refetchStarts(JobState& state, const TerminalHost& host) {
-    std::vector<TileId> removed = refetchfilled(state, host);
+std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
+    std::vector<Tile> removed = refetchfilled(state, host);
     std::printf("Filled tiles to fetch again: %zu\n", removed.size());
     std::fflush(stdout);
     return removed;
 }
 
-void refetchEnded(const JobState& state, const std::vector<TileId>& removed) {
+void refetchEnded(const JobState& state, const std::vector<Tile>& removed) {
     std::printf("%s\n", qPrintable(refetchSummary(refetchOutcome(Paths(state.basedir).tilesDir(), removed))));
 }
 

@@ -15,9 +15,9 @@ int overviewStep(JobState& state, const TerminalHost& host);
 
 // Before a download with --refetch-filled: removes the area's recorded filled tiles from the
 // cache and the record, says how many, and returns them for refetchEnded.
-std::vector<TileId> refetchStarts(JobState& state, const TerminalHost& host);
+std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host);
 
 // After that download, also a cancelled one: how the removed tiles came back.
-void refetchEnded(const JobState& state, const std::vector<TileId>& removed);
+void refetchEnded(const JobState& state, const std::vector<Tile>& removed);
 
 }  // namespace ts

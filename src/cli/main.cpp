@@ -20,5 +20,9 @@ int main(int argc, char* argv[]) {
         std::fputs(qPrintable(ts::cliUsage()), stdout);
         return ts::exitOk;
     }
+    if (options->version) {
+        std::fputs(qPrintable(ts::cliVersion()), stdout);
+        return ts::exitOk;
+    }
     return ts::runCli(*options, QCoreApplication::applicationDirPath());
 }

@@ -124,11 +124,11 @@ void TerminalHost::clearProgress() {
     barShown_ = false;
 }
 
-bool TerminalHost::showVerification(const QString& address) {
+CheckAnswer TerminalHost::showVerification(const QString& address) {
     clearProgress();
     if (!terminal_) {
         std::fprintf(stderr, "The tile service asks for a human check at %s\n", qPrintable(address));
-        return false;
+        return CheckAnswer::unanswered;
     }
     std::fprintf(stderr,
                  "The tile service asks for a human check. Open %s in a web browser, answer it, "
@@ -136,8 +136,7 @@ bool TerminalHost::showVerification(const QString& address) {
                  qPrintable(address));
     std::string line;
     std::getline(std::cin, line);
-    state_.captchawait = false;
-    return true;
+    return CheckAnswer::continued;
 }
 
 }  // namespace ts

@@ -39,7 +39,7 @@ public:
     void notice(const QString& text) override;
 
     void navigateVerification(const QString&) override {}
-    bool showVerification(const QString& address) override;
+    CheckAnswer showVerification(const QString& address) override;
     void hideVerification() override {}
 
     void beep(int, int) override {}

@@ -32,8 +32,6 @@ namespace {
 constexpr int clientWidth = 560;
 constexpr int clientHeight = 462;
 
-const Field countFields[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::rand};
-
 // Text6, Text7 and rand take digits only: any other character typed is dropped before it reaches
 // the field. Keys without a character (arrows, Delete, Tab) and control characters such as
 // backspace pass.
@@ -111,20 +109,23 @@ void Form1::googleClicked() {
     kmlimport(state_, *this, path);
 }
 
+// A run works on the window's thread and yields to it at every tile, so the field handlers run in
+// its middle: the corner, border and mode controls stay enabled, and a recount changes what the
+// window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
-    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>(*this);
-    beginRun();
+    if (!services_.downloader) services_.downloader = std::make_unique<CurlDownload>([this] { yield(); });
+    runActive_ = true;
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
-    endRun();
+    runActive_ = false;
 }
 
 void Form1::createbmpClicked() {
     if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>(*this);
-    beginRun();
+    runActive_ = true;
     // A failed build has told the user with its "Break" message.
     buildrun(state_, *this, *services_.runner);
-    endRun();
+    runActive_ = false;
 }
 
 void Form1::showOverview() {
@@ -141,33 +142,10 @@ void Form1::showOverview() {
 void Form1::refetchFilledClicked() {
     recount(state_, *this);
     state_.resumeat = state_.tilesleft;
-    const std::vector<TileId> removed = refetchfilled(state_, *this);
+    const std::vector<Tile> removed = refetchfilled(state_, *this);
     downloadClicked();
     message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(), removed)),
             QStringLiteral("Fetch filled tiles again"));
-}
-
-// A run works on the window's thread and yields to it at every tile, so the field handlers can
-// run in its middle. A recount would overwrite the area, the zoom and tilesleft that the run is
-// using, and a border or mask change would alter the rings still to come. So while a run works,
-// the corner fields, the border field and both check boxes are disabled; the enabled states that
-// the run itself asks for meanwhile are applied when it ends.
-void Form1::beginRun() {
-    runActive_ = true;
-    for (Field f : countFields) {
-        enabledAfterRun_[f] = field(f)->isEnabled();
-        field(f)->setEnabled(false);
-    }
-    ui.quality->setEnabled(false);
-    ui.maskmodus->setEnabled(false);
-}
-
-void Form1::endRun() {
-    runActive_ = false;
-    for (const auto& [f, enabled] : enabledAfterRun_) field(f)->setEnabled(enabled);
-    enabledAfterRun_.clear();
-    ui.quality->setEnabled(true);
-    ui.maskmodus->setEnabled(true);
 }
 
 // --- Events ---
@@ -227,7 +205,8 @@ bool Form1::event(QEvent* event) {
 }
 
 // The background is the window itself, the frames and any disabled control; enabled controls
-// and the labels are not.
+// and the labels are not. A run leaves the fields and check boxes enabled, so a press on them
+// never cancels it.
 bool Form1::isBackground(const QPoint& position) const {
     const QWidget* hit = childAt(position);
     if (!hit) return true;
@@ -288,13 +267,7 @@ void Form1::setText(Field f, const QString& text) {
     edit->repaint();
 }
 
-void Form1::setFieldEnabled(Field f, bool enabled) {
-    if (runActive_ && enabledAfterRun_.count(f)) {
-        enabledAfterRun_[f] = enabled;
-        return;
-    }
-    field(f)->setEnabled(enabled);
-}
+void Form1::setFieldEnabled(Field f, bool enabled) { field(f)->setEnabled(enabled); }
 
 bool Form1::quality() const { return ui.quality->isChecked(); }
 
@@ -304,14 +277,7 @@ void Form1::setCommandEnabled(Command c, bool enabled) { command(c)->setEnabled(
 
 void Form1::focusCommand(Command c) { command(c)->setFocus(Qt::OtherFocusReason); }
 
-void Form1::focusMaskmodus() {
-    if (ui.maskmodus->isEnabled()) {
-        ui.maskmodus->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* focused = focusWidget()) {
-        // Locked by a run: the focus leaves the commands all the same.
-        focused->clearFocus();
-    }
-}
+void Form1::focusMaskmodus() { ui.maskmodus->setFocus(Qt::OtherFocusReason); }
 
 void Form1::showPreview(const QImage& picture) {
     ui.Picture1->setPicture(picture);
@@ -333,7 +299,7 @@ Form2& Form1::form2() {
 
 Form3& Form1::form3() {
     // Made at the first human check of a run: the browser is costly to start.
-    if (!form3_) form3_ = new Form3(state_, services_.endProgram, this);
+    if (!form3_) form3_ = new Form3(services_.endProgram, this);
     return *form3_;
 }
 
@@ -341,9 +307,9 @@ void Form1::notice(const QString& text) { form2().notice(text, *this); }
 
 void Form1::navigateVerification(const QString& address) { form3().navigate(address); }
 
-bool Form1::showVerification(const QString&) {
+CheckAnswer Form1::showVerification(const QString&) {
     form3().waitForUser();
-    return true;
+    return CheckAnswer::continued;
 }
 
 void Form1::hideVerification() {

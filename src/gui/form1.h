@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <map>
 #include <memory>
 
 #include "core/app/host.h"
@@ -51,7 +50,7 @@ public:
     void message(const QString& text, const QString& title, MessageIcon icon = MessageIcon::none) override;
     void notice(const QString& text) override;
     void navigateVerification(const QString& address) override;
-    bool showVerification(const QString& address) override;
+    CheckAnswer showVerification(const QString& address) override;
     void hideVerification() override;
     void beep(int hertz, int milliseconds) override;
     void pause(int milliseconds) override;
@@ -71,10 +70,6 @@ private:
     void fieldLeft(QObject* field);
     bool isBackground(const QPoint& position) const;
 
-    // While a run works, the fields that feed the tile count are locked (see form1.cpp).
-    void beginRun();
-    void endRun();
-
     QLineEdit* field(Field field) const;
     QPushButton* command(Command command) const;
     Form2& form2();
@@ -88,7 +83,6 @@ private:
     PreviewMenu* previewMenu_ = nullptr;
     OverviewWindow* overviewWindow_ = nullptr;
     bool runActive_ = false;
-    std::map<Field, bool> enabledAfterRun_;
 };
 
 }  // namespace ts

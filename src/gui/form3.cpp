@@ -14,10 +14,8 @@ constexpr int clientHeight = 540;
 
 }  // namespace
 
-Form3::Form3(JobState& state, std::function<void()> endProgram, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state),
-      endProgram_(std::move(endProgram)) {
+Form3::Form3(std::function<void()> endProgram, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), endProgram_(std::move(endProgram)) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Please insert Capcha + ENTER, then continue Download"));
     setFixedSize(clientWidth, clientHeight);
@@ -33,7 +31,7 @@ Form3::Form3(JobState& state, std::function<void()> endProgram, QWidget* owner)
     Command2->setGeometry(16 + 689 - 160, 507, 160, 33);
 
     connect(Command1, &QPushButton::clicked, this, [this] {
-        state_.captchawait = false;
+        waiting_ = false;
         hide();
     });
     connect(Command2, &QPushButton::clicked, this, [this] { endProgram_(); });
@@ -55,10 +53,11 @@ void Form3::waitForUser() {
         const QRect screen = this->screen()->availableGeometry();
         move(screen.center() - QPoint(width() / 2, height() / 2));
     }
+    waiting_ = true;
     show();
     raise();
     activateWindow();
-    while (state_.captchawait) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (waiting_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void Form3::closeEvent(QCloseEvent* event) {

@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/app/job_state.h"
-
 namespace ts {
 
 // The verification window, in which the user answers a tile service's human check. It has no
@@ -15,7 +13,7 @@ namespace ts {
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    Form3(JobState& state, std::function<void()> endProgram, QWidget* owner = nullptr);
+    explicit Form3(std::function<void()> endProgram, QWidget* owner = nullptr);
 
     // Loads the address into the browser and returns when loading has ended.
     void navigate(const QString& address);
@@ -30,8 +28,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    JobState& state_;
     std::function<void()> endProgram_;
+    bool waiting_ = false;  // shown, until the user presses "Continue Download"
 };
 
 }  // namespace ts

@@ -55,7 +55,12 @@ TEST(Cli, RefusesBadUsageAndConfiguration) {
         {noService, area, "Service not configured"},
         {broken, area, "maps.ini, line 1: SERVICE line has no VERSION"},
         {good, {"--border", "-1"}, "--border takes a whole number"},
-        {good, {"--border", "2"}, "border width is 0 in mask mode"},
+        {good, {"--border", "2"}, "maps.ini turns mask mode on (its MASK line)"},
+        {good, {"--mask", "--border", "2"}, "--border: --mask keeps the border width at 0"},
+        {good, {"--border=x"}, "--border takes a whole number of digits, not \"x\""},
+        {good, {"--border="}, "--border takes a whole number of digits, not \"\""},
+        {good, {"--mask=1"}, "--mask takes no value"},
+        {good, {"--corners"}, "--corners needs a value"},
         {good, {"--corners", "1,2,3"}, "--corners takes four numbers"},
         {good, {"--corners", "a,2,3,4"}, "\"a\" is not a number"},
         {good, {"--frobnicate"}, "unknown option --frobnicate"},
@@ -81,11 +86,37 @@ TEST(Cli, RefusesASecondCopyOnTheSameProgramDirectory) {
     EXPECT_EQ(test::runCli(other, area).exitCode, 0);
 }
 
-TEST(Cli, HelpDescribesTheOptions) {
+TEST(Cli, TakesAValueAfterTheOptionOrAfterAnEqualsSign) {
+    test::ProgramDir dir("SERVICE=google.com VERSION=v\nBORDER=0\nMASK=1");
+    const struct {
+        QStringList arguments;
+        const char* out;
+    } cases[] = {
+        {{"--no-mask", "--corners", "-122.2,37.5,-122.1,37.4", "--border", "1", "show"}, "border=1"},
+        {{"--no-mask", "--corners=-122.2,37.5,-122.1,37.4", "--border=1", "show"}, "border=1"},
+        {{"--corners=-122.2,37.5,-122.1,37.4", "--compression=75", "show"}, "compression=75"},
+        {{"--corners=-122.2,37.5,-122.1,37.4", "--resume-at=7", "show"}, "tiles=7"},
+        {{"--base=" + dir.path(), "--corners=-122.2,37.5,-122.1,37.4", "show"}, "west=-122.2\nnorth=37.5"},
+    };
+    for (const auto& c : cases) {
+        const test::ProgramRun run = test::runCli(dir, c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(c.out)) << c.arguments.join(' ').toStdString() << "\n" << run.out.toStdString();
+    }
+}
+
+TEST(Cli, HelpAndVersionDescribeTheProgram) {
     test::ProgramDir dir;
-    const test::ProgramRun run = test::runCli(dir, {"--help"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.out.contains("--corners W,N,E,S"));
+    for (const char* option : {"--help", "-h"}) {
+        const test::ProgramRun run = test::runCli(dir, {option});
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_TRUE(run.out.contains("--corners W,N,E,S")) << option;
+        EXPECT_TRUE(run.out.contains("--corners=-122.2,37.5,-122.1,37.4")) << option;
+        EXPECT_TRUE(run.out.contains("--version")) << option;
+    }
+    const test::ProgramRun version = test::runCli(dir, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tilescenery-cli 2.7\n");
 }
 
 }  // namespace

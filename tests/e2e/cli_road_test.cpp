@@ -62,14 +62,14 @@ void expectRecordsMatchTheirBlocks(const QString& sceneryDir) {
         EXPECT_EQ(record->compressionQuality, 85);
         EXPECT_EQ(record->lod, QStringLiteral("5,%1").arg(std::min<int>(zoom, 15)));
 
-        JobState corner;
-        latlonfromtile(corner, x, y, zoom);
+        const auto z = static_cast<std::int16_t>(zoom);
+        const LatLon corner = latlonfromtile(Tile{z, x, y});
         EXPECT_NEAR(record->imagery.ulxMap, corner.lon, 1e-9);
         EXPECT_NEAR(record->imagery.ulyMap, corner.lat, 1e-9);
         const int tilesPerBlock = zoom == 16 ? 16 : zoom == 15 ? 8 : zoom == 14 ? 2 : 1;
-        latlonfromtile(corner, x + tilesPerBlock, y, zoom);
+        const LatLon east = latlonfromtile(Tile{z, x + tilesPerBlock, y});
         const int enlarged = zoom >= 15 ? 4096 : 512 * tilesPerBlock;
-        EXPECT_NEAR(record->imagery.xdim, (corner.lon - record->imagery.ulxMap) / enlarged, 1e-12);
+        EXPECT_NEAR(record->imagery.xdim, (east.lon - record->imagery.ulxMap) / enlarged, 1e-12);
         EXPECT_EQ(record->imagery.width, enlarged);
         EXPECT_EQ(record->imagery.height, enlarged);
         // The bitmap read is the block's own: its name carries the block stem of the control file.

@@ -57,31 +57,34 @@ protected:
     int ended = 0;
 };
 
-TEST_F(Form1Runs, TheCountFieldsAreLockedWhileTheDownloadRuns) {
+TEST_F(Form1Runs, ARecountDuringTheDownloadShowsButNeverReachesTheRun) {
     struct {
-        bool fieldsLocked = false, commandsLocked = false;
-        QString count, notice;
-        bool qualityChecked = true;
+        bool fieldsEnabled = false, commandsLocked = false;
+        QString countAfterClick, notice;
     } seen;
+    // While the first tile is fetched, the user ticks "High quality mode": the window counts the
+    // zoom-16 tiles anew, but the run goes on with the mode it started in.
+    QTimer::singleShot(0, form.get(), [&] {
+        seen.fieldsEnabled = ui().Text1->isEnabled() && ui().Text4->isEnabled() && ui().rand->isEnabled() &&
+                             ui().quality->isEnabled() && ui().maskmodus->isEnabled();
+        QTest::mouseClick(ui().quality, Qt::LeftButton);
+        seen.countAfterClick = ui().Text7->text();
+    });
     duringNotice = [&] {
-        seen.fieldsLocked = !ui().Text1->isEnabled() && !ui().Text4->isEnabled() && !ui().rand->isEnabled() &&
-                            !ui().quality->isEnabled() && !ui().maskmodus->isEnabled();
         seen.commandsLocked = !ui().google->isEnabled() && !ui().download->isEnabled() && !ui().delete_->isEnabled() &&
                               !ui().Text7->isEnabled();
-        seen.count = ui().Text7->text();
         const auto* label = form->findChild<QLabel*>("Label1");
         if (label) seen.notice = label->text();
-        // A click on the mode box of a locked window changes nothing.
-        QTest::mouseClick(ui().quality, Qt::LeftButton);
-        seen.qualityChecked = ui().quality->isChecked();
     };
     QTest::mouseClick(ui().download, Qt::LeftButton);
 
-    EXPECT_TRUE(seen.fieldsLocked);
+    EXPECT_TRUE(seen.fieldsEnabled);
     EXPECT_TRUE(seen.commandsLocked);
-    EXPECT_EQ(seen.count, " 0");
+    EXPECT_EQ(seen.countAfterClick, " 256");
     EXPECT_EQ(seen.notice, "Download Zoom=15 ok !");
-    EXPECT_FALSE(seen.qualityChecked);
+    EXPECT_TRUE(ui().quality->isChecked());
+    EXPECT_EQ(ui().Text7->text(), " 0");
+    EXPECT_EQ(QDir(dir.file("TilesCache")).entryList({"16_*"}, QDir::Files).size(), 0);
 
     EXPECT_EQ(cachedTiles(), 64);
     EXPECT_EQ(form->state().tilesleft, 0);
@@ -120,6 +123,24 @@ TEST_F(Form1Runs, ABackgroundClickCancelsAndASecondRunResumes) {
     EXPECT_TRUE(ui().Createbmp->isEnabled());
 }
 
+TEST_F(Form1Runs, APressOnAFieldOrCheckBoxDuringARunDoesNotCancel) {
+    // The fields and check boxes stay enabled during a run: a press on them is not a press on the
+    // background.
+    std::vector<bool> stillRunning;
+    QTimer::singleShot(0, form.get(), [&] {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui().Text1, ui().rand, ui().quality, ui().maskmodus}) {
+            const QPoint at = w->mapTo(form.get(), QPoint(3, 3));
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
+            stillRunning.push_back(form->state().running);
+        }
+    });
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+
+    EXPECT_EQ(stillRunning, std::vector<bool>(4, true));
+    EXPECT_EQ(cachedTiles(), 64);
+    EXPECT_TRUE(ui().Createbmp->isEnabled());
+}
+
 TEST_F(Form1Runs, TheVerificationWindowLetsTheUserGoOn) {
     service.answer(15, 17424, 11360, {"virus", "jpeg"});
     int shown = 0;
@@ -135,7 +156,6 @@ TEST_F(Form1Runs, TheVerificationWindowLetsTheUserGoOn) {
 
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(form->findChild<Form3*>("Form3")->isVisible());
-    EXPECT_FALSE(form->state().captchawait);
     EXPECT_EQ(beeps.front(), std::make_pair(800, 500));
     EXPECT_TRUE(QFile::exists(dir.file("TilesCache/15_17424_11360.jpg")));
     EXPECT_TRUE(ui().Createbmp->isEnabled());  // the run went on to its end

@@ -76,8 +76,6 @@ TEST_F(NoticeAndVerification, TheVerificationWindowWaitsForContinueDownload) {
     page.close();
     const QString address = QUrl::fromLocalFile(page.fileName()).toString();
 
-    JobState& state = form->state();
-    state.captchawait = true;
     form->navigateVerification(address);  // returns once the page has loaded
     auto* form3 = form->findChild<Form3*>("Form3");
     ASSERT_NE(form3, nullptr);
@@ -100,9 +98,8 @@ TEST_F(NoticeAndVerification, TheVerificationWindowWaitsForContinueDownload) {
         visibleWhileWaiting = form3->isVisible();
         QTest::mouseClick(form3->Command1, Qt::LeftButton);
     });
-    EXPECT_TRUE(form->showVerification(address));
+    EXPECT_EQ(form->showVerification(address), CheckAnswer::continued);
     EXPECT_TRUE(visibleWhileWaiting);
-    EXPECT_FALSE(state.captchawait);
     EXPECT_FALSE(form3->isVisible());
 
     // Closing it by the window system is refused; "Break" ends the program.
@@ -119,8 +116,7 @@ TEST(Form3Break, EndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            JobState state;
-            Form3 form3(state, WindowServices::system().endProgram);
+            Form3 form3(WindowServices::system().endProgram);
             form3.show();
             QTest::mouseClick(form3.Command2, Qt::LeftButton);
             std::fprintf(stderr, "still running\n");

@@ -63,7 +63,7 @@ protected:
         action->trigger();
         QCoreApplication::processEvents();  // the entry runs once the menu has closed
     }
-    std::set<TileId> recorded() const { return readFilled(dir.file("TilesCache/")); }
+    std::set<Tile> recorded() const { return readFilled(dir.file("TilesCache/")); }
 
     test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0"};
     test::FakeTileService service;
@@ -123,7 +123,7 @@ TEST_F(PreviewMenuTest, FetchFilledTilesAgainRunsTheDownloadOfTheWholeAreaAfterR
     service.answer(15, 17426, 11363, {"notfound"});
     importArea();
     QTest::mouseClick(ui().download, Qt::LeftButton);
-    ASSERT_EQ(recorded(), (std::set<TileId>{{15, 17426, 11363}}));
+    ASSERT_EQ(recorded(), (std::set<Tile>{{15, 17426, 11363}}));
 
     // A new import; a cancelled resume point would skip tiles, the re-fetch starts at the first.
     importArea();

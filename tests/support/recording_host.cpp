@@ -16,9 +16,9 @@ void RecordingHost::message(const QString& text, const QString& title, MessageIc
     messages.push_back({text, title, icon});
 }
 
-bool RecordingHost::showVerification(const QString& address) {
+CheckAnswer RecordingHost::showVerification(const QString& address) {
     verifications << address;
-    return onVerification ? onVerification(address) : false;
+    return onVerification ? onVerification(address) : CheckAnswer::unanswered;
 }
 
 void RecordingHost::yield() {

@@ -36,7 +36,7 @@ public:
     void notice(const QString& text) override { notices << text; }
 
     void navigateVerification(const QString& address) override { navigated << address; }
-    bool showVerification(const QString& address) override;
+    CheckAnswer showVerification(const QString& address) override;
     void hideVerification() override {}
 
     void beep(int hertz, int milliseconds) override { beeps.push_back({hertz, milliseconds}); }
@@ -72,9 +72,9 @@ public:
     int yields = 0;
     std::vector<QString> countTexts;  // every text written into Text7, in order
 
-    // Called at every yield; the verification window's answer (return false: no human).
+    // Called at every yield; the verification window's answer (unanswered when not set: no human).
     std::function<void()> onYield;
-    std::function<bool(const QString& address)> onVerification;
+    std::function<CheckAnswer(const QString& address)> onVerification;
 };
 
 }  // namespace ts::test

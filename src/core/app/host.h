@@ -13,6 +13,12 @@ enum class Command { google, download, Createbmp, deleteTemp };
 
 enum class MessageIcon { none, warning };
 
+// The user's answer to a tile service's human check.
+enum class CheckAnswer {
+    continued,   // "Continue Download": the tile is tried again
+    unanswered,  // no human can answer here: the run must end
+};
+
 // The title of the message that ends start-up or a build run.
 inline const QString breakTitle = QStringLiteral("Break");
 
@@ -47,10 +53,10 @@ public:
     virtual void notice(const QString& text) = 0;
 
     // The verification window. `navigateVerification` loads an address and returns once the page
-    // has loaded; `showVerification` shows the window, which clears captchawait when the user
-    // continues. It returns false when no human can answer, and the run must end.
+    // has loaded; `showVerification` shows the window and returns the user's answer once it is
+    // given, letting the window handle its events meanwhile.
     virtual void navigateVerification(const QString& address) = 0;
-    virtual bool showVerification(const QString& address) = 0;
+    virtual CheckAnswer showVerification(const QString& address) = 0;
     virtual void hideVerification() = 0;
 
     virtual void beep(int hertz, int milliseconds) = 0;

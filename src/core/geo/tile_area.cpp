@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 #include "core/app/field_numbers.h"
 #include "core/geo/tile_math.h"
-#include "core/geo/tile_steps.h"
 
 namespace ts {
 
 namespace {
 
-struct Corners {
-    double west, north, east, south;
-};
+void writeArea(JobState& state, const TileArea& area) {
+    state.xmin = area.xmin;
+    state.xmax = area.xmax;
+    state.ymin = area.ymin;
+    state.ymax = area.ymax;
+}
 
-std::optional<Corners> readCorners(const Host& host) {
+}  // namespace
+
+std::optional<Corners> readcorners(const Host& host) {
     const auto west = readCorner(host.text(Field::Text1));
     const auto north = readCorner(host.text(Field::Text2));
     const auto east = readCorner(host.text(Field::Text3));
@@ -26,29 +29,22 @@ std::optional<Corners> readCorners(const Host& host) {
     return Corners{*west, *north, *east, *south};
 }
 
-}  // namespace
-
-bool tilearea(JobState& state, const Host& host) {
-    state.zoom = 15;
-    const auto corners = readCorners(host);
-    if (!corners) return false;
-
-    state.lon = corners->west;
-    state.lat = corners->north;
-    tilefromlatlon(state, state.lat, state.lon, 15);
+TileArea tilearea(const Corners& corners) {
+    const Tile topLeft = tilefromlatlon(corners.north, corners.west, 15);
     // Truncation towards zero, as the original integer division does.
-    state.xmin = state.calcx / 8 * 8;
-    state.ymin = state.calcy / 8 * 8;
-
-    state.lon = corners->east;
-    state.lat = corners->south;
-    tilefromlatlon(state, state.lat, state.lon, 15);
+    const std::int32_t xmin = topLeft.x / 8 * 8;
+    const std::int32_t ymin = topLeft.y / 8 * 8;
+    const Tile bottomRight = tilefromlatlon(corners.south, corners.east, 15);
     // The number of blocks is rounded, halves to even, not raised to whole blocks.
-    const auto bx = static_cast<std::int32_t>(std::nearbyint((state.calcx - state.xmin) / 8.0));
-    const auto by = static_cast<std::int32_t>(std::nearbyint((state.calcy - state.ymin) / 8.0));
-    state.xmax = state.xmin + 8 * bx + 7;
-    state.ymax = state.ymin + 8 * by + 7;
-    return true;
+    const auto bx = static_cast<std::int32_t>(std::nearbyint((double(bottomRight.x) - xmin) / 8.0));
+    const auto by = static_cast<std::int32_t>(std::nearbyint((double(bottomRight.y) - ymin) / 8.0));
+    return {xmin, xmin + 8 * bx + 7, ymin, ymin + 8 * by + 7};
+}
+
+std::optional<RunInputs> runinputs(const JobState& state, const Host& host) {
+    const auto corners = readcorners(host);
+    if (!corners) return std::nullopt;
+    return RunInputs{tilearea(*corners), host.quality(), state.border};
 }
 
 void counttiles(JobState& state, const Host& host) {
@@ -57,9 +53,19 @@ void counttiles(JobState& state, const Host& host) {
     for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4}) {
         if (host.text(f).isEmpty()) return;
     }
-    if (!tilearea(state, host)) return;
-    const auto strips = downloadStrips(TileArea::of(state), host.quality(), state.border);
+    const auto inputs = runinputs(state, host);
+    if (!inputs) return;
+    writeArea(state, inputs->area);
+    const auto strips = downloadStrips(inputs->area, inputs->highQuality, inputs->border);
     state.tilesleft = static_cast<std::int32_t>(std::min<std::int64_t>(countSteps(strips), INT32_MAX));
+}
+
+bool tilearea(JobState& state, const Host& host) {
+    state.zoom = 15;
+    const auto corners = readcorners(host);
+    if (!corners) return false;
+    writeArea(state, tilearea(*corners));
+    return true;
 }
 
 void recount(JobState& state, Host& host) {

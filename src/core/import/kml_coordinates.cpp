@@ -95,17 +95,51 @@ std::optional<QByteArrayView> firstCoordinatesText(QByteArrayView kml) {
         if (!tag) return std::nullopt;
         if (!tag->closing && isCoordinates(*tag)) {
             if (tag->selfClosing) return QByteArrayView();
-            // The element holds text only, so its end is the next closing coordinates tag.
-            for (qsizetype end = tag->end; (end = kml.indexOf("</", end)) >= 0; ++end) {
-                const auto closing = readTag(kml, end);
-                if (!closing) return std::nullopt;
-                if (isCoordinates(*closing)) return kml.sliced(tag->end, end - tag->end);
+            // The element holds text only, so its end is the next closing coordinates tag outside
+            // a comment or a character-data section.
+            for (qsizetype end = tag->end; (end = kml.indexOf('<', end)) >= 0;) {
+                const qsizetype skipped = skipUnparsed(kml, end);
+                if (skipped < 0) return std::nullopt;
+                if (skipped != end) {
+                    end = skipped;
+                    continue;
+                }
+                if (end + 1 < kml.size() && kml[end + 1] == '/') {
+                    const auto closing = readTag(kml, end);
+                    if (!closing) return std::nullopt;
+                    if (isCoordinates(*closing)) return kml.sliced(tag->end, end - tag->end);
+                }
+                ++end;
             }
             return std::nullopt;
         }
         pos = tag->end;
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> characterData(QByteArrayView content) {
+    QByteArray text;
+    text.reserve(content.size());
+    qsizetype pos = 0;
+    for (qsizetype open; (open = content.indexOf('<', pos)) >= 0;) {
+        text += content.sliced(pos, open - pos);
+        if (content.sliced(open).startsWith("<![CDATA[")) {
+            const qsizetype start = open + 9;
+            const qsizetype close = content.indexOf("]]>", start);
+            if (close < 0) return std::nullopt;
+            text += content.sliced(start, close - start);
+            pos = close + 3;
+        } else if (content.sliced(open).startsWith("<!--")) {
+            const qsizetype close = content.indexOf("-->", open + 4);
+            if (close < 0) return std::nullopt;
+            pos = close + 3;
+        } else {
+            return std::nullopt;  // an element inside the coordinates
+        }
+    }
+    text += content.sliced(pos);
+    return text;
 }
 
 std::optional<CoordinateBox> coordinatesBox(QByteArrayView text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
 
@@ -18,6 +19,11 @@ struct CoordinateBox {
 // without a namespace prefix and attributes; comments skipped). Nothing when the file has no such
 // element or it is never closed.
 std::optional<QByteArrayView> firstCoordinatesText(QByteArrayView kml);
+
+// The character data of an element's content: its text with character-data sections unwrapped
+// ("<![CDATA[11.5,48.2]]>" reads as "11.5,48.2") and comments left out. Nothing when the content
+// holds an element or an unclosed section.
+std::optional<QByteArray> characterData(QByteArrayView content);
 
 // The box spanning every point of a coordinates text as KML writes it: tuples "lon,lat" or
 // "lon,lat,alt" separated by white space, longitudes within -180..180 and latitudes within

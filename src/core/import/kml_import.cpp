@@ -4,8 +4,8 @@
 #include <QStringDecoder>
 
 #include "core/app/field_numbers.h"
-#include "core/import/kml_coordinates.h"
 #include "core/geo/tile_area.h"
+#include "core/import/kml_coordinates.h"
 #include "core/import/scenery_name.h"
 
 namespace ts {
@@ -37,7 +37,8 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
         return false;
     }
 
-    const auto text = firstCoordinatesText(kml);
+    const auto content = firstCoordinatesText(kml);
+    const auto text = content ? characterData(*content) : std::nullopt;
     const auto box = text ? coordinatesBox(*text) : std::nullopt;
     if (!box) {
         host.message(invalidCoordinatesText, errorTitle);

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/app/host.h"
-
 namespace ts {
 
 namespace {
@@ -99,21 +97,20 @@ CurlDownload::CurlDownload(std::function<void()> yield, DownloadLimits limits) :
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
 }
 
-CurlDownload::CurlDownload(Host& host, DownloadLimits limits) : CurlDownload([&host] { host.yield(); }, limits) {}
-
 CurlDownload::~CurlDownload() {
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
     if (impl_->curl) curl_easy_cleanup(impl_->curl);
 }
 
-void CurlDownload::download(const QString& address, const QString& file) {
+DownloadResult CurlDownload::download(const QString& address, const QString& file) {
     impl_->error[0] = '\0';
+    if (!impl_->curl || !impl_->multi) return {false, QStringLiteral("the download could not be set up")};
     // A handler that runs during a yield cannot start a second transfer on the one handle.
-    if (!impl_->curl || !impl_->multi || impl_->busy) return;
+    if (impl_->busy) return {false, QStringLiteral("another transfer is running")};
     // Written beside the target, under a name no tile has, and renamed when complete.
     const QString partial = file + QStringLiteral(".part");
     QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {false, out.errorString()};
 
     impl_->busy = true;
     const QByteArray url = address.toUtf8();
@@ -125,14 +122,11 @@ void CurlDownload::download(const QString& address, const QString& file) {
 
     const bool written = out.flush() && out.error() == QFileDevice::NoError;
     out.close();
-    if (result == CURLE_OK && written && moveInPlace(partial, file)) return;
-    if (impl_->error[0] == '\0') {
-        qstrncpy(impl_->error, result == CURLE_OK ? "the file could not be written" : curl_easy_strerror(result),
-                 CURL_ERROR_SIZE);
-    }
+    if (result == CURLE_OK && written && moveInPlace(partial, file)) return {true, QString()};
     QFile::remove(partial);
+    if (impl_->error[0] != '\0') return {false, QString::fromUtf8(impl_->error)};
+    if (result != CURLE_OK) return {false, QString::fromUtf8(curl_easy_strerror(result))};
+    return {false, QStringLiteral("the file could not be written")};
 }
-
-QString CurlDownload::lastError() const { return QString::fromUtf8(impl_->error); }
 
 }  // namespace ts

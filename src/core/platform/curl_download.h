@@ -9,8 +9,6 @@
 
 namespace ts {
 
-class Host;
-
 // Time limits of one transfer.
 struct DownloadLimits {
     std::chrono::seconds stall{60};    // a transfer that receives nothing for this long ends
@@ -28,15 +26,12 @@ public:
     // `yield` is called every few milliseconds while a transfer runs, so the window keeps
     // repainting and its handlers (the cancel click) run.
     explicit CurlDownload(std::function<void()> yield = {}, DownloadLimits limits = {});
-    explicit CurlDownload(Host& host, DownloadLimits limits = {});
     ~CurlDownload() override;
     CurlDownload(const CurlDownload&) = delete;
     CurlDownload& operator=(const CurlDownload&) = delete;
 
-    void download(const QString& address, const QString& file) override;
-
-    // libcurl's text of the last transfer's failure; empty after a complete transfer.
-    QString lastError() const;
+    // The failure text is libcurl's, or says that the file could not be written.
+    DownloadResult download(const QString& address, const QString& file) override;
 
 private:
     struct Impl;

@@ -4,12 +4,18 @@
 
 namespace ts {
 
-// Downloads an address into a file. Returns when the transfer has ended; the caller then looks
-// only at whether the file exists. A transfer that did not complete leaves no file behind.
+// How one transfer ended: complete, with the whole answer in the file, or not, with the reason.
+struct DownloadResult {
+    bool complete = false;
+    QString failure;  // empty when complete
+};
+
+// Downloads an address into a file and returns when the transfer has ended. A transfer that did
+// not complete leaves no file behind.
 class UrlDownload {
 public:
     virtual ~UrlDownload() = default;
-    virtual void download(const QString& address, const QString& file) = 0;
+    virtual DownloadResult download(const QString& address, const QString& file) = 0;
 };
 
 }  // namespace ts

@@ -119,7 +119,12 @@ Startup readmapsini(JobState& state, const QString& path) {
         result.error = QStringLiteral("%1: cannot be opened: %2").arg(path, file.errorString());
         return result;
     }
-    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    return readmapsini(state, file.readAll(), path);
+}
+
+Startup readmapsini(JobState& state, const QByteArray& content, const QString& path) {
+    Startup result;
+    const QStringList lines = QString::fromLocal8Bit(content).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith('\r')) line.chop(1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "core/app/job_state.h"
@@ -24,6 +25,8 @@ struct Startup {
 
 // Reads maps.ini into the job state and the window setup, line by line with the keyword rules.
 Startup readmapsini(JobState& state, const QString& path);
+// The same for the file's content; `path` names the file in the errors.
+Startup readmapsini(JobState& state, const QByteArray& content, const QString& path);
 
 // The start-up sequence after the second-copy test: seeds the random generator from the time of
 // day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service.

@@ -30,10 +30,18 @@ void compressionLeft(JobState& state, Host& host) {
 }
 
 void borderLeft(JobState& state, Host& host) {
-    state.border = toInt16(plainNumber(host.text(Field::rand))).value_or(32767);
-    if (state.border < 0) {
+    // A width that is clamped, below 0 or beyond the int16 range, is written back, so that the
+    // field shows the width the runs use.
+    const double number = plainNumber(host.text(Field::rand));
+    const auto width = toInt16(number);
+    if (width ? *width < 0 : number < 0) {
         state.border = 0;
         host.setText(Field::rand, QStringLiteral("0"));
+    } else if (!width) {
+        state.border = 32767;
+        host.setText(Field::rand, QStringLiteral("32767"));
+    } else {
+        state.border = *width;
     }
     recount(state, host);
 }

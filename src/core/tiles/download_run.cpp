@@ -1,15 +1,15 @@
 #include "core/tiles/download_run.h"
 
 #include <QDir>
+#include <vector>
 
 #include "core/app/field_numbers.h"
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/file_exists.h"
-#include "core/tiles/fetch_parts.h"
 #include "core/tiles/fetch_tile.h"
-#include "core/tiles/main_area.h"
+#include "core/tiles/parent_fill.h"
 
 namespace ts {
 
@@ -17,44 +17,90 @@ namespace {
 
 QString noticeText(int zoom) { return QStringLiteral("Download Zoom=%1 ok !").arg(zoom); }
 
-// One border phase: count before fetch, no parent fallback.
-PassEnd borderphase(JobState& state, Host& host, UrlDownload& downloader, const std::vector<TileStrip>& strips) {
-    state.running = true;
-    for (const TileStrip& strip : strips) {
-        for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
-            for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
-                state.zoom = strip.zoom;
-                state.tilex = col;
-                state.tiley = row;
-                state.tilefile = tilefilename(state);
-                if (!state.running) {
-                    cancelcleanup(state, host);
-                    return PassEnd::cancelled;
-                }
-                --state.tilesleft;
-                host.setText(Field::Text7, countText(state.tilesleft));
-                state.tileok = true;
-                if (state.resumeat >= state.tilesleft && fetchtile(state, host, downloader) == TileStep::unanswered) {
-                    return PassEnd::unanswered;
+// The tile steps of one run. It keeps the run's own count of steps left: the window's tilesleft
+// and Text7 show it after every step, but a recount while a fetch yields cannot change it.
+class TilePass {
+public:
+    TilePass(JobState& state, Host& host, UrlDownload& downloader, std::int32_t tilesleft)
+        : state_(state), host_(host), downloader_(downloader), tilesleft_(tilesleft) {}
+
+    // Visits every tile of the strips, rows outer and columns inner, after setting running; a
+    // step starts only while running is still set. The main area and the border phases differ in
+    // their steps, and in a click handled during their last tile: it cancels the main area, while
+    // a border phase ends as complete (the next phase sets running again).
+    RunEnd walk(const std::vector<TileStrip>& strips) {
+        state_.running = true;
+        const bool mainArea = strips.front().phase == StepPhase::mainArea;
+        for (const TileStrip& strip : strips) {
+            for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
+                for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
+                    if (!state_.running) return RunEnd::cancelled;
+                    const Tile tile{strip.zoom, col, row};
+                    const TileOutcome outcome = mainArea ? mainStep(tile) : borderStep(tile);
+                    if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
                 }
             }
         }
+        return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
     }
-    // A click handled during the phase's last tile has no effect: the next phase sets running
-    // again, or the run ends as complete.
-    return PassEnd::complete;
+
+private:
+    bool resumed() const { return state_.resumeat >= tilesleft_; }
+
+    void countDown() {
+        state_.tilesleft = --tilesleft_;
+        host_.setText(Field::Text7, countText(tilesleft_));
+    }
+
+    // Fetch, fill from the parent when that failed, then count.
+    TileOutcome mainStep(const Tile& tile) {
+        TileOutcome outcome = resumed() ? fetchtile(state_, host_, downloader_, tile) : TileOutcome::usable;
+        if (outcome == TileOutcome::missing) outcome = fillfromparent(state_, host_, downloader_, tile);
+        if (outcome != TileOutcome::unanswered) countDown();
+        return outcome;
+    }
+
+    // Count, then fetch; a border tile that cannot be had stays missing.
+    TileOutcome borderStep(const Tile& tile) {
+        countDown();
+        return resumed() ? fetchtile(state_, host_, downloader_, tile) : TileOutcome::usable;
+    }
+
+    JobState& state_;
+    Host& host_;
+    UrlDownload& downloader_;
+    std::int32_t tilesleft_;
+};
+
+RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
+RunEnd highquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, true)}); }
+
+std::vector<TileStrip> zoom13Rings(const TileArea& area, int border) {
+    std::vector<TileStrip> rings;
+    for (int ring = 0; ring <= border; ++ring) {
+        for (const TileStrip& strip : zoom13Ring(area, ring)) rings.push_back(strip);
+    }
+    return rings;
 }
 
-// Whether the run ends after a pass. A cancelled pass has cleaned up already; an unanswered
-// verification ends the run as a cancel would, so the commands do not stay disabled.
-bool ended(PassEnd end, JobState& state, Host& host) {
-    if (end == PassEnd::unanswered) cancelcleanup(state, host);
-    return end != PassEnd::complete;
+// What a run that does not complete does before it ends: the import and download commands come
+// back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
+// shows the globe.
+RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
+    host.repaint();
+    host.setCommandEnabled(Command::google, true);
+    host.setCommandEnabled(Command::download, true);
+    host.focusCommand(Command::download);
+    counttiles(state, host);
+    showsourcepicture(state, host, QStringLiteral("globus.jpg"));
+    host.repaint();
+    state.running = false;
+    return end;
 }
 
 }  // namespace
 
-bool downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
+RunEnd downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     state.tilesdir = Paths(state.basedir).tilesDir();
     if (!fileexists(state.tilesdir)) QDir().mkpath(state.tilesdir);
 
@@ -64,42 +110,34 @@ bool downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     host.setFieldEnabled(Field::Text7, false);
     host.focusMaskmodus();
 
-    // Corners that hold no number give no area: the run ends as a cancelled one would.
-    if (!tilearea(state, host)) {
-        cancelcleanup(state, host);
-        return true;
-    }
-    const TileArea area = TileArea::of(state);
-    const bool highQuality = host.quality();
-    const int border = state.border;
+    const auto inputs = runinputs(state, host);
+    if (!inputs) return cancelcleanup(state, host, RunEnd::cancelled);
+    const TileArea& area = inputs->area;
+    TilePass pass(state, host, downloader, state.tilesleft);
 
-    const PassEnd main = highQuality ? highquality(state, host, downloader) : lowquality(state, host, downloader);
-    if (ended(main, state, host)) return main != PassEnd::unanswered;
-    host.notice(noticeText(highQuality ? 16 : 15));
+    RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
+    if (end != RunEnd::complete) return cancelcleanup(state, host, end);
+    host.notice(noticeText(inputs->highQuality ? 16 : 15));
     host.repaint();
 
-    if (border > 0) {
-        PassEnd end = borderphase(state, host, downloader, zoom14Frame(area));
-        if (ended(end, state, host)) return end != PassEnd::unanswered;
+    if (inputs->border > 0) {
+        end = pass.walk(zoom14Frame(area));
+        if (end != RunEnd::complete) return cancelcleanup(state, host, end);
         host.notice(noticeText(14));
         host.repaint();
 
-        std::vector<TileStrip> rings;
-        for (int ring = 0; ring <= border; ++ring) {
-            for (const TileStrip& strip : zoom13Ring(area, ring)) rings.push_back(strip);
-        }
-        end = borderphase(state, host, downloader, rings);
-        if (ended(end, state, host)) return end != PassEnd::unanswered;
+        end = pass.walk(zoom13Rings(area, inputs->border));
+        if (end != RunEnd::complete) return cancelcleanup(state, host, end);
         host.notice(noticeText(13));
     }
 
     host.setCommandEnabled(Command::google, true);
     host.setCommandEnabled(Command::Createbmp, true);
     host.focusCommand(Command::Createbmp);
-    showSourcePicture(state, host, QStringLiteral("globus.jpg"));
+    showsourcepicture(state, host, QStringLiteral("globus.jpg"));
     host.repaint();
     host.beep(800, 500);
-    return true;
+    return RunEnd::complete;
 }
 
 }  // namespace ts

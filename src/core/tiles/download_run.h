@@ -6,15 +6,20 @@
 
 namespace ts {
 
-// The "Download Tiles" command: the main area in the chosen mode, a notice per finished zoom
-// level, then the zoom-14 frame and the zoom-13 rings when a border is set. tilesleft holds the
-// tile count and resumeat the resume point when it starts. The area, the mode and the border are
-// taken once at the start, so recounts made while the run yields do not move it.
-//
-// A complete run enables "Create BMP + Batch" (Command::Createbmp); a cancelled one runs the
-// cancel clean-up, which enables "Download Tiles" again. Returns false when the run had to end
-// because a verification could not be answered; the cancel clean-up has run then too, the tile
-// cache is left as it is and Text7 still shows the count at the tile in question.
-bool downloadrun(JobState& state, Host& host, UrlDownload& downloader);
+// How a download run ended.
+enum class RunEnd {
+    complete,    // every tile step was made; "Create BMP + Batch" is next
+    cancelled,   // a background click (or corners that hold no number) stopped it
+    unanswered,  // a human check that nobody can answer ended it; the tile cache stays as it is
+};
+
+// The "Download Tiles" command: the main area in the chosen mode (a tile that cannot be had is
+// filled from its parent), a notice per finished zoom level, then the zoom-14 frame and the
+// zoom-13 rings when a border is set. It takes its inputs once at the start (RunInputs): the
+// window's recounts meanwhile do not reach it. tilesleft holds the tile count when it starts and
+// goes down by one per tile step, shown in Text7; a step fetches its tile only while
+// resumeat >= tilesleft. A run that does not complete runs the cancel clean-up, which enables
+// "Download Tiles" again and counts the tiles anew (Text7 keeps the count it showed).
+RunEnd downloadrun(JobState& state, Host& host, UrlDownload& downloader);
 
 }  // namespace ts

@@ -1,75 +1,82 @@
 #include "core/tiles/fetch_tile.h"
 
 #include <QFile>
+#include <QImage>
 
 #include "core/app/paths.h"
 #include "core/platform/file_exists.h"
-#include "core/tiles/fetch_parts.h"
+#include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
+#include "core/tiles/tile_request.h"
 
 namespace ts {
 
-QString tilefilename(const JobState& state) {
-    return state.tilesdir + Paths::tileName(state.zoom, state.tilex, state.tiley);
+namespace {
+
+// Whether a downloaded JPEG loads, shown in the preview where there is one; without a preview it
+// is only checked, which costs a fraction of a decoding.
+bool takejpeg(Host& host, const QByteArray& content) {
+    if (!host.previewShown()) return jpegLoads(content);
+    const QImage tile = QImage::fromData(content);
+    if (tile.isNull()) return false;
+    host.showPreview(tile);
+    return true;
 }
 
-TileStep fetchtile(JobState& state, Host& host, UrlDownload& downloader) {
-    const KeptTile kept(state);
-    yieldKeeping(state, host, kept);
-    state.retries = 3;
-    for (;;) {
-        state.tileok = false;
-        if (fileexists(state.tilefile)) {
-            state.tileok = true;
-            return TileStep::goOn;
-        }
-        // The address stays the same for all tries of one attempt.
-        const QString address = attemptAddress(state);
-        if (!downloadTries(state, host, downloader, address, kept)) return TileStep::goOn;
+}  // namespace
 
-        const QByteArray answer = readAnswer(state.tilefile);
-        switch (judgeanswer(answer)) {
-            case AnswerKind::jpeg: {
-                if (state.retries <= 0) {
-                    QFile::remove(state.tilefile);
-                    return TileStep::goOn;
+QString tilefilename(const QString& tilesdir, const Tile& tile) {
+    return tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
+}
+
+TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile) {
+    host.yield();
+    const QString file = tilefilename(state.tilesdir, tile);
+    int retries = 3;  // loads of a downloaded JPEG that may fail; a verification keeps the count
+    for (;;) {
+        if (fileexists(file)) return TileOutcome::usable;
+        const Answer answer = requestanswer(state, host, downloader, tile, file);
+        if (!answer.arrived) return TileOutcome::missing;
+
+        switch (judgeanswer(answer.content)) {
+            case AnswerKind::jpeg:
+                if (retries > 0 && takejpeg(host, answer.content)) {
+                    forgetFilled(state.tilesdir, {tile});  // whole now, no longer filled
+                    return TileOutcome::usable;
                 }
-                if (host.previewShown()) {
-                    const QImage tile = loadPicture(answer);
-                    if (!tile.isNull()) {
-                        host.showPreview(tile);
-                        state.tileok = true;
-                        forgetFilled(state.tilesdir, {currentTile(state)});  // whole now, no longer filled
-                        return TileStep::goOn;
-                    }
-                } else if (jpegLoads(answer)) {
-                    state.tileok = true;
-                    forgetFilled(state.tilesdir, {currentTile(state)});  // whole now, no longer filled
-                    return TileStep::goOn;
-                }
-                --state.retries;
-                QFile::remove(state.tilefile);
+                QFile::remove(file);
+                if (retries <= 0) return TileOutcome::missing;
+                --retries;
                 continue;
-            }
             case AnswerKind::png:
             case AnswerKind::tooShort:
             case AnswerKind::notFound:
-                QFile::remove(state.tilefile);
-                return TileStep::goOn;
+                QFile::remove(file);
+                return TileOutcome::missing;
             case AnswerKind::gif:
-                QFile::remove(state.tilefile);
-                showSourcePicture(state, host, QStringLiteral("noimage.jpg"));
-                return TileStep::goOn;
+                QFile::remove(file);
+                showsourcepicture(state, host, QStringLiteral("noimage.jpg"));
+                return TileOutcome::missing;
             case AnswerKind::refusal:
-                // A new attempt follows, with a new server number; retries keeps its value.
-                if (verification(state, host, address, kept) == TileStep::unanswered) return TileStep::unanswered;
+                // A new attempt follows, with a new server number.
+                if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
+                    return TileOutcome::unanswered;
+                }
                 continue;
             case AnswerKind::other:
-                dropUnlessPicture(state.tilefile, answer);
-                return TileStep::goOn;
+                // It stays only when it loads as a picture (a format the judging does not know,
+                // such as WebP): an error page of a server, a router or a captive portal would
+                // otherwise be taken for the tile by every later run and by the build.
+                if (QImage::fromData(answer.content).isNull()) QFile::remove(file);
+                return TileOutcome::missing;
         }
     }
+}
+
+void showsourcepicture(const JobState& state, Host& host, const QString& name) {
+    const QImage picture(Paths(state.basedir).sourceFile(name));
+    if (!picture.isNull()) host.showPreview(picture);
 }
 
 }  // namespace ts

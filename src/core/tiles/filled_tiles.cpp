@@ -8,11 +8,11 @@ namespace ts {
 
 namespace {
 
-QByteArray lineOf(TileId tile) {
+QByteArray lineOf(Tile tile) {
     return QStringLiteral("%1_%2_%3\r\n").arg(tile.zoom).arg(tile.x).arg(tile.y).toLatin1();
 }
 
-std::optional<TileId> tileOf(const QByteArray& line) {
+std::optional<Tile> tileOf(const QByteArray& line) {
     const QList<QByteArray> parts = line.trimmed().split('_');
     if (parts.size() != 3) return std::nullopt;
     bool okZoom = false, okX = false, okY = false;
@@ -20,7 +20,7 @@ std::optional<TileId> tileOf(const QByteArray& line) {
     const int x = parts[1].toInt(&okX);
     const int y = parts[2].toInt(&okY);
     if (!okZoom || !okX || !okY || zoom < 0 || zoom > 30) return std::nullopt;
-    return TileId{static_cast<std::int16_t>(zoom), x, y};
+    return Tile{static_cast<std::int16_t>(zoom), x, y};
 }
 
 // Whether the record's last byte ends a line; true for an empty or missing record.
@@ -35,7 +35,7 @@ bool endsWithLineEnd(const QString& path) {
 
 QString filledRecordFile(const QString& tilesdir) { return tilesdir + QStringLiteral("filled_tiles.txt"); }
 
-bool recordFilled(const QString& tilesdir, TileId tile) {
+bool recordFilled(const QString& tilesdir, Tile tile) {
     const QString path = filledRecordFile(tilesdir);
     // A line torn by a crash is closed first, so it cannot swallow the new one.
     const QByteArray line = (endsWithLineEnd(path) ? QByteArray() : QByteArray("\r\n")) + lineOf(tile);
@@ -44,8 +44,8 @@ bool recordFilled(const QString& tilesdir, TileId tile) {
     return file.write(line) == line.size();
 }
 
-std::set<TileId> readFilled(const QString& tilesdir) {
-    std::set<TileId> tiles;
+std::set<Tile> readFilled(const QString& tilesdir) {
+    std::set<Tile> tiles;
     QFile file(filledRecordFile(tilesdir));
     if (!file.open(QIODevice::ReadOnly)) return tiles;
     const QByteArray text = file.readAll();
@@ -56,15 +56,15 @@ std::set<TileId> readFilled(const QString& tilesdir) {
     return tiles;
 }
 
-bool forgetFilled(const QString& tilesdir, const std::set<TileId>& tiles) {
+bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles) {
     if (tiles.empty() || !QFile::exists(filledRecordFile(tilesdir))) return true;
-    std::set<TileId> kept = readFilled(tilesdir);
+    std::set<Tile> kept = readFilled(tilesdir);
     bool listed = false;
-    for (const TileId& tile : tiles) listed = kept.erase(tile) > 0 || listed;
+    for (const Tile& tile : tiles) listed = kept.erase(tile) > 0 || listed;
     if (!listed) return true;
 
     QByteArray text;
-    for (const TileId& tile : kept) text += lineOf(tile);
+    for (const Tile& tile : kept) text += lineOf(tile);
     QSaveFile file(filledRecordFile(tilesdir));
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(text);

@@ -1,24 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <compare>
 #include <cstdint>
 #include <set>
 
-#include "core/app/job_state.h"
+#include "core/geo/tile.h"
 
 namespace ts {
-
-// One tile of the cache: zoom, column, row.
-struct TileId {
-    std::int16_t zoom = 0;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    auto operator<=>(const TileId&) const = default;
-};
-
-// The tile that zoom, tilex and tiley of the job state name.
-inline TileId currentTile(const JobState& state) { return {state.zoom, state.tilex, state.tiley}; }
 
 // The record of the tiles in the cache that the parent-tile fallback filled rather than the
 // service delivered: a small text file in the tile cache, a line "zoom_x_y" per tile. Filled tiles
@@ -27,15 +15,15 @@ QString filledRecordFile(const QString& tilesdir);
 
 // Adds a tile: one whole line appended with a single write, so a crash can only tear that line,
 // never an earlier one. False when the record cannot be written.
-bool recordFilled(const QString& tilesdir, TileId tile);
+bool recordFilled(const QString& tilesdir, Tile tile);
 
 // The tiles the record lists. Only lines with a line end count: a torn last line, and any line
 // that names no tile, are passed over.
-std::set<TileId> readFilled(const QString& tilesdir);
+std::set<Tile> readFilled(const QString& tilesdir);
 
 // Takes tiles off the record. The rest is written to a temporary file that then replaces the
 // record, so a crash leaves the old record or the new one. Nothing is written when the record
 // lists none of them. False when the record cannot be rewritten.
-bool forgetFilled(const QString& tilesdir, const std::set<TileId>& tiles);
+bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles);
 
 }  // namespace ts

@@ -80,7 +80,7 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
     const Places places{overviewScale(strip, layout)};
     const int mapWidth = places.at(cols);
     const int mapHeight = places.at(rows);
-    const std::set<TileId> filled = readFilled(tilesdir);
+    const std::set<Tile> filled = readFilled(tilesdir);
 
     // The legend's width depends on the counts; the widest it can be decides the picture's width.
     const OverviewCounts widest{strip.size(), strip.size(), strip.size(), strip.size()};
@@ -98,7 +98,7 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
     const auto decodeRows = [&] {
         for (int row = nextRow++; row < rows; row = nextRow++) {
             for (int col = 0; col < cols; ++col) {
-                const TileId tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
+                const Tile tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
                 const QString path = tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
                 const QRect cell = places.cell(col, row);
                 bool present = false;

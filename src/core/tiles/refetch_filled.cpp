@@ -9,18 +9,18 @@ namespace ts {
 
 namespace {
 
-QString tilePath(const QString& tilesdir, TileId tile) { return tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y); }
+QString tilePath(const QString& tilesdir, Tile tile) { return tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y); }
 
-bool inStrip(const TileStrip& strip, TileId tile) {
+bool inStrip(const TileStrip& strip, Tile tile) {
     return tile.zoom == strip.zoom && tile.x >= strip.cols.first && tile.x <= strip.cols.last &&
            tile.y >= strip.rows.first && tile.y <= strip.rows.last;
 }
 
 }  // namespace
 
-std::vector<TileId> clearFilled(const QString& tilesdir, const TileStrip& strip) {
-    std::set<TileId> removed;
-    for (const TileId& tile : readFilled(tilesdir)) {
+std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip) {
+    std::set<Tile> removed;
+    for (const Tile& tile : readFilled(tilesdir)) {
         if (!inStrip(strip, tile)) continue;
         // The record entry goes only with its file, so a tile that cannot be removed stays known.
         const QString path = tilePath(tilesdir, tile);
@@ -30,15 +30,15 @@ std::vector<TileId> clearFilled(const QString& tilesdir, const TileStrip& strip)
     return {removed.begin(), removed.end()};
 }
 
-std::vector<TileId> refetchfilled(JobState& state, const Host& host) {
+std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
     if (!tilearea(state, host)) return {};
     return clearFilled(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()));
 }
 
-RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<TileId>& removed) {
-    const std::set<TileId> recorded = readFilled(tilesdir);
+RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed) {
+    const std::set<Tile> recorded = readFilled(tilesdir);
     RefetchOutcome outcome;
-    for (const TileId& tile : removed) {
+    for (const Tile& tile : removed) {
         if (!QFile::exists(tilePath(tilesdir, tile))) {
             ++outcome.missing;
         } else if (recorded.count(tile)) {

@@ -13,11 +13,11 @@ namespace ts {
 // Removes the recorded filled tiles of a strip from the cache and from the record, so that the
 // next download run fetches them again: those the service now delivers come whole, the others
 // are filled again and recorded again. Returns the tiles removed.
-std::vector<TileId> clearFilled(const QString& tilesdir, const TileStrip& strip);
+std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip);
 
 // The same for the main area of a run as the window's corner fields and mode give it. Nothing is
 // removed while a corner field holds no number.
-std::vector<TileId> refetchfilled(JobState& state, const Host& host);
+std::vector<Tile> refetchfilled(JobState& state, const Host& host);
 
 // What became of the tiles removed for a re-fetch once a run has passed them.
 struct RefetchOutcome {
@@ -25,7 +25,7 @@ struct RefetchOutcome {
     int filledAgain = 0;  // recorded again: the fallback filled them once more
     int missing = 0;      // not in the cache
 };
-RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<TileId>& removed);
+RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed);
 
 // One line for the user: how many filled tiles were fetched again and how they came back.
 QString refetchSummary(const RefetchOutcome& outcome);

@@ -1,35 +1,38 @@
 #include "core/tiles/tile_address.h"
 
+#include "core/geo/tile_math.h"
 #include "core/platform/number_text.h"
 #include "core/tiles/services.h"
 
 namespace ts {
 
-QString tileaddress(const JobState& state, int n) {
-    const QString x = integerText(state.tilex);
-    const QString y = integerText(state.tiley);
-    const QString z = integerText(state.zoom);
+QString tileaddress(const QString& service, const QString& version, const Tile& tile, int n) {
+    const QString x = integerText(tile.x);
+    const QString y = integerText(tile.y);
+    const QString z = integerText(tile.zoom);
     // The pieces follow one another with nothing in between, version exactly as configured.
-    switch (serviceOf(state.service)) {
+    switch (serviceOf(service)) {
         case Service::google:
-            return "http://" + googleHost(n) + "/kh?" + state.version + "&x=" + x + "&y=" + y + "&z=" + z;
+            return "http://" + googleHost(n) + "/kh?" + version + "&x=" + x + "&y=" + y + "&z=" + z;
         case Service::virtualEarth:
-            return "http://" + virtualEarthHost(n) + "/tiles/a" + state.quadkey + state.version;
-        case Service::herold:
-            return "http://" + heroldHost() + "/UrlTranslator/?key=" + state.version +
-                   "&LL=" + trimmedNumberText(state.lat) + "," + trimmedNumberText(state.lon) + "&ZOOM=" + z;
+            return "http://" + virtualEarthHost(n) + "/tiles/a" + quadkey(tile) + version;
+        case Service::herold: {
+            const LatLon corner = latlonfromtile(tile);
+            return "http://" + heroldHost() + "/UrlTranslator/?key=" + version +
+                   "&LL=" + trimmedNumberText(corner.lat) + "," + trimmedNumberText(corner.lon) + "&ZOOM=" + z;
+        }
         case Service::goYellow:
             // The row is written after "_-", so it reads as a negative number.
-            return "http://" + goYellowHost(n) + "/aerial_bg/" + state.version + "/" + z + "/" + x + "_-" + y + ".jpg";
+            return "http://" + goYellowHost(n) + "/aerial_bg/" + version + "/" + z + "/" + x + "_-" + y + ".jpg";
         case Service::none:
             break;
     }
     return QString();
 }
 
-int drawserver(JobState& state) {
-    std::uniform_int_distribution<int> server(0, highestServer(serviceOf(state.service)));
-    return server(state.random);
+int drawserver(const QString& service, std::mt19937& random) {
+    std::uniform_int_distribution<int> server(0, highestServer(serviceOf(service)));
+    return server(random);
 }
 
 }  // namespace ts

@@ -9,7 +9,11 @@
 #include "scoped_locale.h"
 
 namespace ts {
+
 namespace {
+
+// An area's bounds, xmin, xmax, ymin, ymax, to compare as one value.
+std::vector<std::int32_t> bounds(const TileArea& a) { return {a.xmin, a.xmax, a.ymin, a.ymax}; }
 
 test::RecordingHost cornersHost(const char* west, const char* north, const char* east, const char* south) {
     test::RecordingHost host;
@@ -21,15 +25,15 @@ test::RecordingHost cornersHost(const char* west, const char* north, const char*
 }
 
 TEST(TileArea, SnapsToWholeBlocksAndRoundsTheBlockCount) {
+    EXPECT_EQ(bounds(tilearea(Corners{11.5, 48.2, 11.6, 48.1})), bounds({17424, 17447, 11360, 11383}));
+
+    // The build takes the area from the job state.
     const test::ScopedLocale locale(QLocale::c());
     JobState state;
     const auto host = cornersHost("11.5", "48.2", "11.6", "48.1");
     ASSERT_TRUE(tilearea(state, host));
     EXPECT_EQ(state.zoom, 15);
-    EXPECT_EQ(TileArea::of(state).xmin, 17424);
-    EXPECT_EQ(state.xmax, 17447);
-    EXPECT_EQ(state.ymin, 11360);
-    EXPECT_EQ(state.ymax, 11383);
+    EXPECT_EQ(bounds(TileArea::of(state)), bounds({17424, 17447, 11360, 11383}));
 }
 
 TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
@@ -42,34 +46,27 @@ TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
         int xmax;
     } cases[] = {{803, 807}, {804, 807}, {807, 815}, {811, 815}, {812, 823}, {820, 823}, {828, 839}};
     for (const auto& c : cases) {
-        JobState state;
         const double west = 800 * 360.0 / 32768 - 180 + 0.001;
         const double east = c.column * 360.0 / 32768 - 180 + 0.001;
-        auto host = cornersHost("", "10", "", "9.99");
-        host.texts[Field::Text1] = QString::number(west, 'f', 10);
-        host.texts[Field::Text3] = QString::number(east, 'f', 10);
-        ASSERT_TRUE(tilearea(state, host));
-        EXPECT_EQ(state.xmin, 800);
-        EXPECT_EQ(state.xmax, c.xmax) << "column " << c.column;
+        const TileArea area = tilearea(Corners{west, 10, east, 9.99});
+        EXPECT_EQ(area.xmin, 800);
+        EXPECT_EQ(area.xmax, c.xmax) << "column " << c.column;
     }
 }
 
 TEST(TileArea, TruncatesNegativeColumnsTowardsZero) {
-    const test::ScopedLocale locale(QLocale::c());
-    JobState state;
     // Column -3 at zoom 15: west of -180 degrees.
-    const auto host = cornersHost("-180.03", "48.2", "-179.9", "48.1");
-    ASSERT_TRUE(tilearea(state, host));
-    EXPECT_EQ(state.xmin, 0);
+    EXPECT_EQ(tilearea(Corners{-180.03, 48.2, -179.9, 48.1}).xmin, 0);
 }
 
 TEST(TileArea, ReadsTheRegionalNumberFormat) {
-    const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
-    JobState state;
-    const auto host = cornersHost("11,5", "48,2", "11,6", "48,1");
-    ASSERT_TRUE(tilearea(state, host));
-    EXPECT_EQ(state.xmin, 17424);
-    EXPECT_EQ(state.ymax, 11383);
+    std::optional<Corners> corners;
+    {
+        const test::ScopedLocale locale(QLocale(QLocale::German, QLocale::Germany));
+        corners = readcorners(cornersHost("11,5", "48,2", "11,6", "48,1"));
+    }
+    ASSERT_TRUE(corners);
+    EXPECT_EQ(bounds(tilearea(*corners)), bounds({17424, 17447, 11360, 11383}));
 }
 
 TEST(CountTiles, CountsTheWorkedAreas) {
@@ -104,6 +101,25 @@ TEST(CountTiles, CountsTheWorkedAreas) {
         counttiles(state, host);
         EXPECT_EQ(state.tilesleft, c.count) << c.west << " hq " << c.highQuality << " border " << c.border;
         EXPECT_EQ(state.zoom, 15);
+    }
+}
+
+TEST(CountTiles, CornersFarOutsideTheSquareCountAsTheFormulaGives) {
+    const test::ScopedLocale locale(QLocale::c());
+    const struct {
+        const char* east;
+        std::int32_t count;
+    } cases[] = {
+        // 3 blocks high; columns 17424 to 262144 or 289450 give 30591 or 34004 blocks across.
+        {"2700", 64 * 30591 * 3},
+        {"3000", 64 * 34004 * 3},
+        // Beyond what the tile numbers hold: the count stops at the largest count there is.
+        {"1000000000000", INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        JobState state;
+        counttiles(state, cornersHost("11.5", "48.2", c.east, "48.1"));
+        EXPECT_EQ(state.tilesleft, c.count) << c.east;
     }
 }
 

@@ -83,12 +83,34 @@ TEST(FirstCoordinatesText, FindsTheFirstElementInAnyForm) {
         {"</coordinates><coordinates>1,2</coordinates>", "1,2"},  // a stray closing tag before it
         {"<coordinates/><coordinates>1,2</coordinates>", ""},     // an empty first element
         {"<coordinates>\n  1,2,0\n  3,4,0\n</coordinates>", "\n  1,2,0\n  3,4,0\n"},
+        {"<coordinates><![CDATA[1,2]]></coordinates>", "<![CDATA[1,2]]>"},
+        {"<coordinates><!-- </coordinates> -->1,2</coordinates>", "<!-- </coordinates> -->1,2"},
     };
     for (const auto& c : cases) EXPECT_EQ(firstText(c.kml), QByteArray(c.text)) << c.kml;
 
     for (const char* kml : {"", "<kml><Point></Point></kml>", "<coordinates>1,2,0", "<coordinates>1,2</coord",
                             "<!-- <coordinates>1,2</coordinates>", "<coordinates"}) {
         EXPECT_EQ(firstText(kml), std::nullopt) << kml;
+    }
+}
+
+TEST(CharacterData, UnwrapsSectionsAndDropsComments) {
+    const struct {
+        const char* content;
+        const char* text;
+    } cases[] = {
+        {"1,2,0 3,4,0", "1,2,0 3,4,0"},
+        {"<![CDATA[1,2,0 3,4,0]]>", "1,2,0 3,4,0"},
+        {" <![CDATA[1,2,0]]>\n<![CDATA[ 3,4,0]]> ", " 1,2,0\n 3,4,0 "},
+        {"1,<![CDATA[2]]>,0", "1,2,0"},
+        {"<![CDATA[<coordinates>]]>", "<coordinates>"},  // markup inside a section is text
+        {"1,2 <!-- 5,6 --> 3,4", "1,2  3,4"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(characterData(c.content), QByteArray(c.text)) << c.content;
+
+    for (const char* content : {"<![CDATA[1,2", "1,2 <!-- 3,4", "<b>1,2</b>", "1,2 <"}) {
+        EXPECT_EQ(characterData(content), std::nullopt) << content;
     }
 }
 

@@ -87,6 +87,8 @@ TEST_F(KmlImport, ReadsTagsInAnyLetterCaseAndOnlyTheFirstElement) {
         "<kml><Coordinates>-122.1,37.4,0 -122.2,37.5,0</coordinates></kml>",
         "<kml><coordinates>\r\n\t\t-122.1,37.4,0\r\n\t\t-122.2,37.5,0\r\n\t</coordinates>"
         "<coordinates>11.5,48.2,0 11.6,48.1,0</coordinates></kml>",
+        "<kml><coordinates><![CDATA[-122.1,37.4,0 -122.2,37.5,0]]></coordinates></kml>",
+        "<kml><coordinates>\n<![CDATA[-122.1,37.4,0]]> <!-- 1,2,0 --> -122.2,37.5,0</coordinates></kml>",
     };
     for (const QByteArray& content : files) {
         JobState fresh;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
+
 #include "qt_print.h"
 
 namespace ts {
@@ -39,6 +42,41 @@ TEST(NumberText, WritesTheFormOfAddressesNamesAndFiles) {
     for (const auto& c : cases) {
         EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.text;
     }
+}
+
+// Values whose 16th significant digit is an exact 5 with nothing after it: the tie goes to the
+// even 15th digit, whatever the platform's formatting and the rounding mode of the moment.
+TEST(NumberText, AnExactTieGoesToTheEvenDigitInEveryRoundingMode) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.087890625 / 2048, " 4.29153442382812E-05"},  // a zoom-14 pixel size: 45 / 2^20
+        {47.0 / 1048576, " 4.48226928710938E-05"},      // odd 15th digit: up
+        {1234567890123445.0, " 1.23456789012344E+15"},
+        {1234567890123455.0, " 1.23456789012346E+15"},
+        {-1234567890123455.0, "-1.23456789012346E+15"},
+        {0.087890625 / 4096, " 2.14576721191406E-05"},  // 2.1457672119140625E-05: beyond the tie
+        {1.0 / 3, " 0.333333333333333"},
+        {-2.0 / 3, "-0.666666666666667"},
+    };
+    const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    const int saved = std::fegetround();
+    for (int mode : modes) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (const auto& c : cases) {
+            // Read from a volatile so that the compiler cannot fold the call.
+            volatile double value = c.value;
+            EXPECT_EQ(numberText(value), QString::fromLatin1(c.text)) << c.text << " in rounding mode " << mode;
+        }
+    }
+    std::fesetround(saved);
+}
+
+TEST(NumberText, InfinityReadsBackAsItself) {
+    EXPECT_EQ(numberText(HUGE_VAL), " INF");
+    EXPECT_EQ(numberText(-HUGE_VAL), "-INF");
+    EXPECT_EQ(numberText(std::nan("")), " 0");
 }
 
 TEST(NumberText, TrimmedFormDropsOnlyTheBlank) {

@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "build_setup.h"
-#include "core/shell/window_handlers.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/window_handlers.h"
 #include "qt_print.h"
 
 namespace ts {

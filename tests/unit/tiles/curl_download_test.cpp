@@ -29,9 +29,10 @@ struct CurlDownloadTest : ::testing::Test {
 
 TEST_F(CurlDownloadTest, SavesTheWholeAnswerThroughTheProxy) {
     CurlDownload download;
-    download.download(tileAddress, target);
+    const DownloadResult result = download.download(tileAddress, target);
+    EXPECT_TRUE(result.complete);
+    EXPECT_TRUE(result.failure.isEmpty());
     EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
-    EXPECT_TRUE(download.lastError().isEmpty());
     EXPECT_EQ(files(), QStringList{"15_17424_11360.jpg"});
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].url, tileAddress);  // the proxy saw the whole address
@@ -40,7 +41,7 @@ TEST_F(CurlDownloadTest, SavesTheWholeAnswerThroughTheProxy) {
 TEST_F(CurlDownloadTest, SavesTheBodyOfAnErrorStatusForTheFetchToJudge) {
     service.answerAll({"notfound"});
     CurlDownload download;
-    download.download(tileAddress, target);
+    EXPECT_TRUE(download.download(tileAddress, target).complete);
     EXPECT_EQ(contentOf(target), "Tile not found");
 }
 
@@ -49,14 +50,15 @@ TEST_F(CurlDownloadTest, ATransferThatDoesNotCompleteLeavesNoFile) {
     CurlDownload download({}, DownloadLimits{std::chrono::seconds(1), std::chrono::seconds(5)});
     for (const auto& c : cases) {
         service.answerAll({c.answer});
-        download.download(tileAddress, target);
+        const DownloadResult result = download.download(tileAddress, target);
+        EXPECT_FALSE(result.complete) << c.answer;
+        EXPECT_FALSE(result.failure.isEmpty()) << c.answer;
         EXPECT_FALSE(QFile::exists(target)) << c.answer;
         EXPECT_TRUE(files().isEmpty()) << c.answer << ": " << files().join(' ').toStdString();
-        EXPECT_FALSE(download.lastError().isEmpty()) << c.answer;
     }
     // The handle works on after a failed transfer.
     service.answerAll({"jpeg"});
-    download.download(tileAddress, target);
+    EXPECT_TRUE(download.download(tileAddress, target).complete);
     EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
 }
 
@@ -74,10 +76,12 @@ TEST_F(CurlDownloadTest, ABrokenTransferLeavesAnOlderFileAsItWas) {
 
 TEST_F(CurlDownloadTest, AnAddressOfNoServiceOrNoAddressLeavesNoFile) {
     CurlDownload download;
-    download.download(QString(), target);
+    EXPECT_FALSE(download.download(QString(), target).complete);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(service.requests().empty());
-    download.download(QStringLiteral("file:///etc/hostname"), target);  // web addresses only
+    const DownloadResult local = download.download(QStringLiteral("file:///etc/hostname"), target);  // web only
+    EXPECT_FALSE(local.complete);
+    EXPECT_FALSE(local.failure.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
 }
 

@@ -43,7 +43,8 @@ struct DownloadRun : TileFixture {
         return tiles;
     }
 
-    bool isTile(int z, int x, int y) const { return state.zoom == z && state.tilex == x && state.tiley == y; }
+    // The number of tile steps counted so far, as the count field has shown them.
+    int counted() const { return int(host.countTexts.size()); }
 };
 
 TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero) {
@@ -72,7 +73,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
         const QStringList visits = steps();
         ASSERT_EQ(visits.size(), c.count);
 
-        ASSERT_TRUE(downloadrun(state, host, downloader));
+        ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
         EXPECT_EQ(state.tilesleft, 0);
         ASSERT_EQ(int(host.countTexts.size()), c.count);
         EXPECT_EQ(host.countTexts.back(), " 0");
@@ -98,7 +99,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
 TEST_F(DownloadRun, TheFrameAndRingsOfOneBlockLieAroundIt) {
     state.border = 1;
     oneBlock();
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     const QStringList requested = service.requestedTiles();
     // The block is zoom-14 columns 8712..8715, rows 5680..5683, and zoom-13 columns 4356..4357,
     // rows 2840..2841; the frame is two tiles wide, ring 0 lies outside it, ring 1 outside ring 0.
@@ -120,12 +121,12 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     state.border = 1;
     oneBlock();
     const QStringList all = firstVisits(steps());
-    // The click comes while the fifth tile of zoom-13 ring 0 is fetched.
-    int ringTiles = 0;
+    // The click comes while the fifth tile of zoom-13 ring 0 is fetched (a border step counts
+    // before it fetches).
     host.onYield = [&] {
-        if (state.zoom == 13 && ++ringTiles == 5) backgroundPressed(state, host);
+        if (counted() == 64 + 48 + 5) backgroundPressed(state, host);
     };
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
     const QStringList first = service.requestedTiles();
     EXPECT_EQ(first, all.mid(0, 64 + 48 + 5));
     EXPECT_FALSE(state.running);
@@ -140,7 +141,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     service.reset();
     host.onYield = nullptr;
     host.notices.clear();
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), all.mid(64 + 48 + 5));
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
@@ -150,7 +151,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     service.reset();
     recount(state, host);
     state.resumeat = state.tilesleft;
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
 }
@@ -159,9 +160,9 @@ TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
     state.border = 1;
     oneBlock();
     host.onYield = [this] {
-        if (isTile(14, 8715, 5685)) backgroundPressed(state, host);  // the frame's last tile
+        if (counted() == 64 + 48) backgroundPressed(state, host);  // the frame's last tile is in work
     };
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
     EXPECT_EQ(host.notices.size(), 3);
@@ -171,9 +172,9 @@ TEST_F(DownloadRun, AClickDuringTheLastMainTileCancelsBeforeTheBorder) {
     state.border = 1;
     oneBlock();
     host.onYield = [this] {
-        if (isTile(15, 17431, 11367)) backgroundPressed(state, host);
+        if (counted() == 63) backgroundPressed(state, host);  // the last main tile is in work
     };
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 64u);
     EXPECT_TRUE(host.notices.isEmpty());
     EXPECT_TRUE(host.enabled(Command::download));
@@ -185,8 +186,8 @@ TEST_F(DownloadRun, AHumanCheckNobodyCanAnswerEndsTheRunAndKeepsTheCache) {
     state.border = 1;
     oneBlock();
     service.answer(14, 8710, 5678, {"virus"});
-    host.onVerification = [](const QString&) { return false; };
-    EXPECT_FALSE(downloadrun(state, host, downloader));
+    host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
+    EXPECT_EQ(downloadrun(state, host, downloader), RunEnd::unanswered);
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.last(), "14/8710/5678");
     EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), requested.size() - 1);
@@ -197,26 +198,39 @@ TEST_F(DownloadRun, AHumanCheckNobodyCanAnswerEndsTheRunAndKeepsTheCache) {
     EXPECT_EQ(host.texts[Field::Text7], " 99");  // the count at the frame's first tile
 }
 
-TEST_F(DownloadRun, ARecountWhileTheRunYieldsDoesNotMoveIt) {
-    // The corner, border and mode controls stay enabled during a run in this window.
+TEST_F(DownloadRun, ARecountWhileTheRunYieldsChangesWhatTheWindowShowsNeverTheRun) {
+    // The corner, border and mode controls stay enabled during a run: at every yield the user
+    // widens the area, ticks high quality mode, sets a wider border and the tiles are recounted.
     state.border = 1;
     oneBlock();
     const QStringList all = firstVisits(steps());
-    host.onYield = [this] {
+    QString recounted;
+    host.onYield = [&] {
         host.texts[Field::Text1] = QStringLiteral("11.3");
         host.qualityChecked = true;
         state.border = 3;
         recount(state, host);
+        recounted = host.texts[Field::Text7];
     };
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), all);
-    EXPECT_EQ(state.tilesleft, 0);
+    EXPECT_EQ(host.notices.size(), 3);
+    // The window showed each recount; between them the run counted its own steps down, one by
+    // one, from the count it started with.
+    ASSERT_FALSE(recounted.isEmpty());
+    EXPECT_NE(recounted, countText(164));
+    QStringList runCounts, expected;
+    for (const QString& text : host.countTexts) {
+        if (text != recounted) runCounts << text;
+    }
+    for (int left = 163; left >= 0; --left) expected << countText(left);
+    EXPECT_EQ(runCounts, expected);
 }
 
 TEST_F(DownloadRun, MakesTheTileCacheWhenItIsMissing) {
     oneBlock();
     ASSERT_FALSE(QDir(Paths(dir.path()).tilesDir()).exists());
-    ASSERT_TRUE(downloadrun(state, host, downloader));
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_EQ(state.tilesdir, Paths(dir.path()).tilesDir());
     EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), 64);
 }

@@ -7,14 +7,17 @@ namespace ts::test {
 namespace {
 
 struct FetchTile : TileFixture {
-    // The user answers the check: after a few yields of the waiting fetch, "Continue Download".
+    // The user answers the check with "Continue Download".
     void userContinues() {
-        host.onVerification = [](const QString&) { return true; };
-        host.onYield = [this] {
-            if (state.captchawait && ++waited == 3) state.captchawait = false;
-        };
+        host.onVerification = [](const QString&) { return CheckAnswer::continued; };
     }
-    int waited = 0;
+    const Tile tile{15, 17424, 11360};
+    // A fresh connection for each case where the count of requests matters: libcurl repeats a
+    // request once by itself when a kept connection turns out to be closed.
+    TileOutcome fetchFresh() {
+        CurlDownload fresh([this] { host.yield(); });
+        return fetchtile(state, host, fresh, tile);
+    }
 };
 
 QByteArray contentOf(const QString& path) {
@@ -28,22 +31,22 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
         QStringList answers;
         bool fileKept;
         Preview preview;
-        bool tileok;
+        TileOutcome outcome;
         int requests;
     } cases[] = {
-        {{"jpeg"}, true, Preview::tile, true, 1},
-        {{"nothing"}, false, Preview::unchanged, false, 6},  // six tries, none left a file
-        {{"broken"}, false, Preview::unchanged, false, 6},
-        {{"nothing", "nothing", "nothing", "nothing", "nothing", "jpeg"}, true, Preview::tile, true, 6},
-        {{"badjpeg", "jpeg"}, true, Preview::tile, true, 2},
-        {{"badjpeg"}, false, Preview::unchanged, false, 4},  // three loads fail, the fourth is not tried
-        {{"png"}, false, Preview::unchanged, false, 1},
-        {{"short"}, false, Preview::unchanged, false, 1},
-        {{"gif"}, false, Preview::placeholder, false, 1},
-        {{"notfound"}, false, Preview::unchanged, false, 1},
-        {{"both"}, false, Preview::unchanged, false, 1},    // "not found" wins over "virus"
-        {{"html"}, false, Preview::unchanged, false, 1},    // an error page does not stay as the tile
-        {{"picture"}, true, Preview::unchanged, false, 1},  // a picture of no known kind stays
+        {{"jpeg"}, true, Preview::tile, TileOutcome::usable, 1},
+        {{"nothing"}, false, Preview::unchanged, TileOutcome::missing, 6},  // six tries, none left a file
+        {{"broken"}, false, Preview::unchanged, TileOutcome::missing, 6},
+        {{"nothing", "nothing", "nothing", "nothing", "nothing", "jpeg"}, true, Preview::tile, TileOutcome::usable, 6},
+        {{"badjpeg", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},
+        {{"badjpeg"}, false, Preview::unchanged, TileOutcome::missing, 4},  // three loads fail, the fourth is not tried
+        {{"png"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        {{"short"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        {{"gif"}, false, Preview::placeholder, TileOutcome::missing, 1},
+        {{"notfound"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        {{"both"}, false, Preview::unchanged, TileOutcome::missing, 1},    // "not found" wins over "virus"
+        {{"html"}, false, Preview::unchanged, TileOutcome::missing, 1},    // an error page does not stay as the tile
+        {{"picture"}, true, Preview::unchanged, TileOutcome::missing, 1},  // a picture of no known kind stays
     };
     for (const auto& c : cases) {
         const std::string label = c.answers.join(',').toStdString();
@@ -51,15 +54,10 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
         service.answerAll(c.answers);
         host.preview = QImage();
         host.verifications.clear();
-        QFile::remove(cached(15, 17424, 11360));
-        setTile(15, 17424, 11360);
+        QFile::remove(cached(tile));
 
-        // A fresh connection for each case: libcurl repeats a request once by itself when a kept
-        // connection turns out to be closed, which would blur the count of tries.
-        CurlDownload fresh(host);
-        EXPECT_EQ(fetchtile(state, host, fresh), TileStep::goOn) << label;
-        EXPECT_EQ(state.tileok, c.tileok) << label;
-        EXPECT_EQ(QFile::exists(state.tilefile), c.fileKept) << label;
+        EXPECT_EQ(fetchFresh(), c.outcome) << label;
+        EXPECT_EQ(QFile::exists(cached(tile)), c.fileKept) << label;
         EXPECT_EQ(int(service.requests().size()), c.requests) << label;
         EXPECT_TRUE(host.verifications.isEmpty()) << label;
         switch (c.preview) {
@@ -68,7 +66,7 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
                 break;
             case Preview::tile:
                 EXPECT_EQ(host.preview, QImage::fromData(service.tileJpeg(15, 17424, 11360))) << label;
-                EXPECT_EQ(contentOf(state.tilefile), service.tileJpeg(15, 17424, 11360)) << label;
+                EXPECT_EQ(contentOf(cached(tile)), service.tileJpeg(15, 17424, 11360)) << label;
                 break;
             case Preview::placeholder:
                 EXPECT_EQ(host.preview, QImage(dir.file("source/noimage.jpg"))) << label;
@@ -82,7 +80,7 @@ TEST_F(FetchTile, WithoutAPreviewAJpegIsOnlyCheckedToLoad) {
     host.hasPreview = false;
     const struct {
         QStringList answers;
-        bool tileok;
+        bool usable;
         int requests;
     } cases[] = {
         {{"jpeg"}, true, 1},
@@ -92,26 +90,22 @@ TEST_F(FetchTile, WithoutAPreviewAJpegIsOnlyCheckedToLoad) {
     for (const auto& c : cases) {
         service.reset();
         service.answerAll(c.answers);
-        QFile::remove(cached(15, 17424, 11360));
-        setTile(15, 17424, 11360);
-        EXPECT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-        EXPECT_EQ(state.tileok, c.tileok) << c.answers.join(',').toStdString();
-        EXPECT_EQ(QFile::exists(state.tilefile), c.tileok) << c.answers.join(',').toStdString();
+        QFile::remove(cached(tile));
+        EXPECT_EQ(fetchFresh(), c.usable ? TileOutcome::usable : TileOutcome::missing)
+            << c.answers.join(',').toStdString();
+        EXPECT_EQ(QFile::exists(cached(tile)), c.usable) << c.answers.join(',').toStdString();
         EXPECT_EQ(int(service.requests().size()), c.requests) << c.answers.join(',').toStdString();
     }
     EXPECT_EQ(host.previews, 0);
 }
 
 TEST_F(FetchTile, ACachedTileCostsNoDownloadAndAnAnswerThatStayedCountsAsCached) {
-    setTile(15, 17424, 11360);
     service.answerAll({"picture"});
-    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-    EXPECT_FALSE(state.tileok);
-    ASSERT_TRUE(QFile::exists(state.tilefile));
+    ASSERT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::missing);
+    ASSERT_TRUE(QFile::exists(cached(tile)));
 
     service.reset();
-    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-    EXPECT_TRUE(state.tileok);
+    EXPECT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::usable);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(host.previews, 0);
     EXPECT_GE(host.yields, 2);  // once at the start of every fetch
@@ -131,10 +125,8 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
         service.reset();
         state.service = c.service;
         state.version = c.version;
-        for (const auto& [z, x, y] : {std::tuple{15, 17430, 11363}, {14, 8712, 5680}, {13, 4357, 2841}}) {
-            setTile(z, x, y);
-            ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-            EXPECT_TRUE(state.tileok) << c.service.toStdString();
+        for (const Tile& t : {Tile{15, 17430, 11363}, Tile{14, 8712, 5680}, Tile{13, 4357, 2841}}) {
+            EXPECT_EQ(fetchtile(state, host, downloader, t), TileOutcome::usable) << c.service.toStdString();
         }
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), 3u) << c.service.toStdString();
@@ -158,10 +150,8 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
 
 TEST_F(FetchTile, AServiceNamedInAnotherLetterCaseGetsNoAddressAndEveryTryFails) {
     state.service = QStringLiteral("Google.com");
-    setTile(15, 17424, 11360);
-    EXPECT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-    EXPECT_FALSE(state.tileok);
-    EXPECT_FALSE(QFile::exists(state.tilefile));
+    EXPECT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::missing);
+    EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(host.paused, 60);  // six tries, 10 ms after each
 }
@@ -178,15 +168,10 @@ TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAga
         host.navigated.clear();
         host.verifications.clear();
         host.beeps.clear();
-        waited = 0;
         userContinues();
-        QFile::remove(cached(15, 17424, 11360));
-        setTile(15, 17424, 11360);
+        QFile::remove(cached(tile));
 
-        ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-        EXPECT_TRUE(state.tileok);
-        EXPECT_FALSE(state.captchawait);
-        EXPECT_EQ(waited, 3);  // the fetch waited for the user
+        ASSERT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::usable);
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), 2u);
         ASSERT_EQ(host.verifications.size(), 1);
@@ -199,39 +184,17 @@ TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAga
 TEST_F(FetchTile, TheRetriesOfBadJpegsCarryOverAVerification) {
     userContinues();
     service.answerAll({"badjpeg", "virus", "badjpeg", "badjpeg", "badjpeg", "jpeg"});
-    setTile(15, 17424, 11360);
-    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-    EXPECT_FALSE(state.tileok);
-    EXPECT_FALSE(QFile::exists(state.tilefile));
+    EXPECT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::missing);
+    EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_EQ(service.requests().size(), 5u);
 }
 
 TEST_F(FetchTile, ARefusalThatNobodyCanAnswerEndsTheRunAndLeavesNoFile) {
     service.answerAll({"virus"});
-    host.onVerification = [](const QString&) { return false; };
-    setTile(15, 17424, 11360);
-    EXPECT_EQ(fetchtile(state, host, downloader), TileStep::unanswered);
-    EXPECT_FALSE(state.tileok);
-    EXPECT_FALSE(state.captchawait);
-    EXPECT_FALSE(QFile::exists(state.tilefile));
+    host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
+    EXPECT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::unanswered);
+    EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_EQ(service.requests().size(), 1u);
-}
-
-TEST_F(FetchTile, ARecountWhileTheFetchYieldsDoesNotMoveTheTile) {
-    // The corner fields stay enabled in a run; a recount rewrites zoom, tilesleft and the area.
-    oneBlock();
-    host.onYield = [this] {
-        host.texts[Field::Text1] = QStringLiteral("10");
-        recount(state, host);
-    };
-    setTile(14, 8712, 5680);
-    state.tilesleft = 99;
-    ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-    EXPECT_EQ(service.requestedTiles(), QStringList{"14/8712/5680"});
-    EXPECT_TRUE(QFile::exists(cached(14, 8712, 5680)));
-    EXPECT_EQ(state.zoom, 14);
-    EXPECT_EQ(state.tilesleft, 99);
-    EXPECT_EQ(state.xmin, 17424);
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/tiles/download_run.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/filled_tiles.h"
-#include "core/tiles/main_area.h"
 #include "core/tiles/refetch_filled.h"
 #include "tile_fixture.h"
 
 namespace ts::test {
 namespace {
 
-using Tiles = std::set<TileId>;
+using Tiles = std::set<Tile>;
 
 struct FilledRecord : ::testing::Test {
     QTemporaryDir dir;
@@ -26,12 +26,12 @@ struct FilledRecord : ::testing::Test {
         QFile file(record);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void writeTile(TileId tile) const {
+    void writeTile(Tile tile) const {
         QFile file(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("tile");
     }
-    bool cached(TileId tile) const { return QFile::exists(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y)); }
+    bool cached(Tile tile) const { return QFile::exists(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y)); }
 };
 
 TEST_F(FilledRecord, AppendsWholeLinesAndReadsEachTileOnce) {
@@ -82,20 +82,20 @@ TEST_F(FilledRecord, ForgettingRewritesTheRestOnlyWhenATileWasListed) {
 TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {
     // The strip: zoom 15, columns 100..107, rows 200..207.
     const TileStrip strip{StepPhase::mainArea, 0, 15, {200, 207}, {100, 107}};
-    const TileId inside{15, 100, 207}, gone{15, 107, 200}, whole{15, 101, 201};
-    const TileId otherZoom{16, 200, 400}, left{15, 99, 200}, below{15, 100, 208};
-    for (TileId tile : {inside, whole, otherZoom, left, below}) writeTile(tile);
-    for (TileId tile : {inside, gone, otherZoom, left, below}) ASSERT_TRUE(recordFilled(tilesdir, tile));
+    const Tile inside{15, 100, 207}, gone{15, 107, 200}, whole{15, 101, 201};
+    const Tile otherZoom{16, 200, 400}, left{15, 99, 200}, below{15, 100, 208};
+    for (Tile tile : {inside, whole, otherZoom, left, below}) writeTile(tile);
+    for (Tile tile : {inside, gone, otherZoom, left, below}) ASSERT_TRUE(recordFilled(tilesdir, tile));
 
-    const std::vector<TileId> removed = clearFilled(tilesdir, strip);
+    const std::vector<Tile> removed = clearFilled(tilesdir, strip);
     EXPECT_EQ(Tiles(removed.begin(), removed.end()), (Tiles{inside, gone}));
     EXPECT_FALSE(cached(inside));
     EXPECT_TRUE(cached(whole));
     EXPECT_EQ(readFilled(tilesdir), (Tiles{otherZoom, left, below}));
-    for (TileId tile : {otherZoom, left, below}) EXPECT_TRUE(cached(tile));
+    for (Tile tile : {otherZoom, left, below}) EXPECT_TRUE(cached(tile));
 
     // What became of them after a run: one came whole, one was filled again, one stayed away.
-    const TileId third{15, 102, 202};
+    const Tile third{15, 102, 202};
     writeTile(inside);
     writeTile(gone);
     ASSERT_TRUE(recordFilled(tilesdir, gone));
@@ -112,7 +112,7 @@ using FilledByDownload = TileFixture;
 TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
     const struct {
         bool high;
-        TileId missing;
+        Tile missing;
     } cases[] = {{false, {15, 17427, 11360}}, {true, {16, 34849, 22720}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.high);
@@ -126,8 +126,7 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
         service.answer(c.missing.zoom, c.missing.x, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom, c.missing.x + 2, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom - 1, (c.missing.x + 2) / 2, c.missing.y / 2, {"notfound"});
-        ASSERT_EQ(c.high ? highquality(state, host, downloader) : lowquality(state, host, downloader),
-                  PassEnd::complete);
+        ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
         EXPECT_EQ(readFilled(state.tilesdir), Tiles{c.missing});
         EXPECT_TRUE(QFile::exists(cached(c.missing.zoom, c.missing.x, c.missing.y)));
         EXPECT_FALSE(QFile::exists(cached(c.missing.zoom, c.missing.x + 2, c.missing.y)));
@@ -143,9 +142,7 @@ TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
         host.hasPreview = preview;
         QFile::remove(cached(15, 17424, 11360));
         ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17424, 11360}));
-        setTile(15, 17424, 11360);
-        ASSERT_EQ(fetchtile(state, host, downloader), TileStep::goOn);
-        ASSERT_TRUE(state.tileok);
+        ASSERT_EQ(fetchtile(state, host, downloader, {15, 17424, 11360}), TileOutcome::usable);
         EXPECT_EQ(readFilled(state.tilesdir), (Tiles{{15, 17425, 11360}}));
     }
 }

@@ -1,7 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/tiles/main_area.h"
+#include "core/tiles/download_run.h"
+#include "core/tiles/parent_fill.h"
 #include "tile_fixture.h"
 
 namespace ts::test {
@@ -55,9 +56,8 @@ TEST_F(MainArea, FillsAMissingTileWithTheQuarterOfItsParentThatItsParityChooses)
     };
     for (const auto& c : cases) service.answer(15, c.x, c.y, {"notfound"});
 
-    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_TRUE(state.running);
-    EXPECT_EQ(state.zoom, 15);
     EXPECT_EQ(state.tilesleft, 0);
     for (const auto& c : cases) expectFilledFrom(15, c.x, c.y, c.parentX, c.parentY, c.quarter);
 
@@ -76,8 +76,7 @@ TEST_F(MainArea, InHighQualityModeTheParentIsAZoom15Tile) {
     state.resumeat = state.tilesleft;
     service.answer(16, 34849, 22720, {"notfound"});
 
-    ASSERT_EQ(highquality(state, host, downloader), PassEnd::complete);
-    EXPECT_EQ(state.zoom, 16);
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_EQ(cacheFiles().size(), 256);
     expectFilledFrom(16, 34849, 22720, 17424, 11360, {128, 0});
@@ -98,54 +97,41 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
         {{"nothing"}, false, 6}, {{"badjpeg"}, false, 4}, {{"badjpeg", "badjpeg", "jpeg"}, true, 3},
         {{"html"}, false, 1},    {{"picture"}, false, 1},  // the parent's picture is never the tile itself
     };
+    const Tile tile{15, 17426, 11363};
     for (const auto& c : cases) {
         const std::string label = c.parent.join(',').toStdString();
         service.reset();
         service.answer(14, 8713, 5681, c.parent);
         host.preview = QImage();
-        QFile::remove(cached(15, 17426, 11363));
-        setTile(15, 17426, 11363);
-        state.tileok = false;
+        QFile::remove(cached(tile));
 
-        CurlDownload fresh(host);  // no kept connection, which libcurl would try twice
-        EXPECT_EQ(fillfromparent(state, host, fresh), TileStep::goOn) << label;
-        EXPECT_EQ(state.tileok, c.filled) << label;
-        EXPECT_EQ(QFile::exists(cached(15, 17426, 11363)), c.filled) << label;
+        CurlDownload fresh;  // no kept connection, which libcurl would try twice
+        EXPECT_EQ(fillfromparent(state, host, fresh, tile), c.filled ? TileOutcome::usable : TileOutcome::missing)
+            << label;
+        EXPECT_EQ(QFile::exists(cached(tile)), c.filled) << label;
         EXPECT_EQ(host.preview.isNull(), !c.filled) << label;
         EXPECT_EQ(int(service.requests().size()), c.parentRequests) << label;
         EXPECT_EQ(service.requestedTiles().value(0), "14/8713/5681") << label;
-        // The tile's own values are back for the next step.
-        EXPECT_EQ(state.zoom, 15);
-        EXPECT_EQ(state.tilex, 17426);
-        EXPECT_EQ(state.tiley, 11363);
-        EXPECT_EQ(state.tilefile, cached(15, 17426, 11363));
         EXPECT_TRUE(cacheFiles().filter("14_").isEmpty()) << label;
     }
 }
 
 TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     service.answer(14, 8713, 5681, {"virus", "jpeg"});
-    host.onVerification = [this](const QString&) {
-        state.captchawait = false;  // the user continues at once
-        return true;
-    };
-    setTile(15, 17426, 11363);
-    state.tileok = false;
-    ASSERT_EQ(fillfromparent(state, host, downloader), TileStep::goOn);
-    EXPECT_TRUE(state.tileok);
+    host.onVerification = [](const QString&) { return CheckAnswer::continued; };
+    const Tile tile{15, 17426, 11363};
+    ASSERT_EQ(fillfromparent(state, host, downloader, tile), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(host.verifications, QStringList{requests[0].url});
     EXPECT_EQ(host.navigated, QStringList({requests[0].url, requests[0].url}));
     expectFilledFrom(15, 17426, 11363, 8713, 5681, {0, 128});
 
-    host.onVerification = [](const QString&) { return false; };
+    host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
     service.answer(14, 8713, 5681, {"virus"});
-    QFile::remove(cached(15, 17426, 11363));
-    state.tileok = false;
-    EXPECT_EQ(fillfromparent(state, host, downloader), TileStep::unanswered);
-    EXPECT_EQ(state.zoom, 15);
-    EXPECT_FALSE(QFile::exists(cached(15, 17426, 11363)));
+    QFile::remove(cached(tile));
+    EXPECT_EQ(fillfromparent(state, host, downloader, tile), TileOutcome::unanswered);
+    EXPECT_FALSE(QFile::exists(cached(tile)));
 }
 
 // A window whose preview can act when the filled tile is shown, just before it is saved.
@@ -161,14 +147,14 @@ TEST_F(MainArea, AFilledTileThatCannotBeSavedStaysMissingAndThePassGoesOn) {
     oneBlock();
     PreviewHost window;
     window.texts = host.texts;
-    CurlDownload download(window);
+    CurlDownload download;
     service.answer(15, 17424, 11360, {"notfound"});
     const QString blocked = cached(15, 17424, 11360);
-    // Something else takes the tile's name: the save cannot replace it.
+    // Something else takes the tile's name while the filled tile is shown: the save cannot replace it.
     window.onPreview = [&] {
-        if (state.tilex == 8712 && QFile::remove(blocked)) QDir().mkdir(blocked);
+        if (service.requestedTiles().last() == "14/8712/5680" && QFile::remove(blocked)) QDir().mkdir(blocked);
     };
-    ASSERT_EQ(lowquality(state, window, download), PassEnd::complete);
+    ASSERT_EQ(downloadrun(state, window, download), RunEnd::complete);
     EXPECT_FALSE(QFileInfo(blocked).isFile());
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_EQ(cacheFiles().size(), 63);
@@ -177,20 +163,25 @@ TEST_F(MainArea, AFilledTileThatCannotBeSavedStaysMissingAndThePassGoesOn) {
 TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     oneBlock();
     state.resumeat = 10;
-    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::complete);
+    std::size_t countedAtFirstYield = 0;
+    host.onYield = [&] {
+        if (host.yields == 1) countedAtFirstYield = host.countTexts.size();
+    };
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     QStringList expected{"15/17430/11366", "15/17431/11366"};
     for (int x = 17424; x <= 17431; ++x) expected << QStringLiteral("15/%1/11367").arg(x);
     EXPECT_EQ(service.requestedTiles(), expected);
     ASSERT_EQ(host.countTexts.size(), 64u);
     EXPECT_EQ(host.countTexts.front(), " 63");
     EXPECT_EQ(host.countTexts.back(), " 0");
-    EXPECT_EQ(host.yields, 10);  // skipped tiles do not yield
+    EXPECT_EQ(countedAtFirstYield, 54u);  // skipped tiles do not yield
+    EXPECT_GE(host.yields, 10);           // every fetch does, and a long transfer again
 
     // With no border, a resume point of 0 only counts the area down.
     service.reset();
     recount(state, host);
     state.resumeat = 0;
-    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
 }
@@ -200,7 +191,7 @@ TEST_F(MainArea, AClickDuringTheFirstTileLetsItFinishThenCleansUp) {
     host.onYield = [this] {
         if (state.running) backgroundPressed(state, host);
     };
-    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::cancelled);
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
     EXPECT_FALSE(state.running);
     EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
     EXPECT_TRUE(QFile::exists(cached(15, 17424, 11360)));
@@ -217,9 +208,9 @@ TEST_F(MainArea, AClickDuringTheLastTileCancelsAsWell) {
     // The user asked to stop, so the commands come back rather than staying disabled.
     oneBlock();
     host.onYield = [this] {
-        if (state.tilex == 17431 && state.tiley == 11367) backgroundPressed(state, host);
+        if (host.countTexts.size() == 63) backgroundPressed(state, host);  // the last tile is in work
     };
-    ASSERT_EQ(lowquality(state, host, downloader), PassEnd::cancelled);
+    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 64u);
     EXPECT_EQ(state.resumeat, 1);
     EXPECT_EQ(state.tilesleft, 64);

@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "core/geo/tile_math.h"
 #include "core/tiles/services.h"
 #include "core/tiles/tile_address.h"
 #include "qt_print.h"
@@ -11,16 +10,7 @@ namespace ts {
 namespace {
 
 QString addressOf(const QString& service, const QString& version, int z, int x, int y, int n) {
-    JobState state;
-    state.service = service;
-    state.version = version;
-    state.zoom = static_cast<std::int16_t>(z);
-    state.tilex = x;
-    state.tiley = y;
-    // As a fetch attempt does before it forms the address.
-    quadkey(state, x, y, state.zoom);
-    latlonfromtile(state, x, y, state.zoom);
-    return tileaddress(state, n);
+    return tileaddress(service, version, Tile{static_cast<std::int16_t>(z), x, y}, n);
 }
 
 TEST(TileAddress, FollowsTheFormOfEachService) {
@@ -63,10 +53,9 @@ TEST(TileAddress, DrawsServerNumbersFromTheServicesRange) {
         {goYellowId, {0, 1, 2, 3, 4, 5, 6}},
     };
     for (const auto& c : cases) {
-        JobState state;
-        state.service = c.service;
+        std::mt19937 random;
         std::set<int> drawn;
-        for (int i = 0; i < 2000; ++i) drawn.insert(drawserver(state));
+        for (int i = 0; i < 2000; ++i) drawn.insert(drawserver(c.service, random));
         EXPECT_EQ(drawn, c.numbers) << c.service.toStdString();
     }
 }

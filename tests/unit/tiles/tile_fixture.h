@@ -10,6 +10,7 @@
 #include "core/app/field_numbers.h"
 #include "core/app/job_state.h"
 #include "core/app/paths.h"
+#include "core/geo/tile.h"
 #include "core/platform/curl_download.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/services.h"
@@ -27,7 +28,7 @@ struct TileFixture : ::testing::Test {
     FakeTileService service;
     JobState state;
     RecordingHost host;
-    CurlDownload downloader{host};
+    CurlDownload downloader{[this] { host.yield(); }};
 
     // Pictures the tests can tell apart from any tile.
     static QImage plain(QColor color) {
@@ -69,14 +70,8 @@ struct TileFixture : ::testing::Test {
     // One block of 8 x 8 zoom-15 tiles: columns 17424..17431, rows 11360..11367.
     void oneBlock() { area("11.45", "48.2", "11.46", "48.199"); }
 
-    void setTile(int z, int x, int y) {
-        state.zoom = static_cast<std::int16_t>(z);
-        state.tilex = x;
-        state.tiley = y;
-        state.tilefile = state.tilesdir + Paths::tileName(z, x, y);
-    }
-
     QString cached(int z, int x, int y) const { return state.tilesdir + Paths::tileName(z, x, y); }
+    QString cached(const Tile& t) const { return cached(t.zoom, t.x, t.y); }
     // The tile files of the cache; the record of filled tiles lies beside them.
     QStringList cacheFiles() const { return QDir(state.tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name); }
 };

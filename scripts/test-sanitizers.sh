@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the project with clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the
+# libFuzzer targets, into its own build directory (build-sanitize, or $SANITIZE_BUILD_DIR), and runs
+# the test suite there. Benchmarks are not built. Needs clang and libclang-rt-14-dev (scripts/test.sh
+# installs them).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${SANITIZE_BUILD_DIR:-build-sanitize}"
+jobs="${JOBS:-$(nproc)}"
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTS_SANITIZE=ON -DTS_BUILD_FUZZ=ON -DTS_BUILD_BENCH=OFF -DTS_WERROR="${TS_WERROR:-OFF}"
+cmake --build "$build" -j"$jobs"
+
+# Qt's and the system's libraries are not built with the sanitizers; what they keep until the end
+# of the process (caches, plugins, fonts) is no leak of ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# What cannot run under the sanitizers, each with its reason:
+skips=(
+)
+exclude=""
+if ((${#skips[@]})); then
+  echo "Skipped under the sanitizers:"
+  for entry in "${skips[@]}"; do
+    echo "  ${entry%%|*}: ${entry#*|}"
+    exclude="${exclude:+$exclude|}${entry%%|*}"
+  done
+fi
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"}

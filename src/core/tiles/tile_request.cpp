@@ -1,0 +1,38 @@
+#include "core/tiles/tile_request.h"
+
+#include <QFile>
+
+#include "core/platform/file_exists.h"
+#include "core/tiles/services.h"
+#include "core/tiles/tile_address.h"
+
+namespace ts {
+
+Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file) {
+    Answer answer;
+    // The address stays the same for all tries of one attempt.
+    answer.address = tileaddress(state.service, state.version, tile, drawserver(state.service, state.random));
+    for (int attempt = 0; attempt < 6 && !answer.arrived; ++attempt) {
+        // Whatever the transfer reports, a file under the name is what counts.
+        answer.arrived = downloader.download(answer.address, file).complete || fileexists(file);
+        if (!answer.arrived) host.pause(10);
+    }
+    if (answer.arrived) {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly)) answer.content = in.readAll();
+    }
+    return answer;
+}
+
+CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file) {
+    QFile::remove(file);
+    host.beep(800, 500);
+    const bool google = serviceOf(state.service) == Service::google;
+    if (google) host.navigateVerification(address);
+    if (host.showVerification(address) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
+    host.hideVerification();
+    if (google) host.navigateVerification(address);
+    return CheckAnswer::continued;
+}
+
+}  // namespace ts
