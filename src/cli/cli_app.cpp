@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/gap_steps.h"
 #include "cli/terminal_host.h"
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
@@ -160,11 +161,18 @@ int runCli(const CliOptions& options, const QString& programDir) {
             if (!host.commandEnabled(Command::download)) {
                 return refuse(QStringLiteral("\"download\" needs an area (--corners or a KML file), once per area"));
             }
+            // A resumed run would skip, and so lose, the filled tiles before the resume point.
+            if (options.refetchFilled && options.resumeAt) {
+                return refuse(QStringLiteral("--refetch-filled fetches the whole area: it takes no --resume-at"));
+            }
+            const std::vector<Tile> refetched =
+                options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
             CurlDownload downloader([&host] { host.yield(); });
             downloader.useSession(session);
             host.beginRun(state.tilesleft);
             const RunEnd end = downloadrun(state, host, downloader);
             host.endRun();
+            if (options.refetchFilled) refetchEnded(state, refetched);
             // A run that does not complete ends the invocation, so a later "build" step only ever
             // follows a completed download, as in the window.
             if (end == RunEnd::unanswered) {
@@ -177,6 +185,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
                 return exitRunFailed;
             }
+        } else if (step == "overview") {
+            if (const int status = overviewStep(state, host); status != exitOk) return status;
         } else if (step == "build") {
             // The window offers the build only after a completed download; here it takes
             // whatever the tile cache holds. A failure has been reported as the "Break" message.

@@ -16,7 +16,7 @@ bool isDigits(const QString& text) {
     return true;
 }
 
-const QStringList knownSteps{"count", "show", "download", "build"};
+const QStringList knownSteps{"count", "show", "download", "overview", "build"};
 
 }  // namespace
 
@@ -24,7 +24,7 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [--connections N] [--cookies FILE] [AREA.kml] [STEP...]\n"
+        "                       [--connections N] [--cookies FILE] [--refetch-filled] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
@@ -40,6 +40,8 @@ QString cliUsage() {
         "  --connections N     transfers in flight during a download, 1..16 (maps.ini: CONNECTIONS)\n"
         "  --cookies FILE      read a Netscape cookie file (as browsers export it) into the session;\n"
         "                      read again when Enter is pressed at a human check\n"
+        "  --refetch-filled    the download first removes the tiles that were filled from their\n"
+        "                      parent tile (listed in TilesCache/filled_tiles.txt) to fetch them again\n"
         "  -h, --help          print this help and exit\n"
         "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file\n"
@@ -51,6 +53,8 @@ QString cliUsage() {
         "  count      print the tile count (the default)\n"
         "  show       print the main window's fields\n"
         "  download   download the tiles into the tile cache\n"
+        "  overview   draw the area's tiles from the cache into NAME_overview.png: missing tiles\n"
+        "             red, tiles filled from their parent tile yellow\n"
         "  build      build the bitmaps, control files, batch file and exclusion file\n"
         "\n"
         "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
@@ -105,6 +109,8 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.corners = parts;
         } else if (arg == "--high-quality" || arg == "--normal-quality") {
             options.highQuality = arg == "--high-quality";
+        } else if (arg == "--refetch-filled") {
+            options.refetchFilled = true;
         } else if (arg == "--mask" || arg == "--no-mask") {
             options.mask = arg == "--mask";
         } else if (arg == "--border" || arg == "--compression" || arg == "--resume-at") {

@@ -17,9 +17,13 @@
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/overview.h"
+#include "core/tiles/refetch_filled.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
+#include "gui/overview_window.h"
+#include "gui/preview_menu.h"
 
 namespace ts {
 
@@ -71,6 +75,9 @@ Form1::Form1(WindowServices services, QWidget* parent)
     connect(ui.quality, &QCheckBox::clicked, this, [this] { recount(state_, *this); });
     connect(ui.maskmodus, &MouseCheckBox::mouseReleased, this,
             [this](bool checked) { maskClicked(state_, *this, checked); });
+    previewMenu_ = new PreviewMenu(
+        ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
+        [this] { refetchFilledClicked(); });
 }
 
 Form1::~Form1() = default;
@@ -125,6 +132,26 @@ void Form1::createbmpClicked() {
     // A failed build has told the user with its "Break" message.
     buildrun(state_, *this, *services_.runner);
     runActive_ = false;
+}
+
+void Form1::showOverview() {
+    const std::optional<Overview> overview = areaoverview(state_, *this);
+    if (!overview) return;
+    if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
+    const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
+    overviewWindow_->showPicture(overview->picture, "Overview" + of + ": " + overviewLegend(overview->counts));
+}
+
+// The download run of the whole area, from its first tile (a resumed run would skip, and so
+// lose, the filled tiles before the resume point), after the area's filled tiles have left the
+// cache; then how they came back.
+void Form1::refetchFilledClicked() {
+    recount(state_, *this);
+    state_.resumeat = state_.tilesleft;
+    const std::vector<Tile> removed = refetchfilled(state_, *this);
+    downloadClicked();
+    message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(), removed)),
+            QStringLiteral("Fetch filled tiles again"));
 }
 
 // --- Events ---

@@ -13,6 +13,8 @@ namespace ts {
 class Form2;
 class Form3;
 class WebSession;
+class OverviewWindow;
+class PreviewMenu;
 
 // The main window. It owns the one job state of the program and is the host through which the
 // procedures reach the user: the fields, the commands, the preview, the messages, the notice
@@ -31,6 +33,9 @@ public:
     const Form1Controls& controls() const { return ui; }
     // True while a download or build run works inside its button's handler.
     bool runActive() const { return runActive_; }
+    // The context menu of the preview and the overview window it opens (null until then).
+    PreviewMenu& previewMenu() const { return *previewMenu_; }
+    OverviewWindow* overviewWindow() const { return overviewWindow_; }
 
     // Host
     QString text(Field field) const override;
@@ -61,6 +66,8 @@ private:
     void googleClicked();
     void downloadClicked();
     void createbmpClicked();
+    void showOverview();
+    void refetchFilledClicked();
     void fieldLeft(QObject* field);
     bool isBackground(const QPoint& position) const;
 
@@ -77,6 +84,8 @@ private:
     Form2* form2_ = nullptr;
     Form3* form3_ = nullptr;
     std::unique_ptr<WebSession> session_;
+    PreviewMenu* previewMenu_ = nullptr;
+    OverviewWindow* overviewWindow_ = nullptr;
     bool runActive_ = false;
 };
 

@@ -58,10 +58,12 @@ void expectKept(const QMap<QString, QByteArray>& before, const QMap<QString, QBy
     }
 }
 
-// Every file of the tile cache is a whole tile under a tile's name.
+// Every file of the tile cache is a whole tile under a tile's name, but for the record of filled
+// tiles.
 void expectOnlyWholeTiles(const QString& tilesDir) {
     static const QRegularExpression tileName(QStringLiteral("^\\d+_\\d+_\\d+\\.jpg$"));
     for (const QString& file : QDir(tilesDir).entryList(QDir::Files | QDir::Hidden)) {
+        if (file == "filled_tiles.txt") continue;
         EXPECT_TRUE(tileName.match(file).hasMatch()) << file.toStdString();
         const QImage tile(QDir(tilesDir).filePath(file));
         EXPECT_EQ(tile.size(), QSize(256, 256)) << file.toStdString();

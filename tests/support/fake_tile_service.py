@@ -35,8 +35,9 @@ Control, on any host, by paths below /_fake/:
   /_fake/log                               the requests so far, as JSON
   /_fake/tile?z=Z&x=X&y=Y                  the JPEG that the tile's jpeg answer carries
 
-Start: fake_tile_service.py [--port N] [--same-tile] [--delay MS] [--rate N] [--guard K]; it prints
-"PORT <n>" once it listens.
+Start: fake_tile_service.py [--port N] [--same-tile] [--delay MS] [--rate N] [--guard K]
+[--answer Z/X/Y=a,b,c ...]; it prints "PORT <n>" once it listens. Each --answer sets a tile's answers
+from the start, as /_fake/answers does.
 Virtual Earth keys are read as the run of digits 0 to 3 after "/tiles/a", so a Virtual Earth
 version used with this fake must not start with such a digit.
 """
@@ -459,9 +460,14 @@ def main():
     parser.add_argument("--delay", type=int, default=0, help="milliseconds before every tile answer")
     parser.add_argument("--rate", type=int, default=0, help="tile requests answered per second (0: no limit)")
     parser.add_argument("--guard", type=int, default=-1, help="tile requests before the check guards (-1: never)")
+    parser.add_argument("--answer", action="append", default=[], metavar="Z/X/Y=a,b",
+                        help="answers for one tile from the start (\"*\" for every tile), e.g. 15/17426/11363=notfound")
     options = parser.parse_args()
     server = Server(("127.0.0.1", options.port), Handler)
     server.state = State(options.same_tile, options.delay, options.rate, options.guard)
+    for answer in options.answer:
+        tile, _, answers = answer.partition("=")
+        server.state.answers[tile] = [a for a in answers.split(",") if a]
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

@@ -29,6 +29,9 @@ QString Paths::sceneryDir(const QString& scenename) const { return join({scenena
 QString Paths::batchFile(const QString& scenename) const { return join({scenename + ".bat"}); }
 QString Paths::exclusionFile(const QString& scenename) const { return join({scenename + "_Exc.kml"}); }
 QString Paths::cookieFile() const { return join({"cookies.txt"}); }
+QString Paths::overviewFile(const QString& scenename) const {
+    return join({scenename.isEmpty() ? QStringLiteral("overview.png") : scenename + "_overview.png"});
+}
 
 QString Paths::tileName(int zoom, int x, int y) { return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y); }
 

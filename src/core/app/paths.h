@@ -35,6 +35,7 @@ public:
     QString batchFile(const QString& scenename) const;
     QString exclusionFile(const QString& scenename) const;
     QString cookieFile() const;  // the cookies of the session with the tile services
+    QString overviewFile(const QString& scenename) const;  // "overview.png" without a scenery name
 
     // The file of a tile in the cache: zoom_x_y.jpg.
     static QString tileName(int zoom, int x, int y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <cstdint>
 
 namespace ts {
@@ -14,7 +15,7 @@ struct Tile {
     std::int32_t x = 0;
     std::int32_t y = 0;
 
-    bool operator==(const Tile&) const = default;
+    auto operator<=>(const Tile&) const = default;  // also ==; an order so tiles can be kept in sets
 
     // The tile one zoom level up that holds this one (column and row halved, rounding down also
     // for the negative numbers outside the tiled square).

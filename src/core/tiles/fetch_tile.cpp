@@ -6,6 +6,7 @@
 #include "core/app/paths.h"
 #include "core/platform/file_exists.h"
 #include "core/tiles/answer_kind.h"
+#include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
 #include "core/tiles/tile_request.h"
 
@@ -40,7 +41,10 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
 
         switch (judgeanswer(answer.content)) {
             case AnswerKind::jpeg:
-                if (retries > 0 && takejpeg(host, answer.content)) return TileOutcome::usable;
+                if (retries > 0 && takejpeg(host, answer.content)) {
+                    forgetFilled(state.tilesdir, {tile});  // whole now, no longer filled
+                    return TileOutcome::usable;
+                }
                 QFile::remove(file);
                 if (retries <= 0) return TileOutcome::missing;
                 --retries;

@@ -4,6 +4,7 @@
 
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
+#include "core/tiles/filled_tiles.h"
 #include "core/tiles/tile_request.h"
 
 namespace ts {
@@ -47,7 +48,10 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
             const QImage filled = enlargequarter(picture, tile.quarter());
             host.showPreview(filled);
             // The save replaces the parent's answer under the tile's name.
-            if (!savejpeg(filled, file, 100)) return TileOutcome::usable;
+            if (!savejpeg(filled, file, 100)) {
+                recordFilled(state.tilesdir, tile);  // so that it can be found and fetched again
+                return TileOutcome::usable;
+            }
         }
         // Whatever else arrived is the parent's answer, never the tile: it does not stay under the
         // tile's name, even when it loads as a picture.

@@ -72,7 +72,8 @@ struct TileFixture : ::testing::Test {
 
     QString cached(int z, int x, int y) const { return state.tilesdir + Paths::tileName(z, x, y); }
     QString cached(const Tile& t) const { return cached(t.zoom, t.x, t.y); }
-    QStringList cacheFiles() const { return QDir(state.tilesdir).entryList(QDir::Files, QDir::Name); }
+    // The tile files of the cache; the record of filled tiles lies beside them.
+    QStringList cacheFiles() const { return QDir(state.tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name); }
 };
 
 // How far apart two colours are, channel by channel.

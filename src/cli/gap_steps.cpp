@@ -1,0 +1,40 @@
+#include "cli/gap_steps.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "cli/cli_app.h"
+#include "core/app/paths.h"
+#include "core/tiles/overview.h"
+#include "core/tiles/refetch_filled.h"
+
+namespace ts {
+
+int overviewStep(JobState& state, const TerminalHost& host) {
+    const std::optional<Overview> overview = areaoverview(state, host);
+    if (!overview) {
+        std::fprintf(stderr, "\"overview\" needs an area (--corners or a KML file)\n");
+        return exitRefused;
+    }
+    const QString file = Paths(state.basedir).overviewFile(state.scenename);
+    if (!overview->picture.save(file, "PNG")) {
+        std::fprintf(stderr, "The overview could not be written to %s\n", qPrintable(QDir::toNativeSeparators(file)));
+        return exitRunFailed;
+    }
+    std::printf("%s\nOverview: %s\n", qPrintable(overviewLegend(overview->counts)),
+                qPrintable(QDir::toNativeSeparators(file)));
+    return exitOk;
+}
+
+std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
+    std::vector<Tile> removed = refetchfilled(state, host);
+    std::printf("Filled tiles to fetch again: %zu\n", removed.size());
+    std::fflush(stdout);
+    return removed;
+}
+
+void refetchEnded(const JobState& state, const std::vector<Tile>& removed) {
+    std::printf("%s\n", qPrintable(refetchSummary(refetchOutcome(Paths(state.basedir).tilesDir(), removed))));
+}
+
+}  // namespace ts

@@ -1,0 +1,195 @@
+#include "core/tiles/overview.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "core/app/paths.h"
+#include "core/geo/tile_area.h"
+#include "core/tiles/filled_tiles.h"
+#include "core/tiles/pixel_font.h"
+
+namespace ts {
+
+namespace {
+
+enum class Kind : std::uint8_t { whole, filled, missing };
+
+constexpr QRgb background = 0xFF202020;
+constexpr QRgb legendText = 0xFFFFFFFF;
+constexpr int legendPad = 6;
+constexpr int largeLegend = 2;  // font pixels of the legend where the picture is wide enough
+
+int legendBand(int scale) { return PixelFont::glyphHeight * scale + 2 * legendPad; }
+
+// The legend in pieces, each in its colour: the marked counts in the colours of their marks.
+std::vector<std::pair<QString, QRgb>> legendPieces(const OverviewCounts& counts) {
+    return {{QStringLiteral("%1 tiles: %2 whole, ").arg(counts.tiles).arg(counts.whole), legendText},
+            {QStringLiteral("%1 filled").arg(counts.filled), overviewFilled},
+            {QStringLiteral(", "), legendText},
+            {QStringLiteral("%1 missing").arg(counts.missing), overviewMissing}};
+}
+
+// The tiles of a build block along one edge at the strip's zoom: 8 at zoom 15.
+int blockTiles(int zoom) { return zoom >= 15 ? 8 << (zoom - 15) : std::max(1, 8 >> (15 - zoom)); }
+
+// A tile decoded at the size of its place, asked of the reader so that a JPEG can be scaled while
+// it is decoded. Most of what remains is the JPEG's entropy decoding, which no scaling spares;
+// the threads share that.
+QImage decodeSmall(const QString& path, QSize size) {
+    QImageReader reader(path);
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull()) return image;
+    if (image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+struct Places {
+    double scale;
+    int at(int i) const { return static_cast<int>(std::floor(i * scale)); }
+    QRect cell(int col, int row) const {
+        return QRect(QPoint(at(col), at(row)), QPoint(at(col + 1) - 1, at(row + 1) - 1));
+    }
+};
+
+}  // namespace
+
+double overviewScale(const TileStrip& strip, OverviewLayout layout) {
+    const int cols = std::max(1, strip.cols.size());
+    const int rows = std::max(1, strip.rows.size());
+    const double across = static_cast<double>(layout.maxEdge) / cols;
+    const double down = static_cast<double>(layout.maxEdge - legendBand(largeLegend)) / rows;
+    return std::min({static_cast<double>(layout.tilePixels), across, down});
+}
+
+QString overviewLegend(const OverviewCounts& counts) {
+    QString text;
+    for (const auto& piece : legendPieces(counts)) text += piece.first;
+    return text;
+}
+
+Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout) {
+    const int cols = strip.cols.size();
+    const int rows = strip.rows.size();
+    const Places places{overviewScale(strip, layout)};
+    const int mapWidth = places.at(cols);
+    const int mapHeight = places.at(rows);
+    const std::set<Tile> filled = readFilled(tilesdir);
+
+    // The legend's width depends on the counts; the widest it can be decides the picture's width.
+    const OverviewCounts widest{strip.size(), strip.size(), strip.size(), strip.size()};
+    const int legendScale =
+        PixelFont::width(overviewLegend(widest), largeLegend) + 2 * legendPad <= mapWidth ? largeLegend : 1;
+    const int width = std::max(mapWidth, PixelFont::width(overviewLegend(widest), legendScale) + 2 * legendPad);
+    QImage picture(width, mapHeight + legendBand(legendScale), QImage::Format_RGB32);
+    picture.fill(background);
+
+    // The tiles, decoded by as many threads as there are cores, each into its own cells.
+    std::vector<Kind> kinds(static_cast<std::size_t>(cols) * static_cast<std::size_t>(std::max(rows, 0)));
+    uchar* const bits = picture.bits();
+    const qsizetype bytesPerLine = picture.bytesPerLine();
+    std::atomic<int> nextRow{0};
+    const auto decodeRows = [&] {
+        for (int row = nextRow++; row < rows; row = nextRow++) {
+            for (int col = 0; col < cols; ++col) {
+                const Tile tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
+                const QString path = tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
+                const QRect cell = places.cell(col, row);
+                bool present = false;
+                if (cell.isEmpty()) {
+                    present = QFile::exists(path);  // no pixels to show: only looked for
+                } else if (const QImage small = decodeSmall(path, cell.size()); !small.isNull()) {
+                    present = true;
+                    for (int y = 0; y < cell.height(); ++y) {
+                        std::copy_n(small.constScanLine(y), cell.width() * 4,
+                                    bits + (cell.top() + y) * bytesPerLine + cell.left() * 4);
+                    }
+                }
+                kinds[static_cast<std::size_t>(row) * cols + col] = !present             ? Kind::missing
+                                                                    : filled.count(tile) ? Kind::filled
+                                                                                         : Kind::whole;
+            }
+        }
+    };
+    const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < threadCount; ++i) threads.emplace_back(decodeRows);
+    decodeRows();
+    for (std::thread& thread : threads) thread.join();
+
+    Overview overview;
+    overview.counts.tiles = strip.size();
+    QPainter painter(&picture);
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            const QRect cell = places.cell(col, row);
+            switch (kinds[static_cast<std::size_t>(row) * cols + col]) {
+                case Kind::whole:
+                    ++overview.counts.whole;
+                    break;
+                case Kind::filled:
+                    ++overview.counts.filled;
+                    painter.fillRect(cell, QColor(255, 255, 0, 110));
+                    break;
+                case Kind::missing:
+                    ++overview.counts.missing;
+                    painter.fillRect(cell, QColor(overviewMissing));
+                    break;
+            }
+        }
+    }
+
+    // The blocks of the build, where they are wide enough to show.
+    const int block = blockTiles(strip.zoom);
+    if (block * places.scale >= 4) {
+        const auto boundary = [block](int tile) { return ((tile % block) + block) % block == 0; };
+        for (int col = 0; col <= cols; ++col) {
+            if (boundary(strip.cols.first + col)) {
+                painter.fillRect(std::min(places.at(col), mapWidth - 1), 0, 1, mapHeight, QColor(overviewGrid));
+            }
+        }
+        for (int row = 0; row <= rows; ++row) {
+            if (boundary(strip.rows.first + row)) {
+                painter.fillRect(0, std::min(places.at(row), mapHeight - 1), mapWidth, 1, QColor(overviewGrid));
+            }
+        }
+    }
+
+    // The outlines of filled tiles go over the grid, so that none is hidden by it.
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) {
+            const QRect cell = places.cell(col, row);
+            if (kinds[static_cast<std::size_t>(row) * cols + col] != Kind::filled || cell.width() < 3 ||
+                cell.height() < 3) {
+                continue;
+            }
+            const QColor yellow(overviewFilled);
+            painter.fillRect(cell.left(), cell.top(), cell.width(), 1, yellow);
+            painter.fillRect(cell.left(), cell.bottom(), cell.width(), 1, yellow);
+            painter.fillRect(cell.left(), cell.top(), 1, cell.height(), yellow);
+            painter.fillRect(cell.right(), cell.top(), 1, cell.height(), yellow);
+        }
+    }
+
+    QPoint at(legendPad, mapHeight + legendPad);
+    for (const auto& [text, colour] : legendPieces(overview.counts)) {
+        PixelFont::draw(painter, at, text, QColor(colour), legendScale);
+        at.rx() += PixelFont::width(text, legendScale);
+    }
+    painter.end();
+    overview.picture = picture;
+    return overview;
+}
+
+std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
+    if (!tilearea(state, host)) return std::nullopt;
+    return drawOverview(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()), layout);
+}
+
+}  // namespace ts

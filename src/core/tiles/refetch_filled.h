@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/geo/tile_steps.h"
+#include "core/tiles/filled_tiles.h"
+
+namespace ts {
+
+// Removes the recorded filled tiles of a strip from the cache and from the record, so that the
+// next download run fetches them again: those the service now delivers come whole, the others
+// are filled again and recorded again. Returns the tiles removed.
+std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip);
+
+// The same for the main area of a run as the window's corner fields and mode give it. Nothing is
+// removed while a corner field holds no number.
+std::vector<Tile> refetchfilled(JobState& state, const Host& host);
+
+// What became of the tiles removed for a re-fetch once a run has passed them.
+struct RefetchOutcome {
+    int whole = 0;        // in the cache and not recorded: the service delivered them
+    int filledAgain = 0;  // recorded again: the fallback filled them once more
+    int missing = 0;      // not in the cache
+};
+RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed);
+
+// One line for the user: how many filled tiles were fetched again and how they came back.
+QString refetchSummary(const RefetchOutcome& outcome);
+
+}  // namespace ts

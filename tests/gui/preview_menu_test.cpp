@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QScreen>
+#include <QTest>
+
+#include "core/tiles/filled_tiles.h"
+#include "core/tiles/overview.h"
+#include "fake_tile_service.h"
+#include "gui/form1.h"
+#include "gui/overview_window.h"
+#include "gui/preview_menu.h"
+#include "message_answer.h"
+#include "program_dir.h"
+#include "qt_print.h"
+
+namespace ts {
+namespace {
+
+// The context menu of the preview over a one-block area (64 tiles, 17424..17431 by
+// 11360..11367) downloaded from the fake tile service.
+class PreviewMenuTest : public ::testing::Test {
+protected:
+    PreviewMenuTest() {
+        WindowServices services;
+        services.opendialog = [this](QWidget*) { return kml; };
+        services.beep = [](int, int) {};
+        services.pause = [this](int) {
+            if (duringNotice) duringNotice();
+        };
+        services.endProgram = [] {};
+        form = std::make_unique<Form1>(std::move(services));
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(service.started());
+        kml = dir.file("Isar corner.kml");
+        dir.write("Isar corner.kml", "<kml><Point><coordinates>11.43,48.2,0</coordinates></Point></kml>");
+        ASSERT_TRUE(form->load(dir.path()));
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    const Form1Controls& ui() const { return form->controls(); }
+    PreviewMenu& menu() const { return form->previewMenu(); }
+    void importArea() { QTest::mouseClick(ui().google, Qt::LeftButton); }
+
+    // Opens the menu as a right click on the preview does; true when it shows.
+    bool openMenu() {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                ui().Picture1->mapToGlobal(QPoint(100, 100)));
+        QCoreApplication::sendEvent(ui().Picture1, &event);
+        const bool shown = menu().menu().isVisible();
+        menu().menu().hide();
+        return shown;
+    }
+    void choose(QAction* action) {
+        ASSERT_TRUE(openMenu());
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QCoreApplication::processEvents();  // the entry runs once the menu has closed
+    }
+    std::set<Tile> recorded() const { return readFilled(dir.file("TilesCache/")); }
+
+    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0"};
+    test::FakeTileService service;
+    QString kml;
+    std::unique_ptr<Form1> form;
+    std::function<void()> duringNotice;
+};
+
+TEST_F(PreviewMenuTest, ItsEntriesAreEnabledExactlyWhenTheDownloadCommandIs) {
+    const auto entries = [this] {
+        EXPECT_TRUE(openMenu());
+        EXPECT_EQ(menu().showOverview()->isEnabled(), menu().refetchFilled()->isEnabled());
+        return std::pair(ui().download->isEnabled(), menu().showOverview()->isEnabled());
+    };
+    EXPECT_EQ(entries(), std::pair(false, false));  // after start-up
+    importArea();
+    EXPECT_EQ(entries(), std::pair(true, true));
+    std::pair<bool, bool> duringRun;
+    duringNotice = [&] { duringRun = entries(); };
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(duringRun, std::pair(false, false));
+    duringNotice = nullptr;
+    EXPECT_EQ(entries(), std::pair(false, false));  // after a complete run
+    importArea();
+    EXPECT_EQ(entries(), std::pair(true, true));
+}
+
+TEST_F(PreviewMenuTest, ShowOverviewOpensTheAreasPictureInAWindowThatFitsTheScreen) {
+    service.answer(15, 17429, 11365, {"notfound"});
+    service.answer(14, 8714, 5682, {"notfound"});
+    importArea();
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    importArea();
+    EXPECT_EQ(form->overviewWindow(), nullptr);
+
+    choose(menu().showOverview());
+    OverviewWindow* window = form->overviewWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Overview of Isar corner: 64 tiles: 63 whole, 0 filled, 1 missing");
+    const QImage shown = window->shownPicture();
+    ASSERT_GE(shown.width(), 128);
+    EXPECT_EQ(shown.pixel(5 * 16 + 8, 5 * 16 + 8), overviewMissing);
+    EXPECT_NE(shown.pixel(4 * 16 + 8, 5 * 16 + 8), overviewMissing);
+
+    // A picture larger than the screen is scaled down to fit it, keeping its shape.
+    QImage large(4096, 2048, QImage::Format_RGB32);
+    large.fill(Qt::gray);
+    window->showPicture(large, "large");
+    const QSize room = form->screen()->availableGeometry().size();
+    EXPECT_LE(window->frameGeometry().width(), room.width());
+    EXPECT_LE(window->frameGeometry().height(), room.height());
+    EXPECT_NEAR(double(window->shownPicture().width()) / window->shownPicture().height(), 2.0, 0.02);
+}
+
+TEST_F(PreviewMenuTest, FetchFilledTilesAgainRunsTheDownloadOfTheWholeAreaAfterRemovingThem) {
+    service.answer(15, 17426, 11363, {"notfound"});
+    importArea();
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    ASSERT_EQ(recorded(), (std::set<Tile>{{15, 17426, 11363}}));
+
+    // A new import; a cancelled resume point would skip tiles, the re-fetch starts at the first.
+    importArea();
+    form->state().resumeat = 3;
+    service.reset();
+    test::MessageAnswer answer;
+    choose(menu().refetchFilled());
+    EXPECT_EQ(service.requestedTiles(), QStringList{"15/17426/11363"});
+    EXPECT_EQ(dir.read("TilesCache/15_17426_11363.jpg"), service.tileJpeg(15, 17426, 11363));
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(ui().Createbmp->isEnabled());  // a complete run
+    EXPECT_EQ(
+        answer.seen,
+        QStringList{"Fetch filled tiles again: Filled tiles fetched again: 1 (1 whole, 0 filled again, 0 missing)"});
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,151 @@
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/tiles/download_run.h"
+#include "core/tiles/fetch_tile.h"
+#include "core/tiles/filled_tiles.h"
+#include "core/tiles/refetch_filled.h"
+#include "tile_fixture.h"
+
+namespace ts::test {
+namespace {
+
+using Tiles = std::set<Tile>;
+
+struct FilledRecord : ::testing::Test {
+    QTemporaryDir dir;
+    QString tilesdir = dir.path() + "/";
+    QString record = filledRecordFile(tilesdir);
+
+    void writeRecord(const QByteArray& text) const {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray recordText() const {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeTile(Tile tile) const {
+        QFile file(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("tile");
+    }
+    bool cached(Tile tile) const { return QFile::exists(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y)); }
+};
+
+TEST_F(FilledRecord, AppendsWholeLinesAndReadsEachTileOnce) {
+    EXPECT_TRUE(readFilled(tilesdir).empty());
+    ASSERT_TRUE(recordFilled(tilesdir, {15, 17426, 11363}));
+    ASSERT_TRUE(recordFilled(tilesdir, {16, 34849, 22720}));
+    ASSERT_TRUE(recordFilled(tilesdir, {15, 17426, 11363}));
+    EXPECT_EQ(recordText(), "15_17426_11363\r\n16_34849_22720\r\n15_17426_11363\r\n");
+    EXPECT_EQ(readFilled(tilesdir), (Tiles{{15, 17426, 11363}, {16, 34849, 22720}}));
+}
+
+TEST_F(FilledRecord, ReadsOnlyWholeLinesThatNameATile) {
+    const struct {
+        const char* text;
+        Tiles tiles;
+    } cases[] = {
+        {"15_1_2\r\n15_3_4", {{15, 1, 2}}},                             // a line torn by a crash
+        {"15_1_2\n15_3_4\n", {{15, 1, 2}, {15, 3, 4}}},                 // LF alone
+        {"15_1_2\r\n\r\nx_1_2\r\n15_1\r\n15_1_2_3\r\n", {{15, 1, 2}}},  // lines of no tile
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeRecord(c.text);
+        EXPECT_EQ(readFilled(tilesdir), c.tiles);
+    }
+}
+
+TEST_F(FilledRecord, ATornLastLineDoesNotSwallowTheNextTile) {
+    writeRecord("15_1_2\r\n15_17");
+    ASSERT_TRUE(recordFilled(tilesdir, {15, 3, 4}));
+    EXPECT_EQ(readFilled(tilesdir), (Tiles{{15, 1, 2}, {15, 3, 4}}));
+}
+
+TEST_F(FilledRecord, ForgettingRewritesTheRestOnlyWhenATileWasListed) {
+    writeRecord("15_1_2\r\n15_3_4\r\n15_5_");
+    ASSERT_TRUE(forgetFilled(tilesdir, {{15, 9, 9}}));
+    EXPECT_EQ(recordText(), "15_1_2\r\n15_3_4\r\n15_5_");  // untouched
+
+    ASSERT_TRUE(forgetFilled(tilesdir, {{15, 1, 2}, {15, 9, 9}}));
+    EXPECT_EQ(recordText(), "15_3_4\r\n");
+    ASSERT_TRUE(forgetFilled(tilesdir, {{15, 3, 4}}));
+    EXPECT_EQ(recordText(), "");
+    // No temporary file is left beside the record.
+    EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files), QStringList{"filled_tiles.txt"});
+}
+
+TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {
+    // The strip: zoom 15, columns 100..107, rows 200..207.
+    const TileStrip strip{StepPhase::mainArea, 0, 15, {200, 207}, {100, 107}};
+    const Tile inside{15, 100, 207}, gone{15, 107, 200}, whole{15, 101, 201};
+    const Tile otherZoom{16, 200, 400}, left{15, 99, 200}, below{15, 100, 208};
+    for (Tile tile : {inside, whole, otherZoom, left, below}) writeTile(tile);
+    for (Tile tile : {inside, gone, otherZoom, left, below}) ASSERT_TRUE(recordFilled(tilesdir, tile));
+
+    const std::vector<Tile> removed = clearFilled(tilesdir, strip);
+    EXPECT_EQ(Tiles(removed.begin(), removed.end()), (Tiles{inside, gone}));
+    EXPECT_FALSE(cached(inside));
+    EXPECT_TRUE(cached(whole));
+    EXPECT_EQ(readFilled(tilesdir), (Tiles{otherZoom, left, below}));
+    for (Tile tile : {otherZoom, left, below}) EXPECT_TRUE(cached(tile));
+
+    // What became of them after a run: one came whole, one was filled again, one stayed away.
+    const Tile third{15, 102, 202};
+    writeTile(inside);
+    writeTile(gone);
+    ASSERT_TRUE(recordFilled(tilesdir, gone));
+    const RefetchOutcome outcome = refetchOutcome(tilesdir, {inside, gone, third});
+    EXPECT_EQ(outcome.whole, 1);
+    EXPECT_EQ(outcome.filledAgain, 1);
+    EXPECT_EQ(outcome.missing, 1);
+    EXPECT_EQ(refetchSummary(outcome), "Filled tiles fetched again: 3 (1 whole, 1 filled again, 1 missing)");
+}
+
+// The download records what its fallback fills and forgets what arrives whole.
+using FilledByDownload = TileFixture;
+
+TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
+    const struct {
+        bool high;
+        Tile missing;
+    } cases[] = {{false, {15, 17427, 11360}}, {true, {16, 34849, 22720}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.high);
+        QFile::remove(filledRecordFile(state.tilesdir));
+        oneBlock();
+        host.qualityChecked = c.high;
+        recount(state, host);
+        state.resumeat = state.tilesleft;
+        service.reset();
+        // A tile whose parent cannot be had either is not recorded.
+        service.answer(c.missing.zoom, c.missing.x, c.missing.y, {"notfound"});
+        service.answer(c.missing.zoom, c.missing.x + 2, c.missing.y, {"notfound"});
+        service.answer(c.missing.zoom - 1, (c.missing.x + 2) / 2, c.missing.y / 2, {"notfound"});
+        ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+        EXPECT_EQ(readFilled(state.tilesdir), Tiles{c.missing});
+        EXPECT_TRUE(QFile::exists(cached(c.missing.zoom, c.missing.x, c.missing.y)));
+        EXPECT_FALSE(QFile::exists(cached(c.missing.zoom, c.missing.x + 2, c.missing.y)));
+    }
+}
+
+TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
+    // A filled tile whose file the user deleted; the other stays listed.
+    ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17424, 11360}));
+    ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17425, 11360}));
+    for (bool preview : {true, false}) {
+        SCOPED_TRACE(preview);
+        host.hasPreview = preview;
+        QFile::remove(cached(15, 17424, 11360));
+        ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17424, 11360}));
+        ASSERT_EQ(fetchtile(state, host, downloader, {15, 17424, 11360}), TileOutcome::usable);
+        EXPECT_EQ(readFilled(state.tilesdir), (Tiles{{15, 17425, 11360}}));
+    }
+}
+
+}  // namespace
+}  // namespace ts::test
