@@ -4,9 +4,9 @@
 # $WINDOWS_BUILD_DIR), builds the tool tests here in build/ (or $BUILD_DIR) and runs them against
 # the Windows programs through wine64.
 #
-# Covered: the image converter (Iview/i_view32.exe). Its module for formats other than 24-bit
-# bitmaps needs Qt and is not built for Windows here; the test that needs it is skipped.
-# Not covered yet: the compiler stand-in, which reads its masks and text through Qt.
+# Covered: the image converter (Iview/i_view32.exe) and the compiler stand-in (bin/resample.exe).
+# The converter's module for formats other than 24-bit bitmaps needs Qt and is not built for
+# Windows here; the test that needs it is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ cmake --build "$windows" -j"$(nproc)"
 
 build="${BUILD_DIR:-build}"
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-cmake --build "$build" -j"$(nproc)" --target imageconv-tests
+cmake --build "$build" -j"$(nproc)" --target imageconv-tests resample-tests
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
@@ -40,5 +40,9 @@ export WINEDEBUG=-all
 
 export TS_TOOL_LAUNCHER="$wine"
 export TS_CONVERTER_PROGRAM="$PWD/$windows/i_view32.exe"
+export TS_RESAMPLE_PROGRAM="$PWD/$windows/resample.exe"
 export QT_QPA_PLATFORM=offscreen
-"$build/tests/tools/imageconv-tests"
+status=0
+"$build/tests/tools/imageconv-tests" || status=1
+"$build/tests/tools/resample-tests" || status=1
+exit $status

@@ -2,10 +2,8 @@
 
 #include <QFile>
 #include <QStringList>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 namespace resample {
@@ -146,36 +144,18 @@ std::optional<BglRecord> readBglRecord(const QString& path, QString* error) {
     return parseBglRecord(file.readAll(), error);
 }
 
-void PixelChecksum::addRow(const std::uint8_t* bytes, std::size_t size) {
-    std::uint64_t hash = hash_;
-    for (std::size_t i = 0; i < size; i += 8) {
-        std::uint64_t word = 0;
-        const std::size_t n = size - i < 8 ? size - i : 8;
-        if (n == 8 && std::endian::native == std::endian::little) {
-            std::memcpy(&word, bytes + i, 8);
-        } else {
-            for (std::size_t k = 0; k < n; ++k) word |= std::uint64_t(bytes[i + k]) << (8 * k);
-        }
-        hash = (hash ^ word) * 0x100000001b3ull;
-        hash ^= hash >> 32;
-    }
-    hash_ = hash;
-}
-
-QString PixelChecksum::text() const { return QStringLiteral("%1").arg(hash_, 16, 16, QLatin1Char('0')); }
-
 QString bitmapChecksum(const QImage& picture) {
     const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
     PixelChecksum checksum;
     for (int y = 0; y < bgr.height(); ++y) checksum.addRow(bgr.constScanLine(y), std::size_t(bgr.width()) * 3);
-    return checksum.text();
+    return QString::fromStdString(checksum.text());
 }
 
 QString maskChecksum(const QImage& picture) {
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     PixelChecksum checksum;
     for (int y = 0; y < grey.height(); ++y) checksum.addRow(grey.constScanLine(y), std::size_t(grey.width()));
-    return checksum.text();
+    return QString::fromStdString(checksum.text());
 }
 
 }  // namespace resample

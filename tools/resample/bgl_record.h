@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "pixel_checksum.h"
+
 namespace resample {
 
 // One source of a compiled block as the stand-in compiler found it: the georeference and sizes as
@@ -48,19 +50,6 @@ QByteArray bglRecordText(const BglRecord& record);
 // Reads a record written by the stand-in; std::nullopt (and the fault in `error`) for anything else.
 std::optional<BglRecord> readBglRecord(const QString& path, QString* error = nullptr);
 std::optional<BglRecord> parseBglRecord(const QByteArray& text, QString* error = nullptr);
-
-// The checksum of pixels, over rows from the top: each row's bytes (blue, green, red per pixel for
-// a bitmap; one grey value per pixel for a mask) zero-padded to a multiple of 8 and taken as 64-bit
-// little-endian words w, h = ((h ^ w) * 0x100000001b3) with h ^= h >> 32 after every word, starting
-// from 0xcbf29ce484222325; written as 16 lower-case hex digits.
-class PixelChecksum {
-public:
-    void addRow(const std::uint8_t* bytes, std::size_t size);
-    QString text() const;
-
-private:
-    std::uint64_t hash_ = 0xcbf29ce484222325ull;
-};
 
 // The checksum of a picture as a bitmap source (blue, green, red) and as a blend mask (grey).
 QString bitmapChecksum(const QImage& picture);

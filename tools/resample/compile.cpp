@@ -1,37 +1,39 @@
 #include "compile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
+#include "bitmap_pixels.h"
 #include "bmp_file.h"
 #include "compile_error.h"
 #include "compile_job.h"
 #include "control_file.h"
 #include "convert_error.h"
 #include "file_io.h"
-#include "image_file.h"
+#include "native_text.h"
 #include "path_resolve.h"
+#include "pixel_checksum.h"
+#include "text.h"
+#include "tiff_file.h"
 
 namespace resample {
 
 namespace {
 
-QString located(const ControlSource& source) {
-    const QString path = resolvePath(source.sourceDir, source.sourceFile);
-    if (path.isEmpty() || QFileInfo(path).isDir())
-        throw CompileError(QStringLiteral("[%1] SourceFile = %2: no such file in SourceDir %3")
-                               .arg(source.section, source.sourceFile, source.sourceDir));
+std::string located(const ControlSource& source) {
+    const std::string path = resolvePath(source.sourceDir, source.sourceFile);
+    std::error_code ignored;
+    if (path.empty() || std::filesystem::is_directory(pathFromText(path), ignored))
+        throw CompileError("[" + source.section + "] SourceFile = " + source.sourceFile +
+                           ": no such file in SourceDir " + source.sourceDir);
     return path;
 }
 
-BglSource described(const ControlSource& source) {
-    BglSource result;
+RecordSource described(const ControlSource& source) {
+    RecordSource result;
     result.sourceFile = source.sourceFile;
     result.ulxMap = source.ulxMap;
     result.ulyMap = source.ulyMap;
@@ -42,57 +44,64 @@ BglSource described(const ControlSource& source) {
     return result;
 }
 
-BglSource readBitmap(const ControlSource& source) {
-    const QString path = located(source);
-    BglSource result = described(source);
+std::string sourceFault(const ControlSource& source, const std::string& what) {
+    return "[" + source.section + "] SourceFile = " + source.sourceFile + ": " + what;
+}
+
+RecordSource readBitmap(const ControlSource& source) {
+    const std::string path = located(source);
+    RecordSource result = described(source);
     try {
-        const auto file = imageconv::pathFromUtf8(path.toStdString());
+        const std::filesystem::path file = pathFromText(path);
         imageconv::PixelBuffer bytes = imageconv::readWholeFile(file);
         result.bitsPerPixel = imageconv::bitmapBitsPerPixel(bytes.data(), bytes.size());
-        if (result.bitsPerPixel == 0)
-            throw CompileError(QStringLiteral("[%1] SourceFile = %2: %3 is not a Windows bitmap")
-                                   .arg(source.section, source.sourceFile, path));
-        const imageconv::Image image = imageconv::decodeImage(bytes, file, &imageconv::linkedFormats);
-        result.width = image.width;
-        result.height = image.height;
-        PixelChecksum checksum;
-        for (int y = 0; y < image.height; ++y) checksum.addRow(image.row(y), image.rowBytes());
-        result.checksum = checksum.text();
+        if (result.bitsPerPixel == 0) throw CompileError(sourceFault(source, path + " is not a Windows bitmap"));
+        const BitmapPixels pixels = readBitmapPixels(bytes, file);
+        result.width = pixels.width;
+        result.height = pixels.height;
+        result.checksum = pixels.checksum;
     } catch (const imageconv::ConvertError& error) {
-        throw CompileError(QStringLiteral("[%1] SourceFile = %2: %3")
-                               .arg(source.section, source.sourceFile, QString::fromStdString(error.what())));
+        throw CompileError(sourceFault(source, error.what()));
     }
     return result;
 }
 
-BglSource readMask(const ControlSource& source) {
-    const QString path = located(source);
-    BglSource result = described(source);
-    QImageReader reader(path);
-    if (reader.format().toLower() != "tiff")
-        throw CompileError(
-            QStringLiteral("[%1] SourceFile = %2: %3 is not a TIFF file").arg(source.section, source.sourceFile, path));
-    const QImage mask = reader.read();
-    if (mask.isNull())
-        throw CompileError(QStringLiteral("[%1] SourceFile = %2: cannot read %3: %4")
-                               .arg(source.section, source.sourceFile, path, reader.errorString()));
-    result.width = mask.width();
-    result.height = mask.height();
-    result.bitsPerPixel = mask.depth();
-    result.checksum = maskChecksum(mask);
+RecordSource readMask(const ControlSource& source) {
+    const std::string path = located(source);
+    RecordSource result = described(source);
+    std::vector<std::uint8_t> bytes;
+    try {
+        const imageconv::PixelBuffer file = imageconv::readWholeFile(pathFromText(path));
+        bytes.assign(file.data(), file.data() + file.size());
+    } catch (const imageconv::ConvertError& error) {
+        throw CompileError(sourceFault(source, "cannot read " + path + ": " + error.what()));
+    }
+    if (!isTiff(bytes)) throw CompileError(sourceFault(source, path + " is not a TIFF file"));
+    GreyPicture mask;
+    try {
+        mask = readGreyTiff(bytes);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw CompileError(sourceFault(source, "cannot read " + path + ": " + error.what()));
+    }
+    result.width = mask.width;
+    result.height = mask.height;
+    result.bitsPerPixel = mask.depth;
+    PixelChecksum checksum;
+    for (int y = 0; y < mask.height; ++y)
+        checksum.addRow(mask.pixels.data() + std::size_t(y) * mask.width, std::size_t(mask.width));
+    result.checksum = checksum.text();
     return result;
 }
 
 // The compiler places a source by its stated rows and columns: they must be the picture's own.
-void checkStatedSize(const ControlSource& source, const BglSource& read) {
+void checkStatedSize(const ControlSource& source, const RecordSource& read) {
     if (source.nrows != read.height || source.ncols != read.width)
-        throw CompileError(QStringLiteral("[%1] Nrows = %2, Ncols = %3: %4 is %5 x %6 pixels (columns x rows)")
-                               .arg(source.section)
-                               .arg(source.nrows)
-                               .arg(source.ncols)
-                               .arg(source.sourceFile)
-                               .arg(read.width)
-                               .arg(read.height));
+        throw CompileError("[" + source.section + "] Nrows = " + std::to_string(source.nrows) +
+                           ", Ncols = " + std::to_string(source.ncols) + ": " + source.sourceFile + " is " +
+                           std::to_string(read.width) + " x " + std::to_string(read.height) +
+                           " pixels (columns x rows)");
 }
 
 // A blend mask must lie over its imagery: the same corner and the same extent, to within one pixel
@@ -104,36 +113,41 @@ void checkMaskCovers(const ControlSource& imagery, const ControlSource& mask) {
                         std::abs(mask.ulyMap - imagery.ulyMap) <= imagery.ydim &&
                         std::abs(maskWidth - width) <= imagery.xdim && std::abs(maskHeight - height) <= imagery.ydim;
     if (!covers)
-        throw CompileError(QStringLiteral("[%1] covers %2 x %3 degrees from %4, %5, but its imagery [%6] covers "
-                                          "%7 x %8 degrees from %9, %10: a blend mask must cover its imagery")
-                               .arg(mask.section)
-                               .arg(maskWidth, 0, 'g', 15)
-                               .arg(maskHeight, 0, 'g', 15)
-                               .arg(mask.ulxMap, 0, 'g', 15)
-                               .arg(mask.ulyMap, 0, 'g', 15)
-                               .arg(imagery.section)
-                               .arg(width, 0, 'g', 15)
-                               .arg(height, 0, 'g', 15)
-                               .arg(imagery.ulxMap, 0, 'g', 15)
-                               .arg(imagery.ulyMap, 0, 'g', 15));
+        throw CompileError("[" + mask.section + "] covers " + realText(maskWidth) + " x " + realText(maskHeight) +
+                           " degrees from " + realText(mask.ulxMap) + ", " + realText(mask.ulyMap) +
+                           ", but its imagery [" + imagery.section + "] covers " + realText(width) + " x " +
+                           realText(height) + " degrees from " + realText(imagery.ulxMap) + ", " +
+                           realText(imagery.ulyMap) + ": a blend mask must cover its imagery");
+}
+
+std::string controlText(const std::filesystem::path& controlFile) {
+    std::FILE* file = imageconv::openFile(controlFile, "rb");
+    if (!file) throw CompileError(std::string("cannot open: ") + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) throw CompileError("cannot open: the file cannot be read");
+    return text;
 }
 
 }  // namespace
 
-BglRecord compile(const QString& controlFile) {
-    QFile input(controlFile);
-    if (!input.open(QIODevice::ReadOnly)) throw CompileError(QStringLiteral("cannot open: ") + input.errorString());
-    QString fault;
-    const auto file = ControlFile::parse(input.readAll(), fault);
+Record compile(const std::filesystem::path& controlFile) {
+    std::string fault;
+    const auto file = ControlFile::parse(controlText(controlFile), fault);
     if (!file) throw CompileError(fault);
     const CompileJob job = readCompileJob(*file);
 
-    const QString destDir = resolvePath(QString(), job.destDir);
-    if (destDir.isEmpty() || !QFileInfo(destDir).isDir())
-        throw CompileError(QStringLiteral("[Destination] DestDir = %1: no such directory").arg(job.destDir));
+    const std::string destDir = resolvePath(std::string(), job.destDir);
+    std::error_code ignored;
+    if (destDir.empty() || !std::filesystem::is_directory(pathFromText(destDir), ignored))
+        throw CompileError("[Destination] DestDir = " + job.destDir + ": no such directory");
 
-    BglRecord record;
-    record.controlFile = QFileInfo(controlFile).fileName();
+    Record record;
+    record.controlFile = textFromPath(controlFile.filename());
     record.type = job.type;
     record.destBaseFileName = job.destBaseFileName;
     record.compressionQuality = job.compressionQuality;
@@ -149,14 +163,19 @@ BglRecord compile(const QString& controlFile) {
             checkStatedSize(*job.mask, *record.mask);
         }
     } catch (const std::bad_alloc&) {
-        throw CompileError(QStringLiteral("not enough memory for the pictures it names"));
+        throw CompileError("not enough memory for the pictures it names");
     }
 
-    const QString target = QDir(destDir).filePath(job.destBaseFileName + QStringLiteral(".bgl"));
-    QSaveFile output(target);  // written under a temporary name, renamed when complete
-    const QByteArray text = bglRecordText(record);
-    if (!output.open(QIODevice::WriteOnly) || output.write(text) != text.size() || !output.commit())
-        throw CompileError(QStringLiteral("[Destination] cannot write %1: %2").arg(target, output.errorString()));
+    const std::string target = destDir + "/" + job.destBaseFileName + ".bgl";
+    const std::string text = recordText(record);
+    try {
+        // Written under a temporary name, renamed when complete.
+        imageconv::replaceFile(pathFromText(target), [&](std::FILE* out, const std::filesystem::path& temporary) {
+            imageconv::writeAll(out, text.data(), text.size(), temporary);
+        });
+    } catch (const imageconv::ConvertError& error) {
+        throw CompileError("[Destination] " + std::string(error.what()));
+    }
     return record;
 }
 

@@ -1,11 +1,13 @@
 #include "compile_job.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "compile_error.h"
+#include "text.h"
 
 namespace resample {
 
@@ -13,73 +15,70 @@ namespace {
 
 // A number as the build writes it: "-" or nothing, digits with "." as the decimal point (a leading
 // "0" before it optional), and perhaps an exponent ("2.14576721191406E-05").
-std::optional<double> number(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty()) return std::nullopt;
+std::optional<double> number(const std::string& bytes) {
+    if (bytes.empty()) return std::nullopt;
     for (const char c : bytes)
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == 'E' || c == 'e'))
             return std::nullopt;
     double value = 0;
     // from_chars takes no leading "+", as the build writes none.
-    const auto result = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    if (result.ec != std::errc() || result.ptr != bytes.constData() + bytes.size() || !std::isfinite(value))
+    const auto result = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    if (result.ec != std::errc() || result.ptr != bytes.data() + bytes.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
 class SectionReader {
 public:
-    SectionReader(const ControlFile& file, const QString& name) : name_(name), section_(file.section(name)) {
-        if (!section_) throw CompileError(QStringLiteral("[%1] missing").arg(name));
+    SectionReader(const ControlFile& file, const std::string& name) : name_(name), section_(file.section(name)) {
+        if (!section_) throw CompileError("[" + name + "] missing");
     }
 
-    QString text(const char* key) const {
-        const ControlFile::Entry* entry = section_->find(QLatin1String(key));
-        if (!entry) throw CompileError(QStringLiteral("[%1] %2 missing").arg(name_, QLatin1String(key)));
-        if (entry->value.isEmpty())
-            throw CompileError(QStringLiteral("[%1] %2 has no value").arg(name_, QLatin1String(key)));
+    std::string text(const char* key) const {
+        const ControlFile::Entry* entry = section_->find(key);
+        if (!entry) throw CompileError("[" + name_ + "] " + key + " missing");
+        if (entry->value.empty()) throw CompileError("[" + name_ + "] " + key + " has no value");
         return entry->value;
     }
 
     // A file or directory name, in double quotes or bare.
-    QString name(const char* key) const {
-        QString value = text(key);
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2);
-        if (value.isEmpty() || value.contains(QLatin1Char('"')))
-            throw CompileError(bad(key, QStringLiteral("not a file name")));
+    std::string name(const char* key) const {
+        std::string value = text(key);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.empty() || contains(value, '"')) throw CompileError(bad(key, "not a file name"));
         return value;
     }
 
     double real(const char* key, double low, double high, const char* expected) const {
         const auto value = number(text(key));
-        if (!value || *value < low || *value > high) throw CompileError(bad(key, QLatin1String(expected)));
+        if (!value || *value < low || *value > high) throw CompileError(bad(key, expected));
         return *value;
     }
 
     int whole(const char* key, int low, int high) const {
         const auto value = number(text(key));
         if (!value || *value != std::floor(*value) || *value < low || *value > high)
-            throw CompileError(bad(key, QStringLiteral("expected a whole number from %1 to %2").arg(low).arg(high)));
+            throw CompileError(
+                bad(key, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high)));
         return static_cast<int>(*value);
     }
 
     // One of the given words, in any letter case; returned as the first spelling given.
-    QString word(const char* key, const QStringList& allowed) const {
-        const QString value = text(key);
-        for (const QString& word : allowed)
-            if (value.compare(word, Qt::CaseInsensitive) == 0) return word;
-        throw CompileError(bad(key, "expected " + allowed.join(QStringLiteral(" or "))));
+    std::string word(const char* key, const std::vector<std::string>& allowed) const {
+        const std::string value = text(key);
+        for (const std::string& word : allowed)
+            if (equalsIgnoringCase(value, word)) return word;
+        throw CompileError(bad(key, "expected " + joined(allowed, " or ")));
     }
 
-    QString bad(const char* key, const QString& expected) const {
-        return QStringLiteral("[%1] %2 = %3: %4").arg(name_, QLatin1String(key), text(key), expected);
+    std::string bad(const char* key, const std::string& expected) const {
+        return "[" + name_ + "] " + key + " = " + text(key) + ": " + expected;
     }
 
-    bool has(const char* key) const { return section_->find(QLatin1String(key)) != nullptr; }
+    bool has(const char* key) const { return section_->find(key) != nullptr; }
 
 private:
-    QString name_;
+    std::string name_;
     const ControlFile::Section* section_;
 };
 
@@ -96,7 +95,7 @@ struct GeoKeys {
 constexpr GeoKeys bitmapKeys{"ulxMap", "ulyMap", "Xdim", "Ydim"};
 constexpr GeoKeys maskKeys{"ULXMAP", "ULYMap", "xdim", "ydim"};
 
-ControlSource readSource(const SectionReader& reader, const QString& section, const QString& type,
+ControlSource readSource(const SectionReader& reader, const std::string& section, const std::string& type,
                          const GeoKeys& keys) {
     ControlSource source;
     source.section = section;
@@ -113,18 +112,18 @@ ControlSource readSource(const SectionReader& reader, const QString& section, co
     return source;
 }
 
-ControlSource readImagery(const SectionReader& reader, const QString& section, CompileJob& job) {
-    ControlSource source = readSource(reader, section, QStringLiteral("BMP"), bitmapKeys);
-    reader.word("Layer", {QStringLiteral("Imagery")});
+ControlSource readImagery(const SectionReader& reader, const std::string& section, CompileJob& job) {
+    ControlSource source = readSource(reader, section, "BMP", bitmapKeys);
+    reader.word("Layer", {"Imagery"});
     reader.text("Variation");
-    const QString nullValue = reader.text("NullValue");
-    const QStringList parts = nullValue.split(QLatin1Char(','));
+    const std::string nullValue = reader.text("NullValue");
+    const std::vector<std::string> parts = split(nullValue, ',');
     bool good = parts.size() == 3;
-    for (const QString& part : parts) {
-        const auto value = number(part.trimmed());
+    for (const std::string& part : parts) {
+        const auto value = number(trimmed(part));
         good = good && value && *value == std::floor(*value) && *value >= 0 && *value <= 255;
     }
-    if (!good) throw CompileError(reader.bad("NullValue", QStringLiteral("expected red,green,blue from 0 to 255")));
+    if (!good) throw CompileError(reader.bad("NullValue", "expected red,green,blue from 0 to 255"));
     job.nullValue = nullValue;
     reader.whole("PixelIsPoint", 0, 1);
     return source;
@@ -134,40 +133,38 @@ ControlSource readImagery(const SectionReader& reader, const QString& section, C
 
 CompileJob readCompileJob(const ControlFile& file) {
     CompileJob job;
-    const SectionReader head(file, QStringLiteral("Source"));
-    job.type = head.word("Type", {QStringLiteral("BMP"), QStringLiteral("MultiSource")});
-    if (job.type == QLatin1String("BMP")) {
-        job.imagery = readImagery(head, QStringLiteral("Source"), job);
+    const SectionReader head(file, "Source");
+    job.type = head.word("Type", {"BMP", "MultiSource"});
+    if (job.type == "BMP") {
+        job.imagery = readImagery(head, "Source", job);
     } else {
         head.whole("NumberOfSources", 2, 2);
-        const SectionReader first(file, QStringLiteral("Source1"));
-        job.imagery = readImagery(first, QStringLiteral("Source1"), job);
+        const SectionReader first(file, "Source1");
+        job.imagery = readImagery(first, "Source1", job);
         job.blendMaskChannel = first.real("Channel_BlendMask", 0, 1000, "expected a channel number");
-        const SectionReader second(file, QStringLiteral("Source2"));
-        job.mask = readSource(second, QStringLiteral("Source2"), QStringLiteral("TIFF"), maskKeys);
-        second.word("Layer", {QStringLiteral("None")});
+        const SectionReader second(file, "Source2");
+        job.mask = readSource(second, "Source2", "TIFF", maskKeys);
+        second.word("Layer", {"None"});
     }
 
-    const SectionReader destination(file, QStringLiteral("Destination"));
+    const SectionReader destination(file, "Destination");
     job.destDir = destination.name("DestDir");
     job.destBaseFileName = destination.name("DestBaseFileName");
-    if (job.destBaseFileName.contains(QLatin1Char('/')) || job.destBaseFileName.contains(QLatin1Char('\\')) ||
-        job.destBaseFileName == QLatin1String(".") || job.destBaseFileName == QLatin1String(".."))
-        throw CompileError(destination.bad("DestBaseFileName", QStringLiteral("expected a file name without a path")));
-    destination.word("DestFileType", {QStringLiteral("BGL")});
+    if (contains(job.destBaseFileName, '/') || contains(job.destBaseFileName, '\\') || job.destBaseFileName == "." ||
+        job.destBaseFileName == "..")
+        throw CompileError(destination.bad("DestBaseFileName", "expected a file name without a path"));
+    destination.word("DestFileType", {"BGL"});
     job.compressionQuality = destination.whole("CompressionQuality", 1, 100);
     if (destination.has("LOD")) {
-        const QStringList levels = destination.text("LOD").split(QLatin1Char(','));
+        const std::vector<std::string> levels = split(destination.text("LOD"), ',');
         bool good = levels.size() == 2;
         int previous = -1;
-        for (const QString& level : levels) {
-            const auto value = number(level.trimmed());
+        for (const std::string& level : levels) {
+            const auto value = number(trimmed(level));
             good = good && value && *value == std::floor(*value) && *value >= std::max(previous, 0) && *value <= 23;
             if (value) previous = static_cast<int>(*value);
         }
-        if (!good)
-            throw CompileError(
-                destination.bad("LOD", QStringLiteral("expected two levels from 0 to 23, coarse first")));
+        if (!good) throw CompileError(destination.bad("LOD", "expected two levels from 0 to 23, coarse first"));
         job.lod = destination.text("LOD");
     }
     return job;

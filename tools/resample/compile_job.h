@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <optional>
+#include <string>
 
 #include "control_file.h"
 
@@ -9,10 +9,10 @@ namespace resample {
 
 // One source of a control file, its keys checked.
 struct ControlSource {
-    QString section;  // "Source", "Source1", "Source2"
-    QString type;     // "BMP" or "TIFF"
-    QString sourceDir;
-    QString sourceFile;
+    std::string section;  // "Source", "Source1", "Source2"
+    std::string type;     // "BMP" or "TIFF"
+    std::string sourceDir;
+    std::string sourceFile;
     double ulxMap = 0;
     double ulyMap = 0;
     double xdim = 0;
@@ -25,15 +25,15 @@ struct ControlSource {
 // a single bitmap source ("Type = BMP"), or a bitmap with a blend mask ("Type = MultiSource"),
 // where the mask lies beside the bitmap (masked blocks) or in the shipped masks (edge-ring blocks).
 struct CompileJob {
-    QString type;  // "BMP" or "MultiSource"
+    std::string type;  // "BMP" or "MultiSource"
     ControlSource imagery;
     std::optional<ControlSource> mask;
-    QString nullValue;            // "r,g,b"
+    std::string nullValue;        // "r,g,b"
     double blendMaskChannel = 0;  // MultiSource only
-    QString destDir;
-    QString destBaseFileName;
+    std::string destDir;
+    std::string destBaseFileName;
     int compressionQuality = 0;
-    QString lod;  // "5,15"; empty when the file has no LOD line
+    std::string lod;  // "5,15"; empty when the file has no LOD line
 };
 
 // Checks that every key the compiler needs is present and well formed. Throws CompileError naming

@@ -1,11 +1,12 @@
 // The stand-in for the simulator SDK's scenery compiler: `resample FILE.inf`, as the batch file
 // runs it from the temp directory.
-#include <QCoreApplication>
-#include <QStringList>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "compile.h"
 #include "compile_error.h"
+#include "native_text.h"
 
 namespace {
 
@@ -39,22 +40,27 @@ file and the key; no record is written); 2 for a bad command line.
 
 }  // namespace
 
+#if defined(_WIN32)
+// Starts at wmain, for control file names outside the ANSI code page.
+int wmain(int argc, wchar_t* argv[]) {
+    std::vector<std::filesystem::path> arguments(argv + 1, argv + argc);
+#else
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")) ||
-        arguments.contains(QStringLiteral("/?"))) {
-        std::fputs(usage, stdout);
-        return exitOk;
-    }
+    std::vector<std::filesystem::path> arguments(argv + 1, argv + argc);
+#endif
+    for (const std::filesystem::path& argument : arguments)
+        if (argument == "--help" || argument == "-h" || argument == "/?") {
+            std::fputs(usage, stdout);
+            return exitOk;
+        }
     if (arguments.size() != 1) {
         std::fprintf(stderr, "resample: expected one control file (see --help)\n");
         return exitUsage;
     }
     try {
-        resample::compile(arguments.first());
+        resample::compile(arguments.front());
     } catch (const resample::CompileError& error) {
-        std::fprintf(stderr, "resample: %s: %s\n", qPrintable(arguments.first()), error.what());
+        std::fprintf(stderr, "resample: %s: %s\n", resample::textFromPath(arguments.front()).c_str(), error.what());
         return exitFailed;
     }
     return exitOk;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace resample {
 
@@ -8,7 +8,7 @@ namespace resample {
 // found as the simulator's case-insensitive file system would find it: "\" is a directory
 // separator, a relative path starts at the working directory, and a part of the path that does not
 // exist in its letter case is matched by the one entry that differs from it only in letter case.
-// Returns the empty string when nothing matches.
-QString resolvePath(const QString& directory, const QString& name);
+// The result is text in the system's code page with "/" between parts; empty when nothing matches.
+std::string resolvePath(const std::string& directory, const std::string& name);
 
 }  // namespace resample
