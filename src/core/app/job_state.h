@@ -11,7 +11,7 @@ namespace ts {
 // for its caller come back as results (a tile, a corner, how a run ended), not through here.
 struct JobState {
     // Geometry and the current tile.
-    bool running = false;  // a download run may go on; a background click clears it
+    bool running = false;   // a download run may go on; a background click clears it
     std::int32_t xmin = 0;  // tile area at zoom 15, whole blocks of 8 x 8 tiles
     std::int32_t xmax = 0;
     std::int32_t ymin = 0;

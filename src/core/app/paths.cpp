@@ -1,6 +1,7 @@
 #include "core/app/paths.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace ts {
 
@@ -34,5 +35,12 @@ QString Paths::overviewFile(const QString& scenename) const {
 }
 
 QString Paths::tileName(int zoom, int x, int y) { return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y); }
+
+bool safeScenename(const QString& scenename) {
+    if (std::all_of(scenename.begin(), scenename.end(), [](QChar c) { return c == u'.'; })) return false;
+    static const QString refused = QStringLiteral("\"%/\\:*?<>|");
+    return std::none_of(scenename.begin(), scenename.end(),
+                        [](QChar c) { return refused.contains(c) || c.category() == QChar::Other_Control; });
+}
 
 }  // namespace ts

@@ -34,7 +34,7 @@ public:
     QString sceneryDir(const QString& scenename) const;  // with the closing separator
     QString batchFile(const QString& scenename) const;
     QString exclusionFile(const QString& scenename) const;
-    QString cookieFile() const;  // the cookies of the session with the tile services
+    QString cookieFile() const;                            // the cookies of the session with the tile services
     QString overviewFile(const QString& scenename) const;  // "overview.png" without a scenery name
 
     // The file of a tile in the cache: zoom_x_y.jpg.
@@ -47,5 +47,11 @@ private:
     QString basedir_;
     QChar separator_;
 };
+
+// Whether a scenery name can be part of paths and batch-file lines: refused are an empty name, a
+// name of dots only ("." and ".." leave the program directory), directory separators and the
+// other characters Windows refuses in file names, a double quote, a percent sign and control
+// characters. A name refused here never replaces the previous one, and the build refuses it.
+bool safeScenename(const QString& scenename);
 
 }  // namespace ts

@@ -1,7 +1,5 @@
 #include "core/import/scenery_name.h"
 
-#include <algorithm>
-
 namespace ts {
 
 QString scenenameOf(const QString& path) {
@@ -9,13 +7,6 @@ QString scenenameOf(const QString& path) {
     QString name = path.mid(cut + 1);
     if (name.endsWith(QStringLiteral(".kml"), Qt::CaseInsensitive)) name.chop(4);
     return name;
-}
-
-bool safeScenename(const QString& scenename) {
-    if (std::all_of(scenename.begin(), scenename.end(), [](QChar c) { return c == u'.'; })) return false;
-    static const QString refused = QStringLiteral("\"%/\\:*?<>|");
-    return std::none_of(scenename.begin(), scenename.end(),
-                        [](QChar c) { return refused.contains(c) || c.category() == QChar::Other_Control; });
 }
 
 bool validScenename(const QString& scenename) {

@@ -8,7 +8,6 @@
 
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
-#include "core/import/scenery_name.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
