@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with the fuzz targets for about a minute in all, and the format check.
+# Sets up, builds and runs every test: the suite, the Windows build of the two tools under Wine,
+# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer with the fuzz targets for
+# about a minute in all, and the format check.
 # CI (.ci/run) runs this; our code is built with warnings as errors. SKIP_SANITIZERS=1 runs the
 # suite and the format check only.
 set -euo pipefail
@@ -24,6 +25,9 @@ fi
 export TS_WERROR="${TS_WERROR:-ON}"
 CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 600
+
+# The converter and the compiler stand-in built for Windows, their tests run under Wine.
+scripts/test-windows-tools.sh
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   scripts/test-sanitizers.sh
