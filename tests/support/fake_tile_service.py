@@ -14,7 +14,9 @@ virus (a refusal page that asks for a human check), both (a text with "not found
 html (an HTML error page of a gateway), picture (a BMP: a picture of no kind the fetch knows),
 badjpeg (JPEG magic, then no picture), nothing (the connection closes without an answer),
 broken (half the body, then the connection closes), slow:MS (the tile after MS milliseconds),
-stall:S (half the body, then silence for S seconds, then the connection closes).
+stall:S (half the body, then silence for S seconds, then the connection closes), big:N (N bytes
+after the JPEG magic, with their length), unsized:N (the same without a length: the connection
+closes after it).
 
 Control, on any host, by paths below /_fake/:
   /_fake/answers?tile=Z/X/Y&answers=a,b,c  answers for one tile ("*": every tile without its own),
@@ -23,7 +25,9 @@ Control, on any host, by paths below /_fake/:
   /_fake/log                               the requests so far, as JSON
   /_fake/tile?z=Z&x=X&y=Y                  the JPEG that the tile's jpeg answer carries
 
-Start: fake_tile_service.py [--port N] [--same-tile]; it prints "PORT <n>" once it listens.
+Start: fake_tile_service.py [--port N] [--same-tile] [--delay-ms MS]; it prints "PORT <n>" once it
+listens. --delay-ms holds every tile answer back for MS milliseconds, as a distant service would;
+each request is answered on its own thread, so answers overlap.
 Virtual Earth keys are read as the run of digits 0 to 3 after "/tiles/a", so a Virtual Earth
 version used with this fake must not start with such a digit.
 """
@@ -259,6 +263,8 @@ class Handler(BaseHTTPRequestHandler):
             state.log.append(tile)
         if not tile["service"]:
             return self.answer(404, b"No tile service answers at this address", "text/plain")
+        if self.server.delay:
+            time.sleep(self.server.delay)
         self.send(state.next_answer("%d/%d/%d" % (tile["z"], tile["x"], tile["y"])), tile)
 
     def send(self, answer, tile):
@@ -279,6 +285,8 @@ class Handler(BaseHTTPRequestHandler):
         body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
         if kind == "slow":
             time.sleep(int(argument or "500") / 1000)
+        elif kind in ("big", "unsized"):
+            return self.big(int(argument), kind == "big")
         elif kind == "nothing":
             return self.hang_up()
         elif kind in ("broken", "stall"):
@@ -294,6 +302,25 @@ class Handler(BaseHTTPRequestHandler):
         elif kind != "jpeg":
             return self.answer(500, b"the fake knows no answer " + kind.encode(), "text/plain")
         self.answer(200, body, "image/jpeg")
+
+    def big(self, size, sized):
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        if sized:
+            self.send_header("Content-Length", str(size + 2))
+        else:
+            self.close_connection = True
+            self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            self.wfile.write(b"\xff\xd8")
+            chunk = b"\0" * 65536
+            for start in range(0, size, len(chunk)):
+                self.wfile.write(chunk[: min(len(chunk), size - start)])
+        except OSError:
+            pass  # the client gave up, as it should
+        if not sized:
+            self.hang_up()
 
     def answer(self, status, body, content_type):
         self.send_response(status)
@@ -335,15 +362,18 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 64
+    delay = 0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: a free one)")
     parser.add_argument("--same-tile", action="store_true", help="one JPEG for every tile (benchmarks)")
+    parser.add_argument("--delay-ms", type=int, default=0, help="milliseconds before every tile answer")
     options = parser.parse_args()
     server = Server(("127.0.0.1", options.port), Handler)
     server.state = State(options.same_tile)
+    server.delay = options.delay_ms / 1000
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
