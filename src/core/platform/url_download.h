@@ -9,6 +9,7 @@ struct DownloadResult {
     bool complete = false;
     QString failure;          // empty when complete
     bool unwritable = false;  // the file could not be written: the disk failed, not the service
+    QString address = {};     // when not empty: the address the answer came from, begun earlier
 };
 
 // Downloads an address into a file and returns when the transfer has ended. A transfer that did

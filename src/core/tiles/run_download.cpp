@@ -26,9 +26,11 @@ DownloadResult RunDownload::noted(DownloadResult result) {
 DownloadResult RunDownload::download(const QString& address, const QString& file) {
     const auto it = std::find_if(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
     if (it == ahead_.end()) return noted(downloader_.download(address, file));
+    const QString requested = it->address;
     ahead_.erase(it);
     const QString side = sideName(file);
     DownloadResult result = downloader_.finish(side);
+    result.address = requested;
     if (result.complete && !rename(side, file)) {
         QFile::remove(side);
         result = {false, QStringLiteral("%1 could not be written").arg(file), true};
@@ -38,7 +40,7 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
 
 bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
     if (requested(file) || !downloader_.begin(address, sideName(file))) return false;
-    ahead_.push_back({file, step});
+    ahead_.push_back({file, address, step});
     return true;
 }
 

@@ -41,6 +41,7 @@ public:
 private:
     struct Ahead {
         QString file;
+        QString address;
         std::size_t step;
     };
 

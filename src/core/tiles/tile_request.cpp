@@ -15,6 +15,8 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
     for (int attempt = 0; attempt < 6 && !answer.arrived; ++attempt) {
         // Whatever the transfer reports, a file under the name is what counts.
         const DownloadResult result = downloader.download(answer.address, file);
+        // An answer requested ahead came from an address with a server number of its own.
+        if (!result.address.isEmpty()) answer.address = result.address;
         answer.arrived = result.complete || fileexists(file);
         if (!answer.arrived && result.unwritable) {
             answer.unwritable = true;
