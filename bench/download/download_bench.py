@@ -82,7 +82,7 @@ def concurrent(options, port, env, base, work):
         for _ in range(options.runs):
             shutil.rmtree(curl_dir, ignore_errors=True)
             os.makedirs(curl_dir)
-            command = [options.curl, "--silent", "--fail", "--parallel", "--parallel-max", str(parallel), "--config", config]
+            command = [options.curl, "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", str(parallel), "--config", config]
             times.append(timed(command, env))
         theirs[parallel] = min(times)
     print("tiles per run:                 %d, %d ms per answer" % (len(addresses), options.delay_ms))
