@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Per-tile cost of a download run against curl.
+"""A download run against curl, one connection and several.
 
-Starts the fake tile service (one JPEG for every tile), runs `tilescenery-cli ... download` over an
-area of a few thousand tiles that are not in the cache, then has one `curl` process fetch the very
-addresses the run asked for, one after the other, through the same proxy. Each side runs several
-times on an empty cache; the best time of each is compared. It prints figures and never fails on
-them: the goal is a download run within 1.2 x curl's time.
+Starts the fake tile service (one JPEG for every tile) and runs `tilescenery-cli ... download`
+over an area whose tiles are not in the cache, then has one `curl` process fetch the very addresses
+the run asked for through the same proxy. Without a delay it compares one after the other (the
+per-tile cost); with --delay-ms (each answer held back, as a distant service would) it compares
+the run with --connections 1, 4 and 8 against curl with --parallel --parallel-max 4 and 8. Each
+side runs several times on an empty cache; the best time of each is compared. It prints figures
+and never fails on them.
 """
 
 import argparse
@@ -35,8 +37,9 @@ def corners_for(blocks):
     return "%.6f,%.6f,%.6f,%.6f" % (lon(xmin + 1), lat(ymin + 1), lon(last_x), lat(last_y))
 
 
-def start_fake(script):
-    process = subprocess.Popen([sys.executable, script, "--same-tile"], stdout=subprocess.PIPE, text=True)
+def start_fake(script, delay_ms):
+    command = [sys.executable, script, "--same-tile", "--delay", str(delay_ms)]
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
     port = int(process.stdout.readline().split()[1])
     return process, port
 
@@ -56,6 +59,40 @@ def timed(command, env, **kwargs):
     return elapsed
 
 
+def concurrent(options, port, env, base, work):
+    """--connections 1, 4 and 8 against curl --parallel-max 4 and 8, high quality mode."""
+    cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "--high-quality"]
+    config = os.path.join(work, "curl.config")
+    curl_dir = os.path.join(work, "curl")
+    addresses, ours, theirs = [], {}, {}
+    for connections in (1, 4, 8):
+        times = []
+        for _ in range(options.runs if connections > 1 else 1):
+            shutil.rmtree(os.path.join(base, "TilesCache"), ignore_errors=True)
+            control(port, "reset")
+            times.append(timed(cli + ["--connections", str(connections), "download"], env, stdout=subprocess.DEVNULL))
+            if not addresses:
+                addresses = [entry["url"] for entry in json.loads(control(port, "log"))]
+                with open(config, "w") as lines:
+                    for i, url in enumerate(addresses):
+                        lines.write('url = "%s"\noutput = "%s"\n' % (url, os.path.join(curl_dir, "%d.jpg" % i)))
+        ours[connections] = min(times)
+    for parallel in (4, 8):
+        times = []
+        for _ in range(options.runs):
+            shutil.rmtree(curl_dir, ignore_errors=True)
+            os.makedirs(curl_dir)
+            command = [options.curl, "--silent", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", str(parallel), "--config", config]
+            times.append(timed(command, env))
+        theirs[parallel] = min(times)
+    print("tiles per run:                 %d, %d ms per answer" % (len(addresses), options.delay_ms))
+    print("tilescenery-cli, 1 connection: %7.2f s" % ours[1])
+    for n in (4, 8):
+        print("tilescenery-cli, %d connections:%7.2f s   curl --parallel-max %d: %7.2f s   ratio %5.2f x curl (goal: at most 1.25)"
+              % (n, ours[n], n, theirs[n], ours[n] / theirs[n]))
+    print("speed-up of 4 connections over 1: %5.2f x (goal: at least 3)" % (ours[1] / ours[4]))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -64,9 +101,10 @@ def main():
     parser.add_argument("--curl", default=shutil.which("curl") or "curl")
     parser.add_argument("--blocks", type=int, default=7, help="area of N x N blocks of 64 tiles (default 7: 3136)")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--delay-ms", type=int, default=0, help="hold every answer back; compares connections")
     options = parser.parse_args()
 
-    fake, port = start_fake(options.fake)
+    fake, port = start_fake(options.fake, options.delay_ms)
     work = tempfile.mkdtemp(prefix="tilescenery-bench-")
     env = dict(os.environ, http_proxy="http://127.0.0.1:%d" % port)
     env.pop("no_proxy", None)
@@ -76,6 +114,8 @@ def main():
         os.makedirs(base)
         with open(os.path.join(base, "maps.ini"), "w", newline="\r\n") as ini:
             ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\n")
+        if options.delay_ms:
+            return concurrent(options, port, env, base, work)
         cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "download"]
         curl_dir = os.path.join(work, "curl")
         config = os.path.join(work, "curl.config")

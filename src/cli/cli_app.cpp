@@ -59,6 +59,21 @@ BlockProgress blockBar() {
     return {draw, close};
 }
 
+// What the run did, on standard output after the notices.
+void printSummary(const DownloadReport& run) {
+    std::printf("Tiles fetched: %d, from the cache: %d, filled from the parent: %d, missing: %d\n", run.fetched,
+                run.cached, run.filled, run.missing);
+    if (!run.lastFailure.isEmpty()) std::printf("Last failure: %s\n", qPrintable(run.lastFailure));
+    std::fflush(stdout);
+}
+
+// Qt's image readers warn about every damaged answer (a truncated JPEG, a page that is no
+// picture); the run judges those answers itself, so only Qt's errors reach the terminal.
+void quietImageWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 int refuse(const QString& line) {
     std::fprintf(stderr, "%s\n", qPrintable(line));
     return exitRefused;
@@ -81,6 +96,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
     const QString basedir = QDir::toNativeSeparators(
         QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath()));
 
+    qInstallMessageHandler(quietImageWarnings);
     InstanceLock lock(basedir);
     if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
 
@@ -167,22 +183,32 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             const std::vector<Tile> refetched =
                 options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
-            CurlDownload downloader([&host] { host.yield(); });
+            CurlDownload downloader([&host] { host.yield(); }, DownloadLimits{}, state.connections);
             downloader.useSession(session);
             host.beginRun(state.tilesleft);
-            const RunEnd end = downloadrun(state, host, downloader);
+            const DownloadReport run = downloadrun(state, host, downloader);
             host.endRun();
             if (options.refetchFilled) refetchEnded(state, refetched);
+            printSummary(run);
             // A run that does not complete ends the invocation, so a later "build" step only ever
             // follows a completed download, as in the window.
-            if (end == RunEnd::unanswered) {
+            if (run.end == RunEnd::unanswered) {
                 std::fprintf(stderr,
                              "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
                              qPrintable(host.text(Field::Text7).trimmed()));
                 return exitRunFailed;
             }
-            if (end == RunEnd::cancelled) {
+            if (run.end == RunEnd::cancelled) {
                 std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
+                return exitRunFailed;
+            }
+            // The cause has been reported as a message.
+            if (run.end == RunEnd::cacheFailed) return exitRunFailed;
+            if (!run.whole()) {
+                std::fprintf(stderr,
+                             "Download incomplete: %d tiles are not in the tile cache. Run \"download\" again to "
+                             "fetch them.\n",
+                             run.missing);
                 return exitRunFailed;
             }
         } else if (step == "overview") {

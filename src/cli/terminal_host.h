@@ -43,6 +43,7 @@ public:
     void focusMaskmodus() override {}
     void showPreview(const QImage&) override {}
     bool previewShown() const override { return false; }
+    bool keepsCancel() const override { return true; }
     void repaint() override {}
 
     void message(const QString& text, const QString& title, MessageIcon icon) override;

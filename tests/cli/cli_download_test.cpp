@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 
 #ifndef _WIN32
 #include <csignal>
@@ -61,15 +62,21 @@ struct CliDownload : ::testing::Test {
 TEST_F(CliDownload, LeavesExactlyTheTilesOfEveryStepInTheCache) {
     const ProgramRun run = runCli(dir, exampleArea + QStringList{"--border", "1", "download", "count"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "Download Zoom=15 ok !\nDownload Zoom=14 ok !\nDownload Zoom=13 ok !\n0\n");
+    EXPECT_EQ(run.out,
+              "Download Zoom=15 ok !\nDownload Zoom=14 ok !\nDownload Zoom=13 ok !\n"
+              "Tiles fetched: 768, from the cache: 0, filled from the parent: 0, missing: 0\n0\n");
 
     const QStringList steps = stepsOf(exampleTiles, 1);
     ASSERT_EQ(steps.size(), 772);
     const QStringList tiles = firstVisits(steps);
     EXPECT_EQ(tiles.size(), 768);  // the two right-hand corners of both rings come twice
-    EXPECT_EQ(service.requestedTiles(), tiles);
+    // Each tile once; several in flight at a time, so the service may see them slightly out of
+    // order (the order of one connection is the run's own: tests/unit/tiles).
     QStringList sorted = tiles;
     sorted.sort();
+    QStringList requested = service.requestedTiles();
+    requested.sort();
+    EXPECT_EQ(requested, sorted);
     EXPECT_EQ(cacheOf(dir), sorted);
 }
 
@@ -78,9 +85,12 @@ TEST_F(CliDownload, ACheckWithoutATerminalEndsTheRunWithTheAddressAndTheResumePo
     service.answer(15, 17433, 11360, {"virus"});  // the tenth step
     const ProgramRun run = runCli(dir, exampleArea + QStringList{"download"});
     EXPECT_EQ(run.exitCode, 1);
+    // The tiles after it may have been requested ahead, and were dropped.
     const auto requests = service.requests();
-    ASSERT_EQ(requests.size(), 10u);
-    EXPECT_TRUE(run.err.contains("human check at " + requests.back().url)) << run.err.toStdString();
+    const auto refused = std::find_if(requests.begin(), requests.end(),
+                                      [](const auto& request) { return request.tile() == "15/17433/11360"; });
+    ASSERT_NE(refused, requests.end());
+    EXPECT_TRUE(run.err.contains("human check at " + refused->url)) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("--resume-at 567")) << run.err.toStdString();
     QStringList before = steps.mid(0, 9);
     before.sort();
@@ -95,7 +105,7 @@ TEST_F(CliDownload, DownloadsOnlyWithAnAreaAndOncePerArea) {
 
     const ProgramRun twice = runCli(dir, oneBlock + QStringList{"download", "download"});
     EXPECT_EQ(twice.exitCode, 2);
-    EXPECT_EQ(twice.out, "Download Zoom=15 ok !\n");
+    EXPECT_TRUE(twice.out.startsWith("Download Zoom=15 ok !\nTiles fetched: 64,")) << twice.out.toStdString();
     EXPECT_EQ(service.requests().size(), 64u);
 
     // A later run finds every tile in the cache.
@@ -117,16 +127,70 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
     const ProgramRun cancelled = finishRun(process);
     EXPECT_EQ(cancelled.exitCode, 1);
     EXPECT_TRUE(cancelled.err.contains("run again with --resume-at 753")) << cancelled.err.toStdString();
-    EXPECT_EQ(service.requestedTiles(), steps.mid(0, 20));
+    // The tiles requested ahead of the one in work were dropped: none of them is in the cache.
+    const QStringList requested = service.requestedTiles();
+    EXPECT_EQ(QSet<QString>(requested.begin(), requested.end()).contains("15/17443/11360"), true);
+    QStringList judged = steps.mid(0, 20);
+    judged.sort();
+    EXPECT_EQ(cacheOf(dir), judged);
 
     service.reset();
     const ProgramRun resumed =
         runCli(dir, exampleArea + QStringList{"--border", "1", "--resume-at", "753", "download"});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
-    EXPECT_EQ(service.requestedTiles(), steps.mid(20));
+    QStringList rest = service.requestedTiles();
+    rest.sort();
+    QStringList expected = steps.mid(20);
+    expected.sort();
+    EXPECT_EQ(rest, expected);
     EXPECT_EQ(cacheOf(dir).size(), 768);
 }
 #endif
+
+TEST_F(CliDownload, TheSummaryAndTheExitStatusTellACompleteRunFromOneWithGaps) {
+    const QStringList oneBlock{"--corners", "11.45,48.2,11.46,48.199"};
+    // A main tile filled from its parent, one neither it nor its parent can give, an HTML page.
+    service.answer(15, 17426, 11362, {"notfound"});
+    service.answer(15, 17424, 11360, {"notfound"});
+    service.answer(14, 8712, 5680, {"notfound"});
+    service.answer(15, 17428, 11360, {"html"});
+    service.answer(14, 8714, 5680, {"nothing"});
+    const ProgramRun gaps = runCli(dir, oneBlock + QStringList{"download"});
+    EXPECT_EQ(gaps.exitCode, 1);
+    EXPECT_TRUE(gaps.out.contains("Tiles fetched: 61, from the cache: 0, filled from the parent: 1, missing: 2\n"))
+        << gaps.out.toStdString();
+    EXPECT_TRUE(gaps.out.contains("Last failure: ")) << gaps.out.toStdString();
+    EXPECT_TRUE(gaps.err.contains("2 tiles are not in the tile cache")) << gaps.err.toStdString();
+
+    // Run again with the service answering: the two come, the rest is in the cache.
+    service.reset();
+    const ProgramRun whole = runCli(dir, oneBlock + QStringList{"download"});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_TRUE(whole.out.contains("Tiles fetched: 2, from the cache: 62, filled from the parent: 0, missing: 0\n"))
+        << whole.out.toStdString();
+    EXPECT_FALSE(whole.out.contains("Last failure"));
+}
+
+TEST_F(CliDownload, ATileCacheThatIsAFileEndsTheRunWithTheCause) {
+    dir.write("TilesCache", "not a directory");
+    const ProgramRun run = runCli(dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "download"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("The tile cache") && run.err.contains("cannot be created")) << run.err.toStdString();
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(CliDownload, ImageReaderWarningsStayOffTheOutput) {
+    // Every tile is missing and every parent a JPEG that does not load: Qt's reader complains.
+    service.answerAll({"notfound"});
+    for (int x = 8712; x <= 8715; ++x) {
+        for (int y = 5680; y <= 5683; ++y) service.answer(14, x, y, {"badjpeg"});
+    }
+    const ProgramRun run = runCli(dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "download"});
+    EXPECT_EQ(run.exitCode, 1);
+    for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(line.startsWith("Download incomplete")) << line.toStdString();
+    }
+}
 
 }  // namespace
 }  // namespace ts::test

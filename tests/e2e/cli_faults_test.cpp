@@ -93,8 +93,13 @@ TEST(CliFaults, AnUnreachableServiceLeavesTilesMissingAndTheBuildPaintsWhite) {
     closed.close();  // nothing listens there any more
     test::ProxyEnvironment proxy(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
-    const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "download", "build"});
-    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    // The run says what it could not do and fails; the build then takes what the cache holds.
+    const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "download"});
+    ASSERT_EQ(cli.exitCode, 1) << cli.err.toStdString();
+    EXPECT_TRUE(cli.out.contains("Tiles fetched: 0, from the cache: 1, filled from the parent: 0, missing: 63"))
+        << cli.out.toStdString();
+    EXPECT_TRUE(cli.out.contains("Last failure: ")) << cli.out.toStdString();
+    ASSERT_EQ(test::runCli(f.dir, {f.kml, "build"}).exitCode, 0);
     expectKept(before, f.caches());
     EXPECT_EQ(QDir(f.dir.file("TilesCache")).entryList({"15_17424_*"}, QDir::Files).size(), 1);
     // 63 of the 64 tiles are white; the cached one is not.
@@ -129,8 +134,8 @@ TEST(CliFaults, AnHtmlErrorPageForEveryTileStaysOutOfTheCache) {
     ASSERT_TRUE(service.started());
     service.answerAll({"html"});
 
-    ASSERT_EQ(test::runCli(f.dir, {f.kml, "download"}).exitCode, 0);
-    EXPECT_EQ(f.caches().keys(), before.keys());  // no answer stayed
+    ASSERT_EQ(test::runCli(f.dir, {f.kml, "download"}).exitCode, 1);  // 63 tiles missing
+    EXPECT_EQ(f.caches().keys(), before.keys());                      // no answer stayed
     expectKept(before, f.caches());
 
     // The next run, with the service answering again, fetches every missing tile.

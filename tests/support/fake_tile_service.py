@@ -14,7 +14,9 @@ virus (a refusal page that asks for a human check), both (a text with "not found
 html (an HTML error page of a gateway), picture (a BMP: a picture of no kind the fetch knows),
 badjpeg (JPEG magic, then no picture), nothing (the connection closes without an answer),
 broken (half the body, then the connection closes), slow:MS (the tile after MS milliseconds),
-stall:S (half the body, then silence for S seconds, then the connection closes).
+stall:S (half the body, then silence for S seconds, then the connection closes), big:N (N bytes
+after the JPEG magic, with their length), unsized:N (the same without a length: the connection
+closes after it).
 
 Behaviour of a real service, each off until switched on (by /_fake/behave or the start options):
   delay     every tile answer waits this many milliseconds
@@ -388,6 +390,8 @@ class Handler(BaseHTTPRequestHandler):
         body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
         if kind == "slow":
             time.sleep(int(argument or "500") / 1000)
+        elif kind in ("big", "unsized"):
+            return self.big(int(argument), kind == "big")
         elif kind == "nothing":
             return self.hang_up()
         elif kind in ("broken", "stall"):
@@ -403,6 +407,25 @@ class Handler(BaseHTTPRequestHandler):
         elif kind != "jpeg":
             return self.answer(500, b"the fake knows no answer " + kind.encode(), "text/plain")
         self.answer(200, body, "image/jpeg")
+
+    def big(self, size, sized):
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        if sized:
+            self.send_header("Content-Length", str(size + 2))
+        else:
+            self.close_connection = True
+            self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            self.wfile.write(b"\xff\xd8")
+            chunk = b"\0" * 65536
+            for start in range(0, size, len(chunk)):
+                self.wfile.write(chunk[: min(len(chunk), size - start)])
+        except OSError:
+            pass  # the client gave up, as it should
+        if not sized:
+            self.hang_up()
 
     def answer(self, status, body, content_type):
         self.send_response(status)
@@ -451,6 +474,7 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 64
+    delay = 0
 
 
 def main():

@@ -62,6 +62,9 @@ public:
     virtual void beep(int hertz, int milliseconds) = 0;
     virtual void pause(int milliseconds) = 0;  // the window answers no input meanwhile
     virtual void yield() = 0;                  // lets the window handle pending events
+    // Whether a cancel handled during the last tile of a border phase still stops the run at the
+    // next tile (the terminal's Ctrl-C); in the window such a click has no effect.
+    virtual bool keepsCancel() const { return false; }
 };
 
 }  // namespace ts

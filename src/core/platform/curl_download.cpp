@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <QFile>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/platform/curl_cookies.h"
 #include "core/platform/web_session.h"
@@ -33,32 +35,108 @@ bool moveInPlace(const QString& from, const QString& to) {
     return !error;
 }
 
-}  // namespace
-
-// The easy handle runs inside a multi handle, which keeps the connections between transfers and
-// lets the transfer wait for data in short slices, yielding to the window between them.
-struct CurlDownload::Impl {
-    CURLM* multi = nullptr;
-    CURL* curl = nullptr;
-    std::function<void()> yield;
-    bool busy = false;
-    std::unique_ptr<CurlCookies> cookies;
+// One transfer: its easy handle, the temporary file beside the target, and how it ended.
+struct Transfer {
+    CURL* easy = nullptr;
+    QString file;
+    QFile out;
+    qint64 received = 0;
+    qint64 longest = 0;
+    bool tooLong = false;
+    bool done = false;
+    CURLcode result = CURLE_OK;
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t write(char* data, size_t size, size_t count, void* user) {
-        auto* out = static_cast<QFile*>(user);
+        auto* transfer = static_cast<Transfer*>(user);
         const auto bytes = static_cast<qint64>(size * count);
-        // A short write makes libcurl end the transfer with an error.
-        return out->write(data, bytes) == bytes ? size * count : 0;
+        // Also answers without a length are capped: a short write makes libcurl end the transfer.
+        if (transfer->received + bytes > transfer->longest) {
+            transfer->tooLong = true;
+            return 0;
+        }
+        transfer->received += bytes;
+        return transfer->out.write(data, bytes) == bytes ? size * count : 0;
+    }
+};
+
+QString tooLongText(qint64 longest) { return QStringLiteral("the answer is longer than %1 bytes").arg(longest); }
+
+}  // namespace
+
+// Every transfer is an easy handle in one multi handle, which keeps the connections between
+// transfers and lets a wait look at the transfers in short slices, yielding to the window between
+// them. Easy handles are reused, so their settings are made once.
+struct CurlDownload::Impl {
+    CURLM* multi = nullptr;
+    std::function<void()> yield;
+    DownloadLimits limits;
+    int connections = 1;
+    std::vector<CURL*> idle;
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    bool waiting = false;
+    // One cookie store for every transfer, as a browser has: the easy handles share it, and the
+    // session is kept in step with it through a handle of its own that never transfers.
+    CURLSH* share = nullptr;
+    CURL* cookieHandle = nullptr;
+    WebSession* session = nullptr;
+    std::unique_ptr<CurlCookies> cookies;
+
+    QByteArray userAgent() const { return (session ? session->userAgent() : browserUserAgent()).toUtf8(); }
+
+    CURL* easyHandle() {
+        if (!idle.empty()) {
+            CURL* easy = idle.back();
+            idle.pop_back();
+            return easy;
+        }
+        CURL* curl = curl_easy_init();
+        if (!curl) return nullptr;
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
+#endif
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl, CURLOPT_SHARE, share);
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file of its own
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
+        // Below one byte per second for the whole stall time: the transfer has stalled.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
+        // An answer that announces its length is refused before its body comes.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.longestAnswer));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
+        return curl;
     }
 
-    CURLcode perform() {
-        if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    Transfer* find(const QString& file) {
+        const auto it = std::find_if(transfers.begin(), transfers.end(),
+                                     [&file](const auto& transfer) { return transfer->file == file; });
+        return it == transfers.end() ? nullptr : it->get();
+    }
+
+    // Moves the transfers along until `transfer` has ended.
+    void waitFor(Transfer& transfer) {
+        waiting = true;
         auto nextYield = std::chrono::steady_clock::now() + std::chrono::milliseconds(yieldMilliseconds);
-        int running = 1;
-        while (running) {
+        while (!transfer.done) {
+            int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-            if (!running) break;
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                for (const auto& t : transfers) {
+                    if (t->easy != message->easy_handle) continue;
+                    t->done = true;
+                    t->result = message->data.result;
+                }
+            }
+            if (transfer.done) break;
             curl_multi_poll(multi, nullptr, 0, yieldMilliseconds, nullptr);
             const auto now = std::chrono::steady_clock::now();
             if (yield && now >= nextYield) {
@@ -66,78 +144,139 @@ struct CurlDownload::Impl {
                 nextYield = now + std::chrono::milliseconds(yieldMilliseconds);
             }
         }
-        CURLcode result = CURLE_RECV_ERROR;
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
-        }
-        curl_multi_remove_handle(multi, curl);
-        return result;
+        if (!transfer.done) transfer.result = CURLE_RECV_ERROR;
+        transfer.done = true;
+        waiting = false;
+    }
+
+    // Takes the transfer out of the multi handle and keeps its easy handle for the next one.
+    std::unique_ptr<Transfer> release(Transfer& transfer) {
+        curl_multi_remove_handle(multi, transfer.easy);
+        curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(transfer.easy, CURLOPT_ERRORBUFFER, nullptr);
+        idle.push_back(transfer.easy);
+        const auto it = std::find_if(transfers.begin(), transfers.end(),
+                                     [&transfer](const auto& t) { return t.get() == &transfer; });
+        std::unique_ptr<Transfer> owned = std::move(*it);
+        transfers.erase(it);
+        return owned;
     }
 };
 
-CurlDownload::CurlDownload(std::function<void()> yield, DownloadLimits limits) : impl_(std::make_unique<Impl>()) {
+CurlDownload::CurlDownload(std::function<void()> yield, DownloadLimits limits, int connections)
+    : impl_(std::make_unique<Impl>()) {
     impl_->yield = std::move(yield);
+    impl_->limits = limits;
+    impl_->connections = std::clamp(connections, 1, 16);
     impl_->multi = curl_multi_init();
-    CURL* curl = curl_easy_init();
-    impl_->curl = curl;
-    if (!curl || !impl_->multi) return;
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, impl_->error);
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-#endif
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, browserUserAgent().toUtf8().constData());
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file of its own
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
-    // Below one byte per second for the whole stall time: the transfer has stalled.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::write);
+    impl_->share = curl_share_init();
+    if (impl_->share) curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    impl_->cookieHandle = curl_easy_init();
+    if (impl_->cookieHandle) {
+        curl_easy_setopt(impl_->cookieHandle, CURLOPT_SHARE, impl_->share);
+        curl_easy_setopt(impl_->cookieHandle, CURLOPT_COOKIEFILE, "");
+    }
+    if (!impl_->multi) return;
+    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(impl_->connections));
+    curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, static_cast<long>(impl_->connections));
 }
 
 CurlDownload::~CurlDownload() {
+    abandonAll();
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
-    if (impl_->curl) curl_easy_cleanup(impl_->curl);
-}
-
-DownloadResult CurlDownload::download(const QString& address, const QString& file) {
-    impl_->error[0] = '\0';
-    if (!impl_->curl || !impl_->multi) return {false, QStringLiteral("the download could not be set up")};
-    // A handler that runs during a yield cannot start a second transfer on the one handle.
-    if (impl_->busy) return {false, QStringLiteral("another transfer is running")};
-    // Written beside the target, under a name no tile has, and renamed when complete.
-    const QString partial = file + QStringLiteral(".part");
-    QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {false, out.errorString()};
-
-    impl_->busy = true;
-    const QByteArray url = address.toUtf8();
-    curl_easy_setopt(impl_->curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, &out);
-    if (impl_->cookies) impl_->cookies->before();
-    const CURLcode result = impl_->perform();
-    if (impl_->cookies) impl_->cookies->after();
-    curl_easy_setopt(impl_->curl, CURLOPT_WRITEDATA, nullptr);
-    impl_->busy = false;
-
-    const bool written = out.flush() && out.error() == QFileDevice::NoError;
-    out.close();
-    if (result == CURLE_OK && written && moveInPlace(partial, file)) return {true, QString()};
-    QFile::remove(partial);
-    if (impl_->error[0] != '\0') return {false, QString::fromUtf8(impl_->error)};
-    if (result != CURLE_OK) return {false, QString::fromUtf8(curl_easy_strerror(result))};
-    return {false, QStringLiteral("the file could not be written")};
+    for (CURL* easy : impl_->idle) curl_easy_cleanup(easy);
+    impl_->cookies.reset();
+    if (impl_->cookieHandle) curl_easy_cleanup(impl_->cookieHandle);
+    if (impl_->share) curl_share_cleanup(impl_->share);
 }
 
 void CurlDownload::useSession(WebSession& session) {
-    if (impl_->curl) impl_->cookies = std::make_unique<CurlCookies>(impl_->curl, session);
+    impl_->session = &session;
+    if (impl_->cookieHandle) impl_->cookies = std::make_unique<CurlCookies>(impl_->cookieHandle, session);
+}
+
+int CurlDownload::connections() const { return impl_->connections; }
+
+bool CurlDownload::begin(const QString& address, const QString& file) {
+    // A handler that runs during a wait cannot start transfers of its own, nor two into one file.
+    if (!impl_->multi || impl_->waiting || impl_->find(file)) return false;
+    auto transfer = std::make_unique<Transfer>();
+    transfer->file = file;
+    transfer->longest = impl_->limits.longestAnswer;
+    // Written beside the target, under a name no tile has, and renamed when complete.
+    transfer->out.setFileName(file + QStringLiteral(".part"));
+    if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    transfer->easy = impl_->easyHandle();
+    if (!transfer->easy) {
+        transfer->out.remove();
+        return false;
+    }
+    // The session's cookies go out with the request, its User-Agent too.
+    if (impl_->cookies) impl_->cookies->before();
+    curl_easy_setopt(transfer->easy, CURLOPT_USERAGENT, impl_->userAgent().constData());  // libcurl copies it
+    const QByteArray url = address.toUtf8();
+    curl_easy_setopt(transfer->easy, CURLOPT_URL, url.constData());  // libcurl copies it
+    curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(transfer->easy, CURLOPT_ERRORBUFFER, transfer->error);
+    if (curl_multi_add_handle(impl_->multi, transfer->easy) != CURLM_OK) {
+        impl_->idle.push_back(transfer->easy);
+        transfer->out.remove();
+        return false;
+    }
+    impl_->transfers.push_back(std::move(transfer));
+    return true;
+}
+
+DownloadResult CurlDownload::finish(const QString& file) {
+    Transfer* found = impl_->find(file);
+    if (!found) return {false, QStringLiteral("no transfer was begun for this file")};
+    impl_->waitFor(*found);
+    const std::unique_ptr<Transfer> transfer = impl_->release(*found);
+    // The cookies the service set go into the session.
+    if (impl_->cookies) impl_->cookies->after();
+
+    const QString partial = transfer->out.fileName();
+    const bool written = transfer->out.flush() && transfer->out.error() == QFileDevice::NoError;
+    transfer->out.close();
+    const bool ok = transfer->result == CURLE_OK && written;
+    if (ok && moveInPlace(partial, file)) return {true, QString()};
+    QFile::remove(partial);
+    if (transfer->tooLong || transfer->result == CURLE_FILESIZE_EXCEEDED) {
+        return {false, tooLongText(transfer->longest)};
+    }
+    if (ok || !written || transfer->result == CURLE_WRITE_ERROR) {
+        return {false, QStringLiteral("%1 could not be written").arg(file), true};
+    }
+    if (transfer->error[0] != '\0') return {false, QString::fromUtf8(transfer->error)};
+    return {false, QString::fromUtf8(curl_easy_strerror(transfer->result))};
+}
+
+void CurlDownload::abandon(const QString& file) {
+    Transfer* found = impl_->find(file);
+    if (!found) return;
+    const std::unique_ptr<Transfer> transfer = impl_->release(*found);
+    transfer->out.close();
+    transfer->out.remove();
+}
+
+void CurlDownload::abandonAll() {
+    while (!impl_->transfers.empty()) abandon(impl_->transfers.back()->file);
+}
+
+DownloadResult CurlDownload::download(const QString& address, const QString& file) {
+    if (!impl_->multi) return {false, QStringLiteral("the download could not be set up")};
+    if (impl_->waiting) return {false, QStringLiteral("another transfer is running")};
+    if (impl_->find(file)) return {false, QStringLiteral("another transfer is running into %1").arg(file)};
+    if (!begin(address, file)) {
+        // The one cause that is not libcurl's: the temporary file cannot be made.
+        QFile probe(file + QStringLiteral(".part"));
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return {false, QStringLiteral("%1: %2").arg(probe.fileName(), probe.errorString()), true};
+        }
+        probe.remove();
+        return {false, QStringLiteral("the transfer could not be started")};
+    }
+    return finish(file);
 }
 
 }  // namespace ts

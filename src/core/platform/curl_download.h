@@ -13,27 +13,33 @@ class WebSession;
 
 // Time limits of one transfer.
 struct DownloadLimits {
-    std::chrono::seconds stall{60};    // a transfer that receives nothing for this long ends
-    std::chrono::seconds connect{30};  // time to reach the server or the proxy
+    std::chrono::seconds stall{60};           // a transfer that receives nothing for this long ends
+    std::chrono::seconds connect{30};         // time to reach the server or the proxy
+    qint64 longestAnswer = 16 * 1024 * 1024;  // a longer answer is a failed transfer
 };
 
-// The URL download over libcurl. One easy handle serves every download of a run, so the
-// connection to a service (or to the proxy that http_proxy names, which libcurl honours by itself)
-// is kept alive and reused. The body of every answer that arrives whole is saved, whatever its
-// HTTP status: the tile fetch judges what arrived by its content. It is written beside the target
+// The URL download over libcurl. Up to `connections` transfers run at once in one multi handle,
+// whose connections to a service (or to the proxy that http_proxy names, which libcurl honours by
+// itself) are kept alive and reused from one transfer to the next. The body of every answer that arrives whole is
+// saved, whatever its HTTP status: the tile fetch judges what arrived by its content. It is written beside the target
 // under a temporary name and takes the target's name only once complete, so a transfer that
 // breaks off or stalls leaves no file.
 class CurlDownload : public UrlDownload {
 public:
     // `yield` is called every few milliseconds while a transfer runs, so the window keeps
     // repainting and its handlers (the cancel click) run.
-    explicit CurlDownload(std::function<void()> yield = {}, DownloadLimits limits = {});
+    explicit CurlDownload(std::function<void()> yield = {}, DownloadLimits limits = {}, int connections = 4);
     ~CurlDownload() override;
     CurlDownload(const CurlDownload&) = delete;
     CurlDownload& operator=(const CurlDownload&) = delete;
 
     // The failure text is libcurl's, or says that the file could not be written.
     DownloadResult download(const QString& address, const QString& file) override;
+    int connections() const override;
+    bool begin(const QString& address, const QString& file) override;
+    DownloadResult finish(const QString& file) override;
+    void abandon(const QString& file) override;
+    void abandonAll() override;
 
     // The transfers from now on belong to the session: its User-Agent and its cookies go out with
     // them, and the cookies the services set come back into it. Without a session the handle keeps

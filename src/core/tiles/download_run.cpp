@@ -1,6 +1,11 @@
 #include "core/tiles/download_run.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 #include "core/app/field_numbers.h"
@@ -10,6 +15,8 @@
 #include "core/platform/file_exists.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
+#include "core/tiles/run_download.h"
+#include "core/tiles/tile_address.h"
 
 namespace ts {
 
@@ -17,34 +24,84 @@ namespace {
 
 QString noticeText(int zoom) { return QStringLiteral("Download Zoom=%1 ok !").arg(zoom); }
 
+// What became of a tile in this run, before the cache is looked at once more at its end.
+enum class Source { cache, fetched, filled, other };
+
 // The tile steps of one run. It keeps the run's own count of steps left: the window's tilesleft
 // and Text7 show it after every step, but a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, UrlDownload& downloader, std::int32_t tilesleft)
+    TilePass(JobState& state, Host& host, RunDownload& downloader, std::int32_t tilesleft)
         : state_(state), host_(host), downloader_(downloader), tilesleft_(tilesleft) {}
 
     // Visits every tile of the strips, rows outer and columns inner, after setting running; a
     // step starts only while running is still set. The main area and the border phases differ in
     // their steps, and in a click handled during their last tile: it cancels the main area, while
-    // a border phase ends as complete (the next phase sets running again).
+    // a border phase ends as complete (the next phase sets running again, unless the host keeps
+    // the cancel).
     RunEnd walk(const std::vector<TileStrip>& strips) {
-        state_.running = true;
+        if (state_.running || !host_.keepsCancel() || strips.front().phase == StepPhase::mainArea) {
+            state_.running = true;
+        }
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
+        tiles_.clear();
         for (const TileStrip& strip : strips) {
             for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
                 for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
-                    if (!state_.running) return RunEnd::cancelled;
-                    const Tile tile{strip.zoom, col, row};
-                    const TileOutcome outcome = mainArea ? mainStep(tile) : borderStep(tile);
-                    if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
+                    tiles_.push_back({strip.zoom, col, row});
                 }
             }
+        }
+        nextAhead_ = 0;
+        const RunEnd end = visit(mainArea);
+        // A cancelled run leaves no partial files; answers that came ahead go with them.
+        downloader_.abandonAll();
+        return end;
+    }
+
+    const QHash<QString, Source>& visited() const { return visited_; }
+
+private:
+    RunEnd visit(bool mainArea) {
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            if (!state_.running) return RunEnd::cancelled;
+            requestAhead(i, mainArea);
+            const TileOutcome outcome = mainArea ? mainStep(tiles_[i]) : borderStep(tiles_[i]);
+            if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
+            if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
         }
         return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
     }
 
-private:
+    // Keeps up to the downloader's connections in flight for the step in work and the steps
+    // after it that will fetch: at or after the resume point and not in the cache. With one
+    // connection nothing is requested ahead, and the run makes its requests one by one.
+    void requestAhead(std::size_t step, bool mainArea) {
+        const auto connections = static_cast<std::size_t>(downloader_.connections());
+        if (connections <= 1) return;
+        downloader_.dropBefore(step);
+        if (downloader_.drops() != drops_) {
+            // A check dropped what was requested: from the step in work on, it is requested anew.
+            drops_ = downloader_.drops();
+            nextAhead_ = step;
+        }
+        nextAhead_ = std::max(nextAhead_, step);
+        while (downloader_.ahead() < connections && nextAhead_ < tiles_.size()) {
+            const std::size_t j = nextAhead_++;
+            // The count the step of tile j sees: the main area counts after its fetch, a border
+            // phase before it.
+            const std::int64_t count =
+                std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
+            if (state_.resumeat < count) continue;
+            const QString file = tilefilename(state_.tilesdir, tiles_[j]);
+            if (downloader_.requested(file) || fileexists(file)) continue;
+            const QString address =
+                tileaddress(state_.service, state_.version, tiles_[j], drawserver(state_.service, state_.random));
+            if (address.isEmpty()) return;
+            downloader_.requestAhead(address, file, j);
+        }
+    }
+
     bool resumed() const { return state_.resumeat >= tilesleft_; }
 
     void countDown() {
@@ -52,24 +109,53 @@ private:
         host_.setText(Field::Text7, countText(tilesleft_));
     }
 
+    // The fetch, with what it tells the run's report.
+    TileOutcome fetch(const Tile& tile) {
+        const QString file = tilefilename(state_.tilesdir, tile);
+        const bool before = fileexists(file);
+        const TileOutcome outcome = fetchtile(state_, host_, downloader_, tile);
+        note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
+        return outcome;
+    }
+
+    void note(const QString& file, Source source) {
+        Source& known = visited_[file];
+        // A tile visited twice keeps what its first visit did with it.
+        if (known == Source::cache || known == Source::other) known = source;
+    }
+
     // Fetch, fill from the parent when that failed, then count.
     TileOutcome mainStep(const Tile& tile) {
-        TileOutcome outcome = resumed() ? fetchtile(state_, host_, downloader_, tile) : TileOutcome::usable;
-        if (outcome == TileOutcome::missing) outcome = fillfromparent(state_, host_, downloader_, tile);
-        if (outcome != TileOutcome::unanswered) countDown();
+        TileOutcome outcome = TileOutcome::usable;
+        if (resumed()) {
+            outcome = fetch(tile);
+        } else {
+            note(tilefilename(state_.tilesdir, tile), Source::cache);
+        }
+        if (outcome == TileOutcome::missing) {
+            outcome = fillfromparent(state_, host_, downloader_, tile);
+            if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
+        }
+        if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable) countDown();
         return outcome;
     }
 
     // Count, then fetch; a border tile that cannot be had stays missing.
     TileOutcome borderStep(const Tile& tile) {
         countDown();
-        return resumed() ? fetchtile(state_, host_, downloader_, tile) : TileOutcome::usable;
+        if (resumed()) return fetch(tile);
+        note(tilefilename(state_.tilesdir, tile), Source::cache);
+        return TileOutcome::usable;
     }
 
     JobState& state_;
     Host& host_;
-    UrlDownload& downloader_;
+    RunDownload& downloader_;
     std::int32_t tilesleft_;
+    std::vector<Tile> tiles_;
+    std::size_t nextAhead_ = 0;
+    int drops_ = 0;
+    QHash<QString, Source> visited_;
 };
 
 RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
@@ -86,6 +172,38 @@ std::vector<TileStrip> zoom13Rings(const TileArea& area, int border) {
 // What a run that does not complete does before it ends: the import and download commands come
 // back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
 // shows the globe.
+// Files that runs leave beside the tiles when they are stopped in the middle of a transfer or a
+// save: the tile's name, then a suffix (".part", ".ahead", ".parent", a save file's own).
+// Those older than this run are removed; tiles themselves stay.
+void removeleftovers(const QString& tilesdir, const QDateTime& started) {
+    static const QRegularExpression leftover(QStringLiteral(R"(^\d+_\d+_\d+\.jpg\..+$)"));
+    const QFileInfoList files = QDir(tilesdir).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (leftover.match(file.fileName()).hasMatch() && file.lastModified() < started) {
+            QFile::remove(file.absoluteFilePath());
+        }
+    }
+}
+
+// Counts the tiles the run visited as the cache holds them now.
+DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& transfers) {
+    DownloadReport counts;
+    counts.end = end;
+    counts.lastFailure = transfers.lastFailure();
+    for (auto it = pass.visited().begin(); it != pass.visited().end(); ++it) {
+        if (!fileexists(it.key())) {
+            ++counts.missing;
+        } else if (it.value() == Source::fetched) {
+            ++counts.fetched;
+        } else if (it.value() == Source::filled) {
+            ++counts.filled;
+        } else {
+            ++counts.cached;
+        }
+    }
+    return counts;
+}
+
 RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
     host.repaint();
     host.setCommandEnabled(Command::google, true);
@@ -100,9 +218,18 @@ RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
 
 }  // namespace
 
-RunEnd downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
+DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
+    const QDateTime started = QDateTime::currentDateTime();
     state.tilesdir = Paths(state.basedir).tilesDir();
-    if (!fileexists(state.tilesdir)) QDir().mkpath(state.tilesdir);
+    if (!QFileInfo(state.tilesdir).isDir() && !QDir().mkpath(state.tilesdir)) {
+        DownloadReport failed;
+        failed.end = RunEnd::cacheFailed;
+        failed.cause =
+            QStringLiteral("The tile cache %1 cannot be created").arg(QDir::toNativeSeparators(state.tilesdir));
+        host.message(failed.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
+        return failed;
+    }
+    removeleftovers(state.tilesdir, started);
 
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);
@@ -110,24 +237,36 @@ RunEnd downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     host.setFieldEnabled(Field::Text7, false);
     host.focusMaskmodus();
 
+    RunDownload transfers(downloader);
     const auto inputs = runinputs(state, host);
-    if (!inputs) return cancelcleanup(state, host, RunEnd::cancelled);
+    TilePass pass(state, host, transfers, state.tilesleft);
+    // Ends the run early: the clean-up, and for an unusable cache the message with its cause.
+    const auto stop = [&](RunEnd end) {
+        DownloadReport ended = report(end, pass, transfers);
+        if (end == RunEnd::cacheFailed) {
+            ended.cause = transfers.lastFailure();
+            host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
+                         QStringLiteral("TileScenery"), MessageIcon::warning);
+        }
+        cancelcleanup(state, host, end);
+        return ended;
+    };
+    if (!inputs) return stop(RunEnd::cancelled);
     const TileArea& area = inputs->area;
-    TilePass pass(state, host, downloader, state.tilesleft);
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
-    if (end != RunEnd::complete) return cancelcleanup(state, host, end);
+    if (end != RunEnd::complete) return stop(end);
     host.notice(noticeText(inputs->highQuality ? 16 : 15));
     host.repaint();
 
     if (inputs->border > 0) {
         end = pass.walk(zoom14Frame(area));
-        if (end != RunEnd::complete) return cancelcleanup(state, host, end);
+        if (end != RunEnd::complete) return stop(end);
         host.notice(noticeText(14));
         host.repaint();
 
         end = pass.walk(zoom13Rings(area, inputs->border));
-        if (end != RunEnd::complete) return cancelcleanup(state, host, end);
+        if (end != RunEnd::complete) return stop(end);
         host.notice(noticeText(13));
     }
 
@@ -137,7 +276,7 @@ RunEnd downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     showsourcepicture(state, host, QStringLiteral("globus.jpg"));
     host.repaint();
     host.beep(800, 500);
-    return RunEnd::complete;
+    return report(RunEnd::complete, pass, transfers);
 }
 
 }  // namespace ts

@@ -37,6 +37,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
     for (;;) {
         if (fileexists(file)) return TileOutcome::usable;
         const Answer answer = requestanswer(state, host, downloader, tile, file);
+        if (answer.unwritable) return TileOutcome::unwritable;
         if (!answer.arrived) return TileOutcome::missing;
 
         switch (judgeanswer(answer.content)) {
@@ -59,7 +60,9 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
                 showsourcepicture(state, host, QStringLiteral("noimage.jpg"));
                 return TileOutcome::missing;
             case AnswerKind::refusal:
-                // A new attempt follows, with a new server number.
+                // A new attempt follows, with a new server number; what was requested ahead
+                // would be refused as well.
+                downloader.abandonAll();
                 if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
                     return TileOutcome::unanswered;
                 }

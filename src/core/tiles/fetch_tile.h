@@ -14,6 +14,7 @@ enum class TileOutcome {
     usable,      // a usable tile file is in place
     missing,     // the tile could not be had; the run goes on
     unanswered,  // the service asked for a human check that nobody can answer: the run must end
+    unwritable,  // the tile cache cannot be written: the run must end
 };
 
 // The tile's file in the cache: tilesdir, then zoom_x_y.jpg.

@@ -26,14 +26,22 @@ QImage enlargequarter(const QImage& parent, Quarter quarter) {
 
 TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile) {
     const QString file = tilefilename(state.tilesdir, tile);
+    // The parent lands under a side name, so a process ended in between never leaves the whole
+    // parent as the tile; only the saved quarter takes the tile's name. A file the tile's own
+    // answer left (of no known kind) would stop the tries, which look for a file under the name.
+    const QString side = file + QStringLiteral(".parent");
+    QFile::remove(file);
     const Tile parent = tile.parent();
     int retries = 3;
     for (;;) {
-        const Answer answer = requestanswer(state, host, downloader, parent, file);
+        const Answer answer = requestanswer(state, host, downloader, parent, side);
+        if (answer.unwritable) return TileOutcome::unwritable;
         if (!answer.arrived) return TileOutcome::missing;
+        QFile::remove(side);
         const AnswerKind kind = judgeanswer(answer.content);
         if (kind == AnswerKind::refusal) {
-            if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
+            downloader.abandonAll();
+            if (verification(state, host, answer.address, side) == CheckAnswer::unanswered) {
                 return TileOutcome::unanswered;
             }
             continue;
@@ -42,20 +50,16 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
             const QImage picture = QImage::fromData(answer.content);
             if (picture.isNull()) {
                 --retries;
-                QFile::remove(file);
                 continue;
             }
             const QImage filled = enlargequarter(picture, tile.quarter());
             host.showPreview(filled);
-            // The save replaces the parent's answer under the tile's name.
             if (!savejpeg(filled, file, 100)) {
                 recordFilled(state.tilesdir, tile);  // so that it can be found and fetched again
                 return TileOutcome::usable;
             }
         }
-        // Whatever else arrived is the parent's answer, never the tile: it does not stay under the
-        // tile's name, even when it loads as a picture.
-        QFile::remove(file);
+        // Whatever else arrived is the parent's answer, never the tile.
         return TileOutcome::missing;
     }
 }

@@ -13,10 +13,11 @@ namespace ts {
 // The quarter of a 256 x 256 parent picture, enlarged to a whole tile.
 QImage enlargequarter(const QImage& parent, Quarter quarter);
 
-// The parent-tile fallback for a missing tile: the parent one zoom level up is downloaded into the
-// tile's own file (it is never looked for in the cache nor kept under its own name), and its
-// quarter, enlarged, is saved there as a JPEG of quality 100. When the parent cannot be had, or
-// the save fails, the tile stays missing (the build paints it white).
+// The parent-tile fallback for a missing tile: whatever the tile's own answer left under its name
+// goes, the parent one zoom level up is downloaded under a side name (it is never looked for in the
+// cache nor kept), and its quarter, enlarged, is saved under the tile's name as a JPEG of quality
+// 100. When the parent cannot be had, or the save fails, the tile stays missing (the build paints
+// it white).
 TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile);
 
 }  // namespace ts

@@ -14,7 +14,14 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
     answer.address = tileaddress(state.service, state.version, tile, drawserver(state.service, state.random));
     for (int attempt = 0; attempt < 6 && !answer.arrived; ++attempt) {
         // Whatever the transfer reports, a file under the name is what counts.
-        answer.arrived = downloader.download(answer.address, file).complete || fileexists(file);
+        const DownloadResult result = downloader.download(answer.address, file);
+        // An answer requested ahead came from an address with a server number of its own.
+        if (!result.address.isEmpty()) answer.address = result.address;
+        answer.arrived = result.complete || fileexists(file);
+        if (!answer.arrived && result.unwritable) {
+            answer.unwritable = true;
+            return answer;
+        }
         if (!answer.arrived) host.pause(10);
     }
     if (answer.arrived) {

@@ -62,6 +62,61 @@ TEST_F(CurlDownloadTest, ATransferThatDoesNotCompleteLeavesNoFile) {
     EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
 }
 
+TEST_F(CurlDownloadTest, AnAnswerLongerThan16MiBIsAFailedTransferWithOrWithoutALength) {
+    // 2 bytes of JPEG magic, then the body: one byte over the cap, and just within it.
+    const qint64 cap = 16 * 1024 * 1024;
+    const struct {
+        QString answer;
+        bool complete;
+    } cases[] = {
+        {QStringLiteral("big:%1").arg(cap - 1), false},
+        {QStringLiteral("unsized:%1").arg(cap - 1), false},
+        {QStringLiteral("unsized:%1").arg(cap - 2), true},
+    };
+    CurlDownload download;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        service.answerAll({c.answer});
+        const DownloadResult result = download.download(tileAddress, target);
+        EXPECT_EQ(result.complete, c.complete);
+        EXPECT_EQ(QFile::exists(target), c.complete);
+        if (!c.complete) {
+            EXPECT_TRUE(result.failure.contains("longer than 16777216 bytes")) << result.failure.toStdString();
+            EXPECT_FALSE(result.unwritable);
+            EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+        }
+        QFile::remove(target);
+    }
+}
+
+TEST_F(CurlDownloadTest, TransfersBegunTogetherRunAtOnceAndLandOnlyWhenFinished) {
+    service.answerAll({"slow:300"});
+    CurlDownload download({}, {}, 4);
+    ASSERT_EQ(download.connections(), 4);
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        names << dir.filePath(QStringLiteral("%1.jpg").arg(i));
+        ASSERT_TRUE(download.begin(tileAddress, names.back()));
+    }
+    // Nothing takes the target's name before it is finished.
+    for (const QString& name : names) EXPECT_FALSE(QFile::exists(name));
+    for (const QString& name : names.mid(0, 3)) EXPECT_TRUE(download.finish(name).complete);
+    download.abandon(names[3]);
+    EXPECT_EQ(files(), QStringList({"0.jpg", "1.jpg", "2.jpg"}));
+    // Four answers of 300 ms each were waited for together: on more than one connection.
+    QSet<QString> connections;
+    for (const auto& request : service.requests()) connections << request.connection;
+    EXPECT_GT(connections.size(), 1);
+}
+
+TEST_F(CurlDownloadTest, AFileThatCannotBeWrittenSaysSo) {
+    CurlDownload download;
+    const DownloadResult result = download.download(tileAddress, dir.filePath("no/such/dir/1.jpg"));
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(result.unwritable);
+    EXPECT_TRUE(result.failure.contains("1.jpg.part")) << result.failure.toStdString();
+}
+
 TEST_F(CurlDownloadTest, ABrokenTransferLeavesAnOlderFileAsItWas) {
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));

@@ -1,5 +1,7 @@
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "core/geo/tile_steps.h"
 #include "core/tiles/download_run.h"
@@ -73,7 +75,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
         const QStringList visits = steps();
         ASSERT_EQ(visits.size(), c.count);
 
-        ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+        ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
         EXPECT_EQ(state.tilesleft, 0);
         ASSERT_EQ(int(host.countTexts.size()), c.count);
         EXPECT_EQ(host.countTexts.back(), " 0");
@@ -99,7 +101,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
 TEST_F(DownloadRun, TheFrameAndRingsOfOneBlockLieAroundIt) {
     state.border = 1;
     oneBlock();
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     const QStringList requested = service.requestedTiles();
     // The block is zoom-14 columns 8712..8715, rows 5680..5683, and zoom-13 columns 4356..4357,
     // rows 2840..2841; the frame is two tiles wide, ring 0 lies outside it, ring 1 outside ring 0.
@@ -126,7 +128,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     host.onYield = [&] {
         if (counted() == 64 + 48 + 5) backgroundPressed(state, host);
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
     const QStringList first = service.requestedTiles();
     EXPECT_EQ(first, all.mid(0, 64 + 48 + 5));
     EXPECT_FALSE(state.running);
@@ -141,7 +143,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     service.reset();
     host.onYield = nullptr;
     host.notices.clear();
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), all.mid(64 + 48 + 5));
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
@@ -151,7 +153,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     service.reset();
     recount(state, host);
     state.resumeat = state.tilesleft;
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
 }
@@ -162,7 +164,7 @@ TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
     host.onYield = [this] {
         if (counted() == 64 + 48) backgroundPressed(state, host);  // the frame's last tile is in work
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
     EXPECT_EQ(host.notices.size(), 3);
@@ -174,7 +176,7 @@ TEST_F(DownloadRun, AClickDuringTheLastMainTileCancelsBeforeTheBorder) {
     host.onYield = [this] {
         if (counted() == 63) backgroundPressed(state, host);  // the last main tile is in work
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 64u);
     EXPECT_TRUE(host.notices.isEmpty());
     EXPECT_TRUE(host.enabled(Command::download));
@@ -187,7 +189,7 @@ TEST_F(DownloadRun, AHumanCheckNobodyCanAnswerEndsTheRunAndKeepsTheCache) {
     oneBlock();
     service.answer(14, 8710, 5678, {"virus"});
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
-    EXPECT_EQ(downloadrun(state, host, downloader), RunEnd::unanswered);
+    EXPECT_EQ(downloadrun(state, host, downloader).end, RunEnd::unanswered);
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.last(), "14/8710/5678");
     EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), requested.size() - 1);
@@ -212,7 +214,7 @@ TEST_F(DownloadRun, ARecountWhileTheRunYieldsChangesWhatTheWindowShowsNeverTheRu
         recount(state, host);
         recounted = host.texts[Field::Text7];
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), all);
     EXPECT_EQ(host.notices.size(), 3);
     // The window showed each recount; between them the run counted its own steps down, one by
@@ -230,9 +232,204 @@ TEST_F(DownloadRun, ARecountWhileTheRunYieldsChangesWhatTheWindowShowsNeverTheRu
 TEST_F(DownloadRun, MakesTheTileCacheWhenItIsMissing) {
     oneBlock();
     ASSERT_FALSE(QDir(Paths(dir.path()).tilesDir()).exists());
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(state.tilesdir, Paths(dir.path()).tilesDir());
     EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), 64);
+}
+
+// Tiles answered badly, with what a sequential run requests for them: a JPEG that does not load
+// is tried again; a main tile that is not found is followed by its parent; a border tile that is
+// not found stays missing.
+struct BadAnswers {
+    QString tile;
+    QStringList answers;
+    QStringList requests;
+};
+
+const std::vector<BadAnswers> badAnswers = {
+    {"15/17426/11361", {"badjpeg", "jpeg"}, {"15/17426/11361", "15/17426/11361"}},
+    {"15/17430/11365", {"notfound"}, {"15/17430/11365", "14/8715/5682"}},
+    {"14/8711/5679", {"gif"}, {"14/8711/5679"}},
+    {"13/4355/2838", {"html"}, {"13/4355/2838"}},
+};
+
+struct ConcurrentRun : DownloadRun {
+    void SetUp() override {
+        DownloadRun::SetUp();
+        state.border = 1;
+        oneBlock();
+        for (const BadAnswers& bad : badAnswers) {
+            const QStringList zxy = bad.tile.split('/');
+            service.answer(zxy[0].toInt(), zxy[1].toInt(), zxy[2].toInt(), bad.answers);
+        }
+    }
+    // The requests of the run made today, one by one: each tile at its first visit, in order.
+    QStringList sequentialRequests() const {
+        QStringList result;
+        for (const QString& tile : firstVisits(steps())) {
+            const auto bad = std::find_if(badAnswers.begin(), badAnswers.end(),
+                                          [&tile](const BadAnswers& b) { return b.tile == tile; });
+            result << (bad == badAnswers.end() ? QStringList{tile} : bad->requests);
+        }
+        return result;
+    }
+    QStringList leftovers() const {
+        return QDir(state.tilesdir).entryList(QDir::Files).filter(QRegularExpression(R"(\.jpg\.)"));
+    }
+};
+
+TEST_F(ConcurrentRun, WithOneConnectionTheRequestsAreTheSequentialOnesInOrder) {
+    const QStringList expected = sequentialRequests();
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    EXPECT_EQ(service.requestedTiles(), expected);
+    QSet<QString> connections;
+    for (const auto& request : service.requests()) connections << request.connection;
+    EXPECT_EQ(connections.size(), 1);
+}
+
+TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
+    const QStringList sequential = sequentialRequests();
+    service.answerAll({"slow:20"});
+    CurlDownload four([this] { host.yield(); }, {}, 4);
+    // The count, the preview and the cache as each step ends.
+    QStringList seen;
+    host.onYield = [&] { seen << host.texts[Field::Text7] + QStringLiteral(" %1").arg(host.previews); };
+    const DownloadReport run = downloadrun(state, host, four);
+    ASSERT_EQ(run.end, RunEnd::complete);
+
+    // Every tile once more, as many times as one connection asks (a tile answered badly is tried
+    // again in its step, after its first answer came ahead), and over several connections.
+    QStringList requested = service.requestedTiles();
+    requested.sort();
+    QStringList expected = sequential;
+    expected.sort();
+    EXPECT_EQ(requested, expected);
+    QSet<QString> connections;
+    for (const auto& request : service.requests()) connections << request.connection;
+    EXPECT_GT(connections.size(), 1);
+
+    // The steps came one at a time in the visiting order: the count went down by one per tile.
+    std::vector<QString> counts;
+    for (int left = 163; left >= 0; --left) counts.push_back(countText(left));
+    EXPECT_EQ(host.countTexts, counts);
+    EXPECT_EQ(host.notices.size(), 3);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    // The same cache as one connection makes: the gif and html tiles missing, the rest there.
+    QStringList files = fileNames(firstVisits(steps()));
+    files.removeAll("14_8711_5679.jpg");
+    files.removeAll("13_4355_2838.jpg");
+    EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files, QDir::Name), files);
+    EXPECT_EQ(run.missing, 2);
+    EXPECT_EQ(run.filled, 1);
+    EXPECT_EQ(run.fetched, files.size() - 1);
+}
+
+TEST_F(ConcurrentRun, ACheckDropsWhatCameAheadAndRunsOnce) {
+    // From the tenth step on, the service refuses every request until the check is answered.
+    CurlDownload four([this] { host.yield(); }, {}, 4);
+    service.answerAll({"slow:20"});
+    bool refusing = false;
+    host.onYield = [&] {
+        if (counted() == 10 && !refusing) {
+            refusing = true;
+            service.answerAll({"virus"});
+        }
+    };
+    host.onVerification = [&](const QString&) {
+        service.answerAll({"slow:20"});
+        return CheckAnswer::continued;
+    };
+    const DownloadReport run = downloadrun(state, host, four);
+    ASSERT_EQ(run.end, RunEnd::complete);
+    EXPECT_EQ(host.verifications.size(), 1);
+    EXPECT_EQ(host.countTexts.size(), 164u);
+    EXPECT_EQ(run.missing, 2);  // only the gif and the html answers
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+}
+
+TEST_F(ConcurrentRun, ACancelLeavesNoPartialFilesAndResumesWhereItStopped) {
+    CurlDownload four([this] { host.yield(); }, {}, 4);
+    service.answerAll({"slow:50"});
+    host.onYield = [&] {
+        if (counted() == 20) backgroundPressed(state, host);
+    };
+    ASSERT_EQ(downloadrun(state, host, four).end, RunEnd::cancelled);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    // What lies under a tile's name was judged in its step: the steps before the cancel.
+    EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), 21);
+
+    host.onYield = nullptr;
+    service.answerAll({"jpeg"});
+    const DownloadReport again = downloadrun(state, host, four);
+    ASSERT_EQ(again.end, RunEnd::complete);
+    EXPECT_EQ(again.missing, 2);
+}
+
+TEST_F(DownloadRun, RemovesWhatEarlierRunsLeftBesideTheTilesAndNothingElse) {
+    oneBlock();
+    QDir().mkpath(Paths(dir.path()).tilesDir());
+    const QString tiles = Paths(dir.path()).tilesDir();
+    const QStringList left = {"15_1_2.jpg.part", "15_1_2.jpg.ahead", "15_1_2.jpg.parent", "15_1_2.jpg.parent.part",
+                              "15_1_2.jpg.Ab12Cd"};
+    const QStringList kept = {"15_1_2.jpg", "notes.txt"};
+    for (const QString& name : left + kept) {
+        QFile file(tiles + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    const QStringList files = QDir(tiles).entryList(QDir::Files);
+    for (const QString& name : left) EXPECT_FALSE(files.contains(name)) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(files.contains(name)) << name.toStdString();
+}
+
+TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
+    oneBlock();
+    const QString tiles = Paths(dir.path()).tilesDir();
+    // A file where the cache should be: it can be neither made nor written.
+    QFile blocker(QDir::cleanPath(tiles));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const DownloadReport run = downloadrun(state, host, downloader);
+    EXPECT_EQ(run.end, RunEnd::cacheFailed);
+    EXPECT_FALSE(run.cause.isEmpty());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.contains("TilesCache")) << host.messages[0].text.toStdString();
+    EXPECT_TRUE(service.requests().empty());
+
+    // A cache whose first tile cannot be written (a directory holds its temporary name, which
+    // stops root as well) ends the run at that tile.
+    QFile::remove(QDir::cleanPath(tiles));
+    QDir().mkpath(tiles + "15_17424_11360.jpg.part");
+    host.messages.clear();
+    const DownloadReport refused = downloadrun(state, host, downloader);
+    EXPECT_EQ(refused.end, RunEnd::cacheFailed);
+    EXPECT_TRUE(refused.cause.contains(".part")) << refused.cause.toStdString();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.enabled(Command::download));
+    EXPECT_EQ(state.tilesleft, 64);
+}
+
+// The terminal keeps a Ctrl-C made during the last tile of a border phase.
+struct KeepingHost : RecordingHost {
+    bool keepsCancel() const override { return true; }
+};
+
+TEST_F(DownloadRun, ACancelKeptByTheHostDuringTheFramesLastTileStopsBeforeTheRings) {
+    KeepingHost terminal;
+    state.border = 1;
+    oneBlock();
+    terminal.texts = host.texts;
+    terminal.commandEnabled = host.commandEnabled;
+    terminal.onYield = [&] {
+        if (int(terminal.countTexts.size()) == 64 + 48) backgroundPressed(state, terminal);
+    };
+    ASSERT_EQ(downloadrun(state, terminal, downloader).end, RunEnd::cancelled);
+    EXPECT_EQ(service.requestedTiles().filter(QRegularExpression("^13/")).size(), 0);
+    EXPECT_EQ(terminal.notices.size(), 2);
+    EXPECT_TRUE(terminal.enabled(Command::download));
 }
 
 }  // namespace

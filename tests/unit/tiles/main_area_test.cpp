@@ -56,7 +56,7 @@ TEST_F(MainArea, FillsAMissingTileWithTheQuarterOfItsParentThatItsParityChooses)
     };
     for (const auto& c : cases) service.answer(15, c.x, c.y, {"notfound"});
 
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(state.running);
     EXPECT_EQ(state.tilesleft, 0);
     for (const auto& c : cases) expectFilledFrom(15, c.x, c.y, c.parentX, c.parentY, c.quarter);
@@ -76,7 +76,7 @@ TEST_F(MainArea, InHighQualityModeTheParentIsAZoom15Tile) {
     state.resumeat = state.tilesleft;
     service.answer(16, 34849, 22720, {"notfound"});
 
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_EQ(cacheFiles().size(), 256);
     expectFilledFrom(16, 34849, 22720, 17424, 11360, {128, 0});
@@ -134,6 +134,41 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     EXPECT_FALSE(QFile::exists(cached(tile)));
 }
 
+// A download that notes the file of every transfer.
+struct NotingDownload : UrlDownload {
+    UrlDownload& real;
+    QStringList files;
+    explicit NotingDownload(UrlDownload& d) : real(d) {}
+    DownloadResult download(const QString& address, const QString& file) override {
+        files << QFileInfo(file).fileName();
+        return real.download(address, file);
+    }
+};
+
+TEST_F(MainArea, TheParentLandsUnderASideNameAndOnlyTheQuarterTakesTheTilesName) {
+    const Tile tile{15, 17426, 11363};
+    NotingDownload noting(downloader);
+    ASSERT_EQ(fillfromparent(state, host, noting, tile), TileOutcome::usable);
+    ASSERT_EQ(noting.files.size(), 1);
+    EXPECT_NE(noting.files[0], "15_17426_11363.jpg");
+    EXPECT_TRUE(noting.files[0].startsWith("15_17426_11363.jpg.")) << noting.files[0].toStdString();
+    EXPECT_EQ(cacheFiles(), QStringList{"15_17426_11363.jpg"});
+    expectFilledFrom(15, 17426, 11363, 8713, 5681, {0, 128});
+}
+
+TEST_F(MainArea, AKeptAnswerOfNoKnownKindDoesNotStopTheParentsTries) {
+    // The tile's own answer is a picture the judging does not know, kept; its parent never comes.
+    oneBlock();
+    service.answer(15, 17424, 11360, {"picture"});
+    service.answer(14, 8712, 5680, {"nothing"});
+    CurlDownload fresh({}, {}, 1);  // no kept connection, which libcurl would try twice
+    ASSERT_EQ(downloadrun(state, host, fresh).end, RunEnd::complete);
+    // Six tries (libcurl may try a closed kept connection once more); before, the kept file ended
+    // them at the first.
+    EXPECT_GE(service.requestedTiles().count("14/8712/5680"), 6);
+    EXPECT_FALSE(QFile::exists(cached(15, 17424, 11360)));
+}
+
 // A window whose preview can act when the filled tile is shown, just before it is saved.
 struct PreviewHost : RecordingHost {
     std::function<void()> onPreview;
@@ -147,14 +182,14 @@ TEST_F(MainArea, AFilledTileThatCannotBeSavedStaysMissingAndThePassGoesOn) {
     oneBlock();
     PreviewHost window;
     window.texts = host.texts;
-    CurlDownload download;
+    CurlDownload download({}, {}, 1);
     service.answer(15, 17424, 11360, {"notfound"});
     const QString blocked = cached(15, 17424, 11360);
     // Something else takes the tile's name while the filled tile is shown: the save cannot replace it.
     window.onPreview = [&] {
-        if (service.requestedTiles().last() == "14/8712/5680" && QFile::remove(blocked)) QDir().mkdir(blocked);
+        if (service.requestedTiles().last() == "14/8712/5680") QDir().mkdir(blocked);
     };
-    ASSERT_EQ(downloadrun(state, window, download), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, window, download).end, RunEnd::complete);
     EXPECT_FALSE(QFileInfo(blocked).isFile());
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_EQ(cacheFiles().size(), 63);
@@ -167,7 +202,7 @@ TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     host.onYield = [&] {
         if (host.yields == 1) countedAtFirstYield = host.countTexts.size();
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     QStringList expected{"15/17430/11366", "15/17431/11366"};
     for (int x = 17424; x <= 17431; ++x) expected << QStringLiteral("15/%1/11367").arg(x);
     EXPECT_EQ(service.requestedTiles(), expected);
@@ -181,7 +216,7 @@ TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     service.reset();
     recount(state, host);
     state.resumeat = 0;
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
 }
@@ -191,7 +226,7 @@ TEST_F(MainArea, AClickDuringTheFirstTileLetsItFinishThenCleansUp) {
     host.onYield = [this] {
         if (state.running) backgroundPressed(state, host);
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
     EXPECT_FALSE(state.running);
     EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
     EXPECT_TRUE(QFile::exists(cached(15, 17424, 11360)));
@@ -210,7 +245,7 @@ TEST_F(MainArea, AClickDuringTheLastTileCancelsAsWell) {
     host.onYield = [this] {
         if (host.countTexts.size() == 63) backgroundPressed(state, host);  // the last tile is in work
     };
-    ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::cancelled);
+    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 64u);
     EXPECT_EQ(state.resumeat, 1);
     EXPECT_EQ(state.tilesleft, 64);

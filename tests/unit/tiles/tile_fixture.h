@@ -28,7 +28,8 @@ struct TileFixture : ::testing::Test {
     FakeTileService service;
     JobState state;
     RecordingHost host;
-    CurlDownload downloader{[this] { host.yield(); }};
+    // One connection: the run's requests one after the other, in the order the tests pin.
+    CurlDownload downloader{[this] { host.yield(); }, DownloadLimits{}, 1};
 
     // Pictures the tests can tell apart from any tile.
     static QImage plain(QColor color) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+#include "core/platform/url_download.h"
+
+namespace ts {
+
+// The transfers of one download run. The tile step in work downloads through it as through the
+// downloader itself; besides, tiles after it are requested ahead into side files (the tile's name
+// and ".ahead"), and the first download of such a tile waits for that answer in place of a
+// request of its own. Only then does the answer take the tile's name, so the visiting step is the
+// one that judges it. It also keeps the last failure text of any transfer.
+class RunDownload : public UrlDownload {
+public:
+    explicit RunDownload(UrlDownload& downloader) : downloader_(downloader) {}
+    ~RunDownload() override { abandonAll(); }
+    RunDownload(const RunDownload&) = delete;
+    RunDownload& operator=(const RunDownload&) = delete;
+
+    DownloadResult download(const QString& address, const QString& file) override;
+    int connections() const override { return downloader_.connections(); }
+    // Drops every answer requested ahead, in flight or arrived; their side files go.
+    void abandonAll() override;
+
+    // Requests the tile of `file`, visited at `step`, ahead; false when that cannot start.
+    bool requestAhead(const QString& address, const QString& file, std::size_t step);
+    bool requested(const QString& file) const;
+    std::size_t ahead() const { return ahead_.size(); }
+    // Drops what was requested for the steps before `step`: they did not take it.
+    void dropBefore(std::size_t step);
+    // How often everything ahead was dropped.
+    int drops() const { return drops_; }
+
+    const QString& lastFailure() const { return lastFailure_; }
+
+    static QString sideName(const QString& file) { return file + QStringLiteral(".ahead"); }
+
+private:
+    struct Ahead {
+        QString file;
+        QString address;
+        std::size_t step;
+    };
+
+    DownloadResult noted(DownloadResult result);
+
+    UrlDownload& downloader_;
+    std::vector<Ahead> ahead_;
+    int drops_ = 0;
+    QString lastFailure_;
+};
+
+}  // namespace ts
