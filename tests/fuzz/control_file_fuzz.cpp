@@ -1,20 +1,19 @@
 // The compiler stand-in's control-file reader and the check of the keys it needs.
-#include <QByteArray>
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "compile_error.h"
 #include "compile_job.h"
 #include "control_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QString error;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string error;
     const auto file = resample::ControlFile::parse(text, error);
     if (!file) {
-        if (error.isEmpty()) std::abort();  // a refusal says why
+        if (error.empty()) std::abort();  // a refusal says why
         return 0;
     }
     try {

@@ -126,7 +126,7 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
         service.answer(c.missing.zoom, c.missing.x, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom, c.missing.x + 2, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom - 1, (c.missing.x + 2) / 2, c.missing.y / 2, {"notfound"});
-        ASSERT_EQ(downloadrun(state, host, downloader), RunEnd::complete);
+        ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
         EXPECT_EQ(readFilled(state.tilesdir), Tiles{c.missing});
         EXPECT_TRUE(QFile::exists(cached(c.missing.zoom, c.missing.x, c.missing.y)));
         EXPECT_FALSE(QFile::exists(cached(c.missing.zoom, c.missing.x + 2, c.missing.y)));
