@@ -167,6 +167,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         countLeft(state, host);
     }
 
+    bool incomplete = false;  // a download run ended with tiles missing from the cache
     for (const QString& step : options.steps) {
         if (step == "count") {
             std::printf("%d\n", state.tilesleft);
@@ -204,12 +205,14 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             // The cause has been reported as a message.
             if (run.end == RunEnd::cacheFailed) return exitRunFailed;
+            // Later steps still run (the build paints missing tiles white, the overview shows
+            // them); the exit status tells that the area is not complete.
             if (!run.whole()) {
                 std::fprintf(stderr,
                              "Download incomplete: %d tiles are not in the tile cache. Run \"download\" again to "
                              "fetch them.\n",
                              run.missing);
-                return exitRunFailed;
+                incomplete = true;
             }
         } else if (step == "overview") {
             if (const int status = overviewStep(state, host); status != exitOk) return status;
@@ -223,7 +226,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             if (!buildrun(state, host, runner, blockBar())) return exitRunFailed;
         }
     }
-    return exitOk;
+    return incomplete ? exitRunFailed : exitOk;
 }
 
 }  // namespace ts

@@ -36,8 +36,9 @@ TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
     service.answer(15, bx, by, {"notfound"});
     service.answer(14, bx / 2, by / 2, {"notfound"});
 
+    // One tile stays missing: the run fails, and the overview after it still shows the gaps.
     ProgramRun run = runCli(dir, {kml, "download", "overview"});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(recordLines(dir), QStringList{"15_17426_11363"});
     const QString picture = dir.file("Gaps_overview.png");
     EXPECT_TRUE(run.out.contains(
@@ -57,7 +58,7 @@ TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
     service.answer(15, bx, by, {"notfound"});
     service.answer(14, bx / 2, by / 2, {"notfound"});
     run = runCli(dir, {kml, "download"});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_EQ(service.requestedTiles(), (QStringList{"15/17429/11365", "14/8714/5682"}));
 
     // The service recovers: the filled tile is asked for again and comes whole.

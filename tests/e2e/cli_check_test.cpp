@@ -159,7 +159,7 @@ TEST_F(CliCheck, EnterAfterTheCookiesAreExportedContinuesFromTheRefusedTile) {
     QFile empty(browser.jar);
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));  // the file the user will export to
     empty.close();
-    TerminalRun cli(dir, oneBlock + QStringList{"--cookies", browser.jar, "download"});
+    TerminalRun cli(dir, oneBlock + QStringList{"--connections", "1", "--cookies", browser.jar, "download"});
     const QString prompt = cli.waitFor("Press Enter");
     ASSERT_TRUE(prompt.contains("Press Enter to continue the download")) << prompt.toStdString();
     EXPECT_TRUE(prompt.contains(browser.jar)) << prompt.toStdString();
@@ -185,7 +185,7 @@ TEST_F(CliCheck, EnterAfterTheCookiesAreExportedContinuesFromTheRefusedTile) {
 
 TEST_F(CliCheck, TheEndOfInputAtThePromptEndsTheRunWithoutAnotherRequest) {
     service.behave({.guardAfter = 10});
-    TerminalRun cli(dir, oneBlock + QStringList{"download"});
+    TerminalRun cli(dir, oneBlock + QStringList{"--connections", "1", "download"});
     const QString prompt = cli.waitFor("Press Enter");
     // Without --cookies the prompt names the session file.
     EXPECT_TRUE(prompt.contains("into the session file\n     " + dir.file("cookies.txt"))) << prompt.toStdString();

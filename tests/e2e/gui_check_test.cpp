@@ -30,7 +30,7 @@ QString cookieOf(const QString& header, const QString& name) {
 }
 
 TEST(GuiCheck, ACheckAnsweredInTheVerificationWindowUnblocksTheDownload) {
-    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nCOMPRESSION=85\r\nBORDER=0"};
+    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nCOMPRESSION=85\r\nBORDER=0\r\nCONNECTIONS=1"};
     FakeTileService service;
     ASSERT_TRUE(service.started());
     service.behave({.guardAfter = 10});

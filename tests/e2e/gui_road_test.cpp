@@ -47,7 +47,7 @@ protected:
         return on;
     }
 
-    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nCOMPRESSION=85\r\nBORDER=1"};
+    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nCOMPRESSION=85\r\nBORDER=1\r\nCONNECTIONS=1"};
     test::FakeTileService service;
     QTemporaryDir kmlDir;
     QString kml = test::writeKml(kmlDir.path(), "Isar", 11.43, 48.22, 11.44, 48.21);

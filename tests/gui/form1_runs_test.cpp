@@ -48,7 +48,7 @@ protected:
     int cachedTiles() const { return QDir(dir.file("TilesCache")).entryList({"*.jpg"}, QDir::Files).size(); }
     void clickBackground() { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
-    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0"};
+    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0\r\nCONNECTIONS=1"};
     test::FakeTileService service;
     QString kml;
     std::unique_ptr<Form1> form;

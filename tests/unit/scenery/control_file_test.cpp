@@ -42,7 +42,8 @@ TEST(ControlFiles, LineByLine) {
          [](BuildSetup& b, const BuildBlock& block) {
              b.host.maskChecked = true;
              b.state.deltalatpixel = 2;
-             writeblockinf(b.state, b.host, b.runner, block, BlockGeometry{{11.5, 48}, 4096, 0.0001, -0.0001});
+             writeblockinf(b.state, b.host, b.runner, block,
+                           BlockGeometry{{.lat = 48, .lon = 11.5}, 4096, 0.0001, -0.0001});
          }},
         {"border_corner.inf",  // an edge-ring corner block: no shift even with deltalatpixel
          {13, 4465, 2837, 60, 1},

@@ -318,7 +318,7 @@ TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
     QStringList files = fileNames(firstVisits(steps()));
     files.removeAll("14_8711_5679.jpg");
     files.removeAll("13_4355_2838.jpg");
-    EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files, QDir::Name), files);
+    EXPECT_EQ(QDir(state.tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name), files);
     EXPECT_EQ(run.missing, 2);
     EXPECT_EQ(run.filled, 1);
     EXPECT_EQ(run.fetched, files.size() - 1);
