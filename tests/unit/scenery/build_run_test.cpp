@@ -23,7 +23,7 @@ QStringList sections(const QStringList& lines) {
     return found;
 }
 
-TEST(BuildRun, TwoBlocksSideBySide) {
+TEST(BuildRun, TwoBlocksSideBySideWriteTheWorkedBatchFileAndEveryFile) {
     BuildSetup b;
     b.setArea(17872, 11360, 2, 1);
     b.putTile(15, 17872, 11360);
@@ -135,7 +135,7 @@ TEST(BuildRun, CachedBlockKeepsItsCopyLineAndItsNumber) {
                                                                  "enlarge 15_000002.bmp", "adjust 15_000002.bmp"}));
 }
 
-TEST(BuildRun, HighQualityMode) {
+TEST(BuildRun, HighQualityModeBuildsZoom16BlocksWithoutEnlarging) {
     BuildSetup b;
     b.host.qualityChecked = true;
     b.setArea(17872, 11360, 2, 1);
@@ -153,7 +153,7 @@ TEST(BuildRun, HighQualityMode) {
     EXPECT_EQ(b.lines("temp/16_000001.inf").value(10), "Nrows = 4096");
 }
 
-TEST(BuildRun, BorderOne) {
+TEST(BuildRun, BorderOneWritesTheWholeBatchFileAndMasksTheEdgeRing) {
     BuildSetup b;
     b.setArea(17872, 11360, 1, 1);
     b.state.border = 1;
@@ -187,7 +187,7 @@ TEST(BuildRun, BorderOne) {
     EXPECT_FALSE(b.exists("temp/13_000061.inf"));
 }
 
-TEST(BuildRun, BorderTwoRings) {
+TEST(BuildRun, BorderTwoAddsARingOfSectionsAndBlocks) {
     BuildSetup b;
     b.setArea(17872, 11360, 2, 1);
     b.state.border = 2;

@@ -32,7 +32,7 @@ void ordinary(BuildSetup& b, const BuildBlock& block) {
     writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
 }
 
-TEST(ControlFiles, LineByLine) {
+TEST(ControlFiles, EachKindMatchesItsExpectedFileLineByLine) {
     const ControlCase cases[] = {
         {"block_single.inf", {15, 17872, 11360, 3, 0}, ordinary},
         {"block_west.inf", {15, 16000, 10880, 0, 0}, ordinary},    // west of Greenwich: one space, then "-"
