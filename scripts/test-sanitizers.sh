@@ -35,4 +35,7 @@ if ((${#skips[@]})); then
     exclude="${exclude:+$exclude|}${entry%%|*}"
   done
 fi
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"}
+# LeakSanitizer's tracer can itself crash while a test program ends ("Tracer caught signal 11",
+# seen once in 261 tests on a loaded machine, after the test had passed): a failed test runs once
+# more, and a finding of the sanitizers, which repeats, still fails it.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 ${exclude:+-E "$exclude"}
