@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error != std::errc()) std::abort();
     const double back = text[0] == '-' ? -magnitude : magnitude;
     if (value == 0 ? back != 0 : std::signbit(back) != std::signbit(value)) std::abort();
-    if (std::isfinite(value) && std::fabs(back - value) > std::fabs(value) * 5.000001e-15) std::abort();
+    // Within half a unit of the 15th digit, plus the spacing of doubles where the text lands: the
+    // text of an exact tie such as -1000441342.140625 reads back as the double nearest to it.
+    const double spacing = std::fabs(std::nextafter(back, 0.0) - back);
+    if (std::isfinite(value) && std::fabs(back - value) > std::fabs(value) * 5.000001e-15 + 2 * spacing) std::abort();
     if (ts::numberText(back).toLatin1() != text) std::abort();
     return 0;
 }
