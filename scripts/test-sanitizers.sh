@@ -2,7 +2,8 @@
 # Builds the project with clang under AddressSanitizer and UndefinedBehaviorSanitizer, with the
 # libFuzzer targets, into its own build directory (build-sanitize, or $SANITIZE_BUILD_DIR), and runs
 # the test suite there. Benchmarks are not built. Needs clang and libclang-rt-14-dev (scripts/test.sh
-# installs them).
+# installs them). Warnings are errors in the main build (scripts/test.sh); here they are only shown,
+# unless TS_SANITIZE_WERROR=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${SANITIZE_BUILD_DIR:-build-sanitize}"
@@ -10,7 +11,7 @@ jobs="${JOBS:-$(nproc)}"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTS_SANITIZE=ON -DTS_BUILD_FUZZ=ON -DTS_BUILD_BENCH=OFF -DTS_WERROR="${TS_WERROR:-OFF}"
+  -DTS_SANITIZE=ON -DTS_BUILD_FUZZ=ON -DTS_BUILD_BENCH=OFF -DTS_WERROR="${TS_SANITIZE_WERROR:-OFF}"
 cmake --build "$build" -j"$jobs"
 
 # Qt's and the system's libraries are not built with the sanitizers; what they keep until the end
