@@ -11,17 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   python3 xvfb xauth clang-format
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing.sh "${packages[@]}"
 
 build="${BUILD_DIR:-build}"
 # CMAKE_ARGS: further settings, e.g. -DTS_WERROR=ON (scripts/test.sh).

@@ -10,17 +10,7 @@ cd "$(dirname "$0")/.."
 # The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
 # clang-format (scripts/setup.sh installs the rest).
 packages=(clang libclang-rt-14-dev clang-format)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing.sh "${packages[@]}"
 
 export TS_WERROR="${TS_WERROR:-ON}"
 CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
