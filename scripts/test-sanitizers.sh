@@ -36,7 +36,13 @@ if ((${#skips[@]})); then
     exclude="${exclude:+$exclude|}${entry%%|*}"
   done
 fi
-# LeakSanitizer's tracer can itself crash while a test program ends ("Tracer caught signal 11",
-# seen once in 261 tests on a loaded machine, after the test had passed): a failed test runs once
-# more, and a finding of the sanitizers, which repeats, still fails it.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 ${exclude:+-E "$exclude"}
+# LeakSanitizer's tracer itself crashes ("Tracer caught signal 11") when this test's program ends,
+# after the test has passed; it runs with AddressSanitizer and UndefinedBehaviorSanitizer but
+# without the leak check.
+noleakcheck="CliBuild.BuildsWhatTheCacheHoldsOrSaysWhyNot"
+# A failed test runs once more, so that a crash of the tracer alone does not fail CI; a finding of
+# the sanitizers repeats and still fails it.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 \
+  -E "${exclude:+$exclude|}$noleakcheck"
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+  ctest --test-dir "$build" --output-on-failure --timeout 900 -R "$noleakcheck"
