@@ -65,7 +65,9 @@ TEST(CliGaps, AFilledTileIsRecordedShownAndFetchedAgainOnceTheServiceRecovers) {
     service.reset();
     run = runCli(dir, {kml, "--refetch-filled", "download"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(service.requestedTiles(), (QStringList{"15/17426/11363", "15/17429/11365"}));
+    QStringList requested = service.requestedTiles();  // two transfers may be in flight at once
+    requested.sort();
+    EXPECT_EQ(requested, (QStringList{"15/17426/11363", "15/17429/11365"}));
     EXPECT_EQ(dir.read("TilesCache/15_17426_11363.jpg"), service.tileJpeg(15, ax, ay));
     EXPECT_TRUE(recordLines(dir).isEmpty());
     EXPECT_TRUE(run.out.contains("Filled tiles to fetch again: 1\n")) << run.out.toStdString();

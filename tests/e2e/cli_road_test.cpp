@@ -123,7 +123,11 @@ TEST(CliRoad, HighQualityModeWithoutABorder) {
     ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.size(), 256);
-    EXPECT_TRUE(requested.first().startsWith("16/34848/22720"));
+    // Zoom-16 tiles from the block's corner on (several transfers in flight: in any order).
+    QStringList sorted = requested;
+    sorted.sort();
+    EXPECT_TRUE(sorted.first().startsWith("16/34848/22720")) << sorted.first().toStdString();
+    EXPECT_TRUE(sorted.last().startsWith("16/")) << sorted.last().toStdString();
 
     ASSERT_EQ(test::runBatch(road.dir, "Hq").exitCode, 0);
     EXPECT_EQ(filesIn(road.dir.file("Hq/Scenery")), QStringList{"16_34848_22720.bgl"});
