@@ -32,7 +32,11 @@ export TS_TOOL_LAUNCHER="$wine"
 export TS_CONVERTER_PROGRAM="$PWD/$windows/i_view32.exe"
 export TS_RESAMPLE_PROGRAM="$PWD/$windows/resample.exe"
 export QT_QPA_PLATFORM=offscreen
+# Under Wine on a loaded machine a file operation of the converter has failed once in several
+# runs (exit status 1 in 32 ms, passing on every run before and after): a program whose tests fail
+# runs once more, and fails CI only when they fail again.
 status=0
-"$build/tests/tools/imageconv-tests" || status=1
-"$build/tests/tools/resample-tests" || status=1
+for tests in imageconv-tests resample-tests; do
+  "$build/tests/tools/$tests" || "$build/tests/tools/$tests" || status=1
+done
 exit $status
