@@ -25,6 +25,12 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 export WINEPREFIX="${WINEPREFIX:-$PWD/$windows/wineprefix}"
 export WINEDEBUG=-all
+# One wineserver for the whole run: by default it ends a few seconds after its last program, and a
+# program starting just then loses its connection ("wine client error: recvmsg: Connection reset").
+server=/usr/lib/wine/wineserver64
+[ -x "$server" ] || server="$(command -v wineserver64 || command -v wineserver)"
+"$server" -p
+trap '"$server" -k || true' EXIT
 # The first start of a fresh prefix sets it up; do it once, before the timed tests.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 
@@ -32,9 +38,8 @@ export TS_TOOL_LAUNCHER="$wine"
 export TS_CONVERTER_PROGRAM="$PWD/$windows/i_view32.exe"
 export TS_RESAMPLE_PROGRAM="$PWD/$windows/resample.exe"
 export QT_QPA_PLATFORM=offscreen
-# Under Wine on a loaded machine a file operation of the converter has failed once in several
-# runs (exit status 1 in 32 ms, passing on every run before and after): a program whose tests fail
-# runs once more, and fails CI only when they fail again.
+# A program whose tests fail runs once more and fails CI only when they fail again: under Wine on a
+# loaded machine a converter run has failed once in several runs (exit status 1 within 32 ms).
 status=0
 for tests in imageconv-tests resample-tests; do
   "$build/tests/tools/$tests" || "$build/tests/tools/$tests" || status=1
