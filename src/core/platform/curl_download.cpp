@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/platform/curl_cookies.h"
+#include "core/platform/native_path.h"
 #include "core/platform/web_session.h"
 
 namespace ts {
@@ -17,14 +18,6 @@ namespace {
 
 // How often a running transfer lets the window handle its events.
 constexpr int yieldMilliseconds = 25;
-
-std::filesystem::path nativePath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 // Gives the finished temporary file the target's name, replacing an older file at once. Unlike a
 // save file it does not force the data to the disk first: a tile is cheap to fetch again, and

@@ -6,19 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/platform/native_path.h"
+
 namespace ts {
 
 namespace {
 
 std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
-
-std::filesystem::path nativePath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 // Written whole beside the file, created readable and writable by the user alone before anything
 // is in it, then moved over the old file: a reader never sees half a file, nobody else any of it.

@@ -9,6 +9,7 @@
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
 #include "core/platform/file_exists.h"
+#include "core/platform/native_path.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/build_block.h"
@@ -30,7 +31,7 @@ struct BuildInputs {
 
 void createDirectory(const QString& path) {
     std::error_code error;
-    std::filesystem::create_directory(std::filesystem::path(path.toStdU16String()), error);
+    std::filesystem::create_directory(nativePath(path), error);
     if (error) {
         throw BuildFailure{
             QStringLiteral("Cannot create the directory %1: %2").arg(path, QString::fromStdString(error.message()))};

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/app/paths.h"
+#include "core/platform/native_path.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/control_lines.h"
 #include "core/scenery/converter_commands.h"
@@ -40,8 +41,7 @@ void copyGeneralMask(const Paths& paths, const QString& target) {
         throw BuildFailure{QStringLiteral("Cannot copy the mask %1 to %2: %3").arg(source, target, mask.errorString())};
     }
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(scratch.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), error);
+    std::filesystem::rename(nativePath(scratch), nativePath(target), error);
     if (error) {
         QFile::remove(scratch);
         throw BuildFailure{

@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/platform/native_path.h"
+
 namespace ts {
 
 namespace {
 
 bool rename(const QString& from, const QString& to) {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            error);
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
     return !error;
 }
 
