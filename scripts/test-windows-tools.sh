@@ -29,7 +29,8 @@ export WINEDEBUG=-all
 # program starting just then loses its connection ("wine client error: recvmsg: Connection reset").
 server=/usr/lib/wine/wineserver64
 [ -x "$server" ] || server="$(command -v wineserver64 || command -v wineserver)"
-"$server" -p
+mkdir -p "$WINEPREFIX"
+"$server" -p || true
 trap '"$server" -k || true' EXIT
 # The first start of a fresh prefix sets it up; do it once, before the timed tests.
 "$wine" cmd /c exit >/dev/null 2>&1 || true
