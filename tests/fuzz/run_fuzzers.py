@@ -6,7 +6,9 @@ second and findings.
   run_fuzzers.py --fuzz-dir BUILD/fuzz --runs 1000000   each target for that many executions
 
 New inputs that the fuzzer finds go to a temporary corpus, never into the repository; a finding
-(crash, undefined behaviour, leak, timeout) is saved under --artifacts and makes the exit status 1.
+(crash, undefined behaviour, leak, timeout) is saved under --artifacts (a new temporary directory
+unless given) and makes the exit status 1. Only what this run finds counts: files already under
+--artifacts, from an earlier run, are left alone.
 """
 
 import argparse
@@ -36,6 +38,7 @@ def run(fuzz_dir, name, limit, artifacts):
     work = tempfile.mkdtemp(prefix="fuzz-" + name + "-")
     found = os.path.join(artifacts, name) + os.sep
     os.makedirs(found, exist_ok=True)
+    earlier = set(os.listdir(found))
     command = [os.path.join(fuzz_dir, "fuzz-" + name), work, os.path.join(CORPUS, name),
                "-artifact_prefix=" + found, "-print_final_stats=1", "-timeout=10", "-rss_limit_mb=2048",
                "-max_len=65536"] + limit
@@ -49,12 +52,15 @@ def run(fuzz_dir, name, limit, artifacts):
     shutil.rmtree(work, ignore_errors=True)
     stats = dict(re.findall(r"^stat::(\w+):\s*(\d+)", result.stdout, re.M))
     runs = int(stats.get("number_of_executed_units", 0))
-    findings = [f for f in os.listdir(found)]
+    findings = sorted(set(os.listdir(found)) - earlier)
     if result.returncode != 0 and not findings:
         findings = ["exit status %d" % result.returncode]
     if findings:
-        print(result.stdout[-6000:])
-    if not findings:
+        # The report starts at the sanitizer's or libFuzzer's first error line; the lines before it
+        # only list the inputs that grew the corpus.
+        report = re.search(r"^.*(ERROR|runtime error).*$", result.stdout, re.M)
+        print(result.stdout[report.start():][:12000] if report else result.stdout[-6000:])
+    if not findings and not earlier:
         os.rmdir(found)
     return runs, runs / seconds if seconds > 0 else 0.0, seconds, findings
 
@@ -65,11 +71,13 @@ def main():
     limit = parser.add_mutually_exclusive_group(required=True)
     limit.add_argument("--seconds", type=float, help="time for all targets together")
     limit.add_argument("--runs", type=int, help="executions of each target")
-    parser.add_argument("--artifacts", default=os.path.join(tempfile.gettempdir(), "tilescenery-fuzz-findings"))
+    parser.add_argument("--artifacts", help="where findings are saved (default: a new temporary directory)")
     parser.add_argument("only", nargs="*", help="the targets to run (default: all)")
     args = parser.parse_args()
 
     names = targets(args.fuzz_dir, args.only)
+    if args.artifacts is None:
+        args.artifacts = tempfile.mkdtemp(prefix="tilescenery-fuzz-findings-")
     if args.seconds is not None:
         each = max(1, int(args.seconds / len(names)))
         limit = ["-max_total_time=%d" % each]
@@ -84,6 +92,8 @@ def main():
         shown = ", ".join(os.path.join(args.artifacts, name, f) if not f.startswith("exit") else f
                           for f in findings) or "none"
         print("%-20s %12d %12.0f %9.1f  %s" % (name, runs, rate, seconds, shown), flush=True)
+    if not os.listdir(args.artifacts):
+        os.rmdir(args.artifacts)
     return 1 if failed else 0
 
 
