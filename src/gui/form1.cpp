@@ -162,7 +162,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         // disabled control, which would swallow it.
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* press = static_cast<QMouseEvent*>(event);
-            if (isBackground(press->position().toPoint())) backgroundPressed(state_, *this);
+            const QPoint at = press->position().toPoint();
+            // A right press on the preview opens its menu; it is no press on the background.
+            const bool opensMenu = press->button() == Qt::RightButton && childAt(at) == ui.Picture1;
+            if (!opensMenu && isBackground(at)) backgroundPressed(state_, *this);
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/overview.h"
@@ -89,6 +90,27 @@ TEST_F(PreviewMenuTest, ItsEntriesAreEnabledExactlyWhenTheDownloadCommandIs) {
     EXPECT_EQ(entries(), std::pair(false, false));  // after a complete run
     importArea();
     EXPECT_EQ(entries(), std::pair(true, true));
+}
+
+TEST_F(PreviewMenuTest, ARightPressOnThePreviewDuringARunOpensTheMenuWithoutCancelling) {
+    // The preview is a disabled control: a left press on it is a press on the background.
+    std::vector<std::pair<Qt::MouseButton, bool>> stillRunning;
+    bool menuShown = false;
+    importArea();
+    QTimer::singleShot(0, form.get(), [&] {
+        const QPoint at = ui().Picture1->mapTo(form.get(), QPoint(20, 20));
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+            QTest::mouseClick(form->windowHandle(), button, {}, at);
+            stillRunning.emplace_back(button, form->state().running);
+            if (button == Qt::RightButton) menuShown = menu().menu().isVisible();
+            menu().menu().hide();
+        }
+    });
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(stillRunning,
+              (std::vector<std::pair<Qt::MouseButton, bool>>{{Qt::RightButton, true}, {Qt::LeftButton, false}}));
+    EXPECT_TRUE(menuShown);
+    EXPECT_FALSE(ui().Createbmp->isEnabled());  // the left press cancelled the run
 }
 
 TEST_F(PreviewMenuTest, ShowOverviewOpensTheAreasPictureInAWindowThatFitsTheScreen) {
