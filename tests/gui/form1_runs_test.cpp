@@ -7,11 +7,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "fake_tile_service.h"
 #include "gui/form1.h"
 #include "gui/form3.h"
 #include "message_answer.h"
-#include "program_dir.h"
+#include "one_block_window.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -19,42 +18,19 @@ namespace {
 
 // The main window driving the real download run over libcurl against the fake tile service, and
 // the real build run with the shipped converter, on a one-block area of 64 tiles.
-class Form1Runs : public ::testing::Test {
+class Form1Runs : public test::OneBlockWindow {
 protected:
-    Form1Runs() {
-        WindowServices services;
-        services.opendialog = [this](QWidget*) { return kml; };
-        services.beep = [this](int hertz, int milliseconds) { beeps.push_back({hertz, milliseconds}); };
-        services.pause = [this](int) {
-            if (duringNotice) duringNotice();
-        };
-        services.endProgram = [this] { ++ended; };
-        form = std::make_unique<Form1>(std::move(services));
-    }
+    Form1Runs() : OneBlockWindow("SERVICE=google.com VERSION=v=55\r\nBORDER=0\r\nCONNECTIONS=1") {}
 
     void SetUp() override {
-        ASSERT_TRUE(service.started());
-        kml = dir.file("Isar corner.kml");
-        dir.write("Isar corner.kml", "<kml><Point><coordinates>11.43,48.2,0</coordinates></Point></kml>");
-        ASSERT_TRUE(form->load(dir.path()));
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        QTest::mouseClick(ui().google, Qt::LeftButton);
+        OneBlockWindow::SetUp();
+        if (HasFatalFailure()) return;
+        importArea();
         ASSERT_EQ(ui().Text7->text(), " 64");
     }
 
-    const Form1Controls& ui() const { return form->controls(); }
     int cachedTiles() const { return QDir(dir.file("TilesCache")).entryList({"*.jpg"}, QDir::Files).size(); }
     void clickBackground() { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10)); }
-
-    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0\r\nCONNECTIONS=1"};
-    test::FakeTileService service;
-    QString kml;
-    std::unique_ptr<Form1> form;
-    std::vector<std::pair<int, int>> beeps;
-    std::function<void()> duringNotice;
-    int ended = 0;
 };
 
 TEST_F(Form1Runs, ARecountDuringTheDownloadShowsButNeverReachesTheRun) {

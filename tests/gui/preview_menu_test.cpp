@@ -9,12 +9,11 @@
 
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/overview.h"
-#include "fake_tile_service.h"
 #include "gui/form1.h"
 #include "gui/overview_window.h"
 #include "gui/preview_menu.h"
 #include "message_answer.h"
-#include "program_dir.h"
+#include "one_block_window.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -22,32 +21,11 @@ namespace {
 
 // The context menu of the preview over a one-block area (64 tiles, 17424..17431 by
 // 11360..11367) downloaded from the fake tile service.
-class PreviewMenuTest : public ::testing::Test {
+class PreviewMenuTest : public test::OneBlockWindow {
 protected:
-    PreviewMenuTest() {
-        WindowServices services;
-        services.opendialog = [this](QWidget*) { return kml; };
-        services.beep = [](int, int) {};
-        services.pause = [this](int) {
-            if (duringNotice) duringNotice();
-        };
-        services.endProgram = [] {};
-        form = std::make_unique<Form1>(std::move(services));
-    }
+    PreviewMenuTest() : OneBlockWindow("SERVICE=google.com VERSION=v=55\r\nBORDER=0") {}
 
-    void SetUp() override {
-        ASSERT_TRUE(service.started());
-        kml = dir.file("Isar corner.kml");
-        dir.write("Isar corner.kml", "<kml><Point><coordinates>11.43,48.2,0</coordinates></Point></kml>");
-        ASSERT_TRUE(form->load(dir.path()));
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    const Form1Controls& ui() const { return form->controls(); }
     PreviewMenu& menu() const { return form->previewMenu(); }
-    void importArea() { QTest::mouseClick(ui().google, Qt::LeftButton); }
 
     // Opens the menu as a right click on the preview does; true when it shows.
     bool openMenu() {
@@ -65,12 +43,6 @@ protected:
         QCoreApplication::processEvents();  // the entry runs once the menu has closed
     }
     std::set<Tile> recorded() const { return readFilled(dir.file("TilesCache/")); }
-
-    test::ProgramDir dir{"SERVICE=google.com VERSION=v=55\r\nBORDER=0"};
-    test::FakeTileService service;
-    QString kml;
-    std::unique_ptr<Form1> form;
-    std::function<void()> duringNotice;
 };
 
 TEST_F(PreviewMenuTest, ItsEntriesAreEnabledExactlyWhenTheDownloadCommandIs) {
