@@ -52,9 +52,10 @@ done
 # in the Windows form (the build's own run with the batch file in OEM 850 and the control files in
 # ANSI 1252), laid out below drive_c, and as the same build here. cmd.exe runs the first as a
 # double-click does (cmd.exe /c ""C:\...\NAME.bat" " in the program directory), with the Windows
-# stand-in on the command search path, in a German locale (ANSI 1252, OEM 850, the console's); the
-# tests' batch runner runs the second with the stand-in built here. Their BGL caches and scenery
-# folders must be the same, file for file and byte for byte.
+# stand-in on the command search path, in a German locale (ANSI 1252; OEM 850, the console's code
+# page, in which Wine's cmd.exe reads batch files); the tests' batch runner runs the second with
+# the stand-in built here. Their BGL caches and scenery folders must be the same, file for file and
+# byte for byte.
 # cmd.exe's output goes to a file, never a pipe: Wine's background services keep a pipe open after
 # cmd.exe ends.
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -static -o "$windows/double_click.exe" \
@@ -72,8 +73,7 @@ drive_c="$WINEPREFIX/drive_c"
 mkdir -p "$drive_c/Program Files/SDK Terrain"
 cp "$windows/resample.exe" "$drive_c/Program Files/SDK Terrain/resample.exe"
 cases="$PWD/$windows/wine-cases"
-# Wine's cmd.exe reads a batch file in the OEM code page; Wine takes it from the locale and
-# records it in the registry.
+# Wine takes the OEM code page from the locale and records it in the registry.
 in_wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP >"$cases.oemcp.txt" 2>&1 || true
 if ! grep -aq 'OEMCP.*850' "$cases.oemcp.txt"; then
   echo "Wine's OEM code page is not 850:" && cat "$cases.oemcp.txt"
@@ -104,7 +104,9 @@ for case in two_blocks border1 special_characters; do
   dir="$cases/$case"
   mapfile -t info <"$dir/case.txt"
   twin="$dir/linux/${info[3]}"
-  python3 tests/support/batch_runner.py --resample "$build/dist/bin/resample" "$twin" "$twin/${info[1]}.bat"
+  if ! python3 tests/support/batch_runner.py --resample "$build/dist/bin/resample" "$twin" "$twin/${info[1]}.bat"; then
+    echo "$case: the batch runner failed" && status=1 && continue
+  fi
   copies=$(grep -c '^copy ' "$twin/${info[1]}.bat")
   built=$(find "$twin/${info[1]}/Scenery" -name '*.bgl' | wc -l)
   if [ "$copies" -eq 0 ] || [ "$built" -ne "$copies" ]; then
