@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Runs a build's batch file as the command interpreter would, on any platform.
 
-usage: batch_runner.py [--resample PROGRAM] PROGRAM_DIR BATCH_FILE
+usage: batch_runner.py [--resample PROGRAM] [--encoding CODEPAGE] PROGRAM_DIR BATCH_FILE
+
+The file is read in the code page the build wrote it in, as cmd.exe reads it in the console's (OEM)
+code page: --encoding names it (a Python codec: cp850 for a batch file of a Western European
+Windows; utf-8, the default, for one written here). Bytes that code page does not hold are an
+error (exit status 2), never a guess.
 
 The working directory starts at PROGRAM_DIR. Understood lines, as the build writes them:
   (blank)                 nothing
@@ -42,13 +47,6 @@ def quoted_arguments(rest):
     if QUOTED.sub("", rest).strip():
         return None
     return arguments
-
-
-def decode(data):
-    try:
-        return data.decode("utf-8")
-    except UnicodeDecodeError:
-        return data.decode("latin-1")
 
 
 def expand_percent(line, environ):
@@ -182,6 +180,7 @@ class Runner:
 def main():
     parser = argparse.ArgumentParser(description="Runs a build's batch file.")
     parser.add_argument("--resample", help="the scenery compiler (default: PROGRAM_DIR/bin/resample)")
+    parser.add_argument("--encoding", default="utf-8", help="the batch file's code page (default: utf-8)")
     parser.add_argument("program_dir")
     parser.add_argument("batch_file")
     options = parser.parse_args()
@@ -189,7 +188,12 @@ def main():
     compiler = os.path.abspath(options.resample or os.path.join(options.program_dir, "bin", "resample"))
     runner = Runner(options.program_dir, compiler)
     with open(options.batch_file, "rb") as batch:
-        lines = re.split(r"\r?\n", decode(batch.read()))
+        data = batch.read()
+    try:
+        lines = re.split(r"\r?\n", data.decode(options.encoding))
+    except (UnicodeDecodeError, LookupError) as error:
+        print(f"{options.batch_file}: not a batch file in {options.encoding}: {error}", file=sys.stderr)
+        return 2
     for number, line in enumerate(lines, start=1):
         commands = split_commands(expand_percent(line, os.environ))
         if commands is None or not all(runner.run_line(number, command) for command in commands):

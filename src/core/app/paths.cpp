@@ -1,6 +1,7 @@
 #include "core/app/paths.h"
 
 #include <QDir>
+#include <QStringList>
 #include <algorithm>
 
 namespace ts {
@@ -36,8 +37,27 @@ QString Paths::overviewFile(const QString& scenename) const {
 
 QString Paths::tileName(int zoom, int x, int y) { return QStringLiteral("%1_%2_%3.jpg").arg(zoom).arg(x).arg(y); }
 
+namespace {
+
+// A name Windows takes for a device, whatever follows its first dot and in any letter case:
+// "NUL.bat" and "nul" name the device, not a file. Blanks before the dot are not part of the name.
+bool deviceName(const QString& scenename) {
+    QString stem = scenename.section(u'.', 0, 0).toUpper();
+    while (stem.endsWith(u' ')) stem.chop(1);
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                     QStringLiteral("NUL")};
+    if (devices.contains(stem)) return true;
+    return stem.size() == 4 && (stem.startsWith(QStringLiteral("COM")) || stem.startsWith(QStringLiteral("LPT"))) &&
+           stem[3] >= u'1' && stem[3] <= u'9';
+}
+
+}  // namespace
+
 bool safeScenename(const QString& scenename) {
     if (std::all_of(scenename.begin(), scenename.end(), [](QChar c) { return c == u'.'; })) return false;
+    // Windows drops a last dot or blank from a file name: "Demo." would write into "Demo".
+    if (scenename.endsWith(u'.') || scenename.endsWith(u' ')) return false;
+    if (deviceName(scenename)) return false;
     static const QString refused = QStringLiteral("\"%/\\:*?<>|");
     return std::none_of(scenename.begin(), scenename.end(),
                         [](QChar c) { return refused.contains(c) || c.category() == QChar::Other_Control; });

@@ -50,8 +50,11 @@ private:
 
 // Whether a scenery name can be part of paths and batch-file lines: refused are an empty name, a
 // name of dots only ("." and ".." leave the program directory), directory separators and the
-// other characters Windows refuses in file names, a double quote, a percent sign and control
-// characters. A name refused here never replaces the previous one, and the build refuses it.
+// other characters Windows refuses in file names, a double quote, a percent sign, control
+// characters, a name ending in a dot or a blank (Windows drops them) and Windows' device names
+// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with or without an extension, in any letter
+// case), on every platform. A name refused here never replaces the previous one, and the build
+// refuses it.
 bool safeScenename(const QString& scenename);
 
 }  // namespace ts

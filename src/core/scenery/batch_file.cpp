@@ -1,15 +1,10 @@
 #include "core/scenery/batch_file.h"
 
-#include <QStringEncoder>
+#include <filesystem>
+#include <system_error>
 
+#include "core/platform/native_path.h"
 #include "core/scenery/build_failure.h"
-
-#if defined(Q_OS_WIN)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace ts {
 
@@ -19,31 +14,11 @@ QString quoted(const QString& path) { return QLatin1Char('"') + batchPath(path) 
 
 }  // namespace
 
-BatchEncoding systemBatchEncoding() {
-#if defined(Q_OS_WIN)
-    return [](const QString& text) -> std::optional<QByteArray> {
-        if (text.isEmpty()) return QByteArray();
-        const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-        const UINT codePage = GetOEMCP();
-        // UTF-8 holds every text, and takes neither the flag nor the lost-character report.
-        if (codePage == CP_UTF8) return text.toUtf8();
-        BOOL lost = FALSE;
-        const int size =
-            WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), nullptr, 0, nullptr, &lost);
-        if (size <= 0 || lost) return std::nullopt;
-        QByteArray bytes(size, Qt::Uninitialized);
-        WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), bytes.data(), size, nullptr,
-                            nullptr);
-        return bytes;
-    };
-#else
-    return [](const QString& text) -> std::optional<QByteArray> {
-        QStringEncoder encode(QStringConverter::System);
-        QByteArray bytes = encode(text);
-        if (encode.hasError()) return std::nullopt;
-        return bytes;
-    };
-#endif
+void checkBatchPath(const CodePage& codePage, const QString& path) {
+    if (!codePage.encode(path)) {
+        throw BuildFailure{
+            QStringLiteral("The batch file's code page (%1) cannot hold the path %2").arg(codePage.name, path)};
+    }
 }
 
 QString batchPath(const QString& path) {
@@ -61,18 +36,32 @@ QString deleteLine(const QString& path) { return QStringLiteral("del ") + quoted
 
 QString resampleLine(const QString& infname) { return QStringLiteral("resample ") + infname; }
 
-BatchFile::BatchFile(const QString& path, BatchEncoding encoding)
-    : file_(path, QStringLiteral("batch file"), TextFile::Encoding::codePage), encoding_(std::move(encoding)) {}
+BatchFile::BatchFile(const QString& path, CodePage codePage)
+    : path_(path),
+      file_(path + QStringLiteral(".part"), QStringLiteral("batch file"), TextFile::Encoding::codePage),
+      codePage_(std::move(codePage)) {}
 
-void BatchFile::checkPath(const QString& path) const {
-    if (!encoding_(path)) {
-        throw BuildFailure{QStringLiteral("The batch file's code page cannot hold the path %1").arg(path)};
+BatchFile::~BatchFile() {
+    if (!closed_) file_.discard();
+}
+
+void BatchFile::close() {
+    file_.close();
+    std::error_code error;
+    std::filesystem::rename(nativePath(file_.path()), nativePath(path_), error);
+    if (error) {
+        throw BuildFailure{
+            QStringLiteral("Cannot replace the batch file %1: %2").arg(path_, QString::fromStdString(error.message()))};
     }
+    closed_ = true;
 }
 
 void BatchFile::line(const QString& text) {
-    const std::optional<QByteArray> bytes = encoding_(text);
-    if (!bytes) throw BuildFailure{QStringLiteral("The batch file's code page cannot hold the line %1").arg(text)};
+    const std::optional<QByteArray> bytes = codePage_.encode(text);
+    if (!bytes) {
+        throw BuildFailure{
+            QStringLiteral("The batch file's code page (%1) cannot hold the line %2").arg(codePage_.name, text)};
+    }
     file_.bytes(*bytes);
 }
 

@@ -56,9 +56,9 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
         // The pixel size is that of the converted bitmap, also when the converter failed.
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
         if (block.borderpass != 0) {
-            writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y));
+            writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y), ctx.form);
         } else {
-            writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry);
+            writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry, ctx.form);
         }
         restoreWhite(bitmap, missing, block.tiles());
     }

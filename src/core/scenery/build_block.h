@@ -12,12 +12,13 @@
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/block_names.h"
 #include "core/scenery/block_progress.h"
+#include "core/scenery/build_form.h"
 
 namespace ts {
 
 // What the blocks of one build run share: the job state (for the settings it holds between
-// commands), the window, the converter runs, the open batch file, the canvas of the current pass
-// and the run's own scenery name.
+// commands), the window, the converter runs, the open batch file, the canvas of the current pass,
+// the run's own scenery name and the form of the files it writes.
 struct BuildContext {
     const JobState& state;
     Host& host;
@@ -27,6 +28,7 @@ struct BuildContext {
     BatchFile& batch;
     BlockCanvas& canvas;
     BlockProgress progress;
+    const BuildForm& form;
     std::int64_t blocksTotal = 0;
     std::int64_t blocksDone = 0;
 };

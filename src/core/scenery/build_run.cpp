@@ -15,6 +15,7 @@
 #include "core/scenery/build_block.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
+#include "core/scenery/control_files.h"
 #include "core/scenery/exclusion_kml.h"
 
 namespace ts {
@@ -80,7 +81,8 @@ void borderpasses(BuildContext& ctx, const BuildInputs& in, std::int32_t blockno
 
 // Preparation from the cache directories to the batch file's first lines; returns the run's
 // inputs. A failure here is reported like one of the run itself.
-BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<BatchFile>& batch) {
+BuildInputs prepare(JobState& s, Host& host, const Paths& paths, const BuildForm& form,
+                    std::optional<BatchFile>& batch) {
     BuildInputs in;
     in.scenename = s.scenename;
     // The name becomes part of paths and batch lines: one that could leave the program directory
@@ -88,6 +90,11 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<B
     if (!safeScenename(in.scenename)) {
         throw BuildFailure{QStringLiteral("The scenery name \"%1\" cannot be used for files").arg(in.scenename)};
     }
+    // So are paths the code pages of the files cannot hold: every path of the batch lines starts
+    // with the scenery folder or the BGL cache.
+    checkBatchPath(form.batch, paths.sceneryDir(in.scenename));
+    checkBatchPath(form.batch, paths.bglCacheDir());
+    checkControlPaths(paths, form.control);
     host.setCommandEnabled(Command::google, false);
     host.setCommandEnabled(Command::Createbmp, false);
     if (!fileexists(paths.tilesDir())) createDirectory(paths.tilesDir());
@@ -100,10 +107,7 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<B
     in.highQuality = host.quality();
     in.border = s.border;
 
-    batch.emplace(paths.batchFile(in.scenename));
-    // Every path of the batch lines starts with one of these.
-    batch->checkPath(paths.sceneryDir(in.scenename));
-    batch->checkPath(paths.bglCacheDir());
+    batch.emplace(paths.batchFile(in.scenename), form.batch);
     batch->changeDirectory();
     const QString base = paths.sceneryBase(in.scenename);
     if (fileexists(base)) {
@@ -136,14 +140,15 @@ void finish(const BuildInputs& in, Host& host, const Paths& paths) {
 
 }  // namespace
 
-bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress) {
-    const Paths paths(state.basedir);
+bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress,
+              const BuildForm& form) {
+    const Paths paths(state.basedir, form.separator);
     std::optional<QString> cause;
     try {
         std::optional<BatchFile> batch;
-        const BuildInputs in = prepare(state, host, paths, batch);
+        const BuildInputs in = prepare(state, host, paths, form, batch);
         BlockCanvas canvas;
-        BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress};
+        BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress, form};
         ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
         const std::int32_t blockno = mainpass(ctx, in);
         if (in.border > 0) borderpasses(ctx, in, blockno);

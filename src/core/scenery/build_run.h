@@ -4,6 +4,7 @@
 #include "core/app/job_state.h"
 #include "core/platform/process_runner.h"
 #include "core/scenery/block_progress.h"
+#include "core/scenery/build_form.h"
 
 namespace ts {
 
@@ -13,7 +14,11 @@ namespace ts {
 // and works on its own values: a recount while the converter runs changes what the window shows,
 // never the run. Returns false when the run failed; the user has then seen the "Break" message,
 // whose second line names the cause. `progress` is told after every block position and when the
-// run ends.
-bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {});
+// run ends. Every refusal (an unsafe scenery name, a path the batch file's or the control files'
+// code page cannot hold) comes before any file is written, and the batch file replaces an older
+// one only when it is complete: a failed run leaves the older one as it was. `form` is the
+// platform's own but in tests.
+bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {},
+              const BuildForm& form = BuildForm{});
 
 }  // namespace ts

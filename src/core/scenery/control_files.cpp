@@ -51,20 +51,42 @@ void copyGeneralMask(const Paths& paths, const QString& target) {
 
 QString destDir(const Paths& paths) { return paths.bglCacheDir().chopped(1); }
 
+// The lines in the control files' code page; a line it cannot hold fails the run, where a lenient
+// encoder would give the compiler another path.
+void writeLines(TextFile& file, const QStringList& lines, const CodePage& codePage) {
+    for (const QString& line : lines) {
+        const std::optional<QByteArray> bytes = codePage.encode(line);
+        if (!bytes) {
+            throw BuildFailure{
+                QStringLiteral("The control files' code page (%1) cannot hold the line %2").arg(codePage.name, line)};
+        }
+        file.bytes(*bytes);
+    }
+}
+
 void writeControlFile(const Paths& paths, const BuildBlock& block, const ControlBlock& control,
-                      const std::function<void()>& betweenHeadAndTail = {}) {
+                      const CodePage& codePage, const std::function<void()>& betweenHeadAndTail = {}) {
     TextFile file(paths.tempFile(block.infname()), QStringLiteral("control file"), TextFile::Encoding::codePage);
-    file.lines(controlHead(control));
+    writeLines(file, controlHead(control), codePage);
     if (betweenHeadAndTail) betweenHeadAndTail();
-    file.lines(controlTail(control));
+    writeLines(file, controlTail(control), codePage);
     file.close();
 }
 
 }  // namespace
 
+void checkControlPaths(const Paths& paths, const CodePage& codePage) {
+    for (const QString& path : {destDir(paths), paths.sourceDir()}) {
+        if (!codePage.encode(path)) {
+            throw BuildFailure{
+                QStringLiteral("The control files' code page (%1) cannot hold the path %2").arg(codePage.name, path)};
+        }
+    }
+}
+
 void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
-                   const BlockGeometry& geometry) {
-    const Paths paths(state.basedir);
+                   const BlockGeometry& geometry, const BuildForm& form) {
+    const Paths paths(state.basedir, form.separator);
     const QString maskName = block.stem() + QStringLiteral(".tif");
     const QString maskCopy = paths.tempFile(maskName);
     copyGeneralMask(paths, maskCopy);
@@ -82,12 +104,13 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
 
     // The control file stays open while the converter adjusts the bitmap; a converter that
     // cannot be started is reported, and the file is completed all the same.
-    writeControlFile(paths, block, control, [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
+    writeControlFile(paths, block, control, form.control,
+                     [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
 }
 
 void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
-                    const QString& maskfile) {
-    const Paths paths(state.basedir);
+                    const QString& maskfile, const BuildForm& form) {
+    const Paths paths(state.basedir, form.separator);
     ControlBlock control;
     control.kind = ControlKind::border;
     control.bmpname = block.bmpname();
@@ -97,7 +120,7 @@ void writeborderinf(const JobState& state, const BuildBlock& block, const BlockG
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
     control.compression = state.compression;
-    writeControlFile(paths, block, control);
+    writeControlFile(paths, block, control, form.control);
 }
 
 }  // namespace ts

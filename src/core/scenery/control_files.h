@@ -7,6 +7,7 @@
 #include "core/geo/block_geometry.h"
 #include "core/platform/process_runner.h"
 #include "core/scenery/block_names.h"
+#include "core/scenery/build_form.h"
 
 namespace ts {
 
@@ -16,12 +17,17 @@ namespace ts {
 // at this moment, a masked one, and has the image converter adjust the bitmap in place.
 // Compression and the shift are the job state's at the call. Failures are thrown as BuildFailure.
 void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
-                   const BlockGeometry& geometry);
+                   const BlockGeometry& geometry, const BuildForm& form = BuildForm{});
 
 // Writes temp/<stem>.inf, the control file of an edge-ring block: the already enlarged bitmap
 // blended with the side mask `maskfile` of the program's source directory. No latitude shift, no
 // mask copy, no converter run. Failures are thrown as BuildFailure.
 void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
-                    const QString& maskfile);
+                    const QString& maskfile, const BuildForm& form = BuildForm{});
+
+// Throws the refusal, a BuildFailure naming the path and the code page, when the control files'
+// code page cannot hold one of the paths they name (the BGL cache, the shipped masks' directory).
+// Every other text of a control file is ASCII.
+void checkControlPaths(const Paths& paths, const CodePage& codePage);
 
 }  // namespace ts

@@ -11,7 +11,7 @@ namespace ts {
 class TextFile {
 public:
     enum class Encoding {
-        codePage,  // the system's single-byte code page: batch and control files
+        codePage,  // batch and control files: their writers encode the lines and write bytes()
         utf8,      // the exclusion file
     };
 
@@ -23,6 +23,8 @@ public:
     void lines(const QStringList& texts);
     // Writes what is buffered and closes; a file that could not be completed is a failure.
     void close();
+    // Closes and removes the file, without a word: for a file given up.
+    void discard() { file_.remove(); }
 
     QString path() const { return file_.fileName(); }
 

@@ -26,7 +26,8 @@ TEST(ScenenameOf, IsTheFileNameWithoutItsKmlEnding) {
 
 TEST(ValidScenename, RefusesUmlautsSharpSAndWhatBreaksPathsOrBatchLines) {
     // Other letters outside plain ASCII, blanks and punctuation pass.
-    for (const char* name : {"Muenchen", "Isar valley", "Genève", "Café", "Łódź", "a.b", "..a", "x&y (2)!^"}) {
+    for (const char* name : {"Muenchen", "Isar valley", "Genève", "Café", "Łódź", "a.b", "..a", "x&y (2)!^", "CONSOLE",
+                             "Con Air", "nul_zone", "COM10", "LPT0", "COM", " .x", "AUX_Exc"}) {
         EXPECT_TRUE(validScenename(QString::fromUtf8(name))) << name;
         EXPECT_TRUE(safeScenename(QString::fromUtf8(name))) << name;
     }
@@ -37,7 +38,10 @@ TEST(ValidScenename, RefusesUmlautsSharpSAndWhatBreaksPathsOrBatchLines) {
     }
     // Unsafe in paths or batch lines.
     for (const char* name : {"", ".", "..", "...", "say\"hi\"", "%PATH%", "100%", "tab\there", "line\nbreak", "del\x7f",
-                             "a/b", "a\\b", "c:x", "a*", "a?", "<a>", "a|b"}) {
+                             "a/b", "a\\b", "c:x", "a*", "a?", "<a>", "a|b",
+                             // Names Windows drops a last dot or blank from, and its device names.
+                             "Demo.", "Demo ", "Demo. ", "CON", "con", "Prn", "AUX", "NUL", "nul.kml", "NUL.tar.gz",
+                             "NUL .txt", "COM1", "com9.x", "LPT1", "lpt5"}) {
         EXPECT_FALSE(validScenename(QString::fromUtf8(name))) << name;
         EXPECT_FALSE(safeScenename(QString::fromUtf8(name))) << name;
     }

@@ -31,7 +31,7 @@ TEST(BatchLines, PercentSignsAreDoubledAndQuotedPathsKeepTheRest) {
 TEST(BatchLines, APathTheCodePageCannotHoldIsRefusedByName) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Demo.bat");
-    BatchFile batch(path, latin1Only);
+    BatchFile batch(path, CodePage{"Latin-1", latin1Only});
     batch.changeDirectory();
     batch.copy("C:\\Tool\\BGLCache\\a.bgl", "C:\\Tool\\Genève\\Scenery\\a.bgl");  // Latin-1 holds it
     try {
@@ -39,7 +39,7 @@ TEST(BatchLines, APathTheCodePageCannotHoldIsRefusedByName) {
         ADD_FAILURE() << "no refusal";
     } catch (const BuildFailure& failure) {
         EXPECT_TRUE(failure.cause.contains("C:\\Tool\\Αθήνα\\Scenery\\a.bgl")) << qPrintable(failure.cause);
-        EXPECT_TRUE(failure.cause.contains("code page")) << qPrintable(failure.cause);
+        EXPECT_TRUE(failure.cause.contains("code page (Latin-1)")) << qPrintable(failure.cause);
     }
     batch.close();
     QFile file(path);

@@ -9,6 +9,7 @@
 #include "core/platform/process_run.h"
 #include "core/scenery/build_run.h"
 #include "qt_print.h"
+#include "windows_code_pages.h"
 
 namespace ts {
 namespace {
@@ -111,9 +112,11 @@ TEST(BatchRunner, ReadsPercentSignsAndQuotesAsCmdDoes) {
     EXPECT_TRUE(b.exists("BGLCache/15_1_2.bgl"));
 }
 
+// The batch file in the code page of a Western European Windows console, as cmd.exe reads it
+// there: the runner reads it in that code page, and every special character comes out as written.
 TEST(BatchRun, AProgramDirectoryWithBlanksPercentAndCmdSpecialCharactersRunsAsWritten) {
     BuildSetup b;
-    const QString odd = b.dir.path() + " 100% & ^ !";
+    const QString odd = b.dir.path() + QStringLiteral(" 100% & ^ ! Müller");
     ASSERT_TRUE(QDir().rename(b.dir.path(), odd));
     struct Back {
         QString from, to;
@@ -122,14 +125,17 @@ TEST(BatchRun, AProgramDirectoryWithBlanksPercentAndCmdSpecialCharactersRunsAsWr
     b.state.basedir = native(odd);
     b.setArea(17872, 11360, 1, 1);
     QtProcessRunner converter([&] { b.host.yield(); });
-    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    const BuildForm oem{nativeSeparator(), test::oem850(), controlCodePage()};
+    ASSERT_TRUE(buildrun(b.state, b.host, converter, {}, oem));
     ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
 
     QFile batch(odd + "/Demo.bat");
     ASSERT_TRUE(batch.open(QIODevice::ReadOnly));
-    const QString lines = QString::fromUtf8(batch.readAll());
-    EXPECT_TRUE(lines.contains(" 100%% & ^ !")) << qPrintable(lines);
-    const RunResult result = runBatch(odd, odd + "/Demo.bat");
+    EXPECT_TRUE(batch.readAll().contains(" 100%% & ^ ! M\x81ller"));
+    RunResult result = runBatch(odd, odd + "/Demo.bat");
+    EXPECT_EQ(result.status, 2) << "read as UTF-8, the batch file is refused, not guessed";
+    EXPECT_FALSE(QFileInfo::exists(odd + "/Demo/Scenery/15_17872_11360.bgl"));
+    result = runBatch(odd, odd + "/Demo.bat", {"--encoding", "cp850"});
     ASSERT_EQ(result.status, 0) << qPrintable(result.errors);
     EXPECT_TRUE(QFileInfo::exists(odd + "/Demo/Scenery/15_17872_11360.bgl"));
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 #include "build_setup.h"
@@ -16,27 +17,30 @@ using test::BuildSetup;
 struct FailureCase {
     const char* what;
     std::function<void(BuildSetup&)> arrange;
-    QString named;   // the file the message names, relative to the program directory
-    int batchLines;  // lines of the batch file left behind (-1: none)
+    QString named;  // the file the message names, relative to the program directory
 };
 
 TEST(BuildFailures, BreakMessageNamesTheRealCause) {
     const FailureCase cases[] = {
-        {"no temp directory", [](BuildSetup& b) { QDir(b.dir.file("temp")).removeRecursively(); }, "temp/15_000000.bmp",
-         3},
+        {"no temp directory", [](BuildSetup& b) { QDir(b.dir.file("temp")).removeRecursively(); },
+         "temp/15_000000.bmp"},
         {"a tile that is not a picture",
          [](BuildSetup& b) { b.putFile("TilesCache/15_17872_11363.jpg", "<html>Forbidden</html>"); },
-         "TilesCache/15_17872_11363.jpg", 3},
-        {"no white tile", [](BuildSetup& b) { QFile::remove(b.dir.file("source/weisz.jpg")); }, "source/weisz.jpg", 3},
-        {"no general mask", [](BuildSetup& b) { QFile::remove(b.dir.file("source/maske.tif")); }, "source/maske.tif",
-         5},
-        {"a directory where the batch file belongs", [](BuildSetup& b) { QDir(b.dir.path()).mkdir("Demo.bat"); },
-         "Demo.bat", -1},
+         "TilesCache/15_17872_11363.jpg"},
+        {"no white tile", [](BuildSetup& b) { QFile::remove(b.dir.file("source/weisz.jpg")); }, "source/weisz.jpg"},
+        {"no general mask", [](BuildSetup& b) { QFile::remove(b.dir.file("source/maske.tif")); }, "source/maske.tif"},
+        {"a directory where the batch file belongs",
+         [](BuildSetup& b) {
+             QFile::remove(b.dir.file("Demo.bat"));
+             QDir(b.dir.path()).mkdir("Demo.bat");
+         },
+         "Demo.bat"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         BuildSetup b;
         b.setArea(17872, 11360, 1, 1);
+        b.putFile("Demo.bat", "cd temp\r\nREM an earlier build\r\n");
         c.arrange(b);
         // A progress line is closed before the message comes.
         size_t messagesWhenEnded = 99;
@@ -55,16 +59,18 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
             << "no reason after the file: " << qPrintable(text[1]);
 
         // Nothing after the failing step: no exclusion file, no beep, commands stay disabled,
-        // the corner fields stay enabled, the batch file as far as it was written.
+        // the corner fields stay enabled. The batch file is written whole or not at all: the
+        // earlier one stays as it was.
         EXPECT_FALSE(b.exists("Demo_Exc.kml"));
         EXPECT_TRUE(b.host.beeps.empty());
         for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
             EXPECT_FALSE(b.host.enabled(command));
         }
         EXPECT_TRUE(b.host.enabled(Field::Text1));
-        if (c.batchLines >= 0) {
-            EXPECT_EQ(b.lines("Demo.bat").size(), c.batchLines);
+        if (QFileInfo(b.dir.file("Demo.bat")).isFile()) {
+            EXPECT_EQ(b.dir.read("Demo.bat"), "cd temp\r\nREM an earlier build\r\n");
         }
+        EXPECT_FALSE(b.exists("Demo.bat.part"));
     }
 }
 

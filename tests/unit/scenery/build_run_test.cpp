@@ -86,7 +86,7 @@ TEST(BuildRun, WindowsFormBatchLinesByteForByte) {
 }
 
 TEST(BuildRun, RefusesAnUnsafeSceneryNameBeforeWritingAnything) {
-    for (const char* name : {"..", ".", "", "a\\..\\b", "100%"}) {
+    for (const char* name : {"..", ".", "", "a\\..\\b", "100%", "CON", "nul.x", "Demo."}) {
         SCOPED_TRACE(name);
         BuildSetup b;
         b.setArea(17872, 11360, 1, 1);
