@@ -223,7 +223,16 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
             }
             QtProcessRunner runner([&host] { host.yield(); });
-            if (!buildrun(state, host, runner, blockBar())) return exitRunFailed;
+            BlockProgress progress = blockBar();
+            progress.stopRequested = [&host] { return host.stopRequested(); };
+            progress.written = [](const BuildReport& report) {
+                for (const QString& line : buildReportLines(report)) std::printf("%s\n", qPrintable(line));
+                std::fflush(stdout);
+            };
+            host.beginBuild();
+            const bool built = buildrun(state, host, runner, progress);
+            host.endBuild();
+            if (!built) return exitRunFailed;
         }
     }
     return incomplete ? exitRunFailed : exitOk;

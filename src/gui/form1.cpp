@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -129,8 +130,16 @@ void Form1::downloadClicked() {
 void Form1::createbmpClicked() {
     if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>([this] { yield(); });
     runActive_ = true;
-    // A failed build has told the user with its "Break" message.
-    buildrun(state_, *this, *services_.runner);
+    // A failed build has told the user with its "Break" message; a completed one says in the
+    // notice what it wrote and how many tiles it painted white.
+    BlockProgress progress;
+    progress.written = [this](const BuildReport& report) {
+        const QString batch = QFileInfo(report.batchFile).fileName();
+        notice(report.tilesMissing > 0
+                   ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
+                   : QStringLiteral("%1 written").arg(batch));
+    };
+    buildrun(state_, *this, *services_.runner, progress);
     runActive_ = false;
 }
 

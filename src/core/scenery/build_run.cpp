@@ -29,6 +29,9 @@ struct BuildInputs {
     QString scenename;
 };
 
+// A stop asked for by the user between two blocks.
+struct BuildStopped {};
+
 void createDirectory(const QString& path) {
     std::error_code error;
     std::filesystem::create_directory(nativePath(path), error);
@@ -42,6 +45,7 @@ void createDirectory(const QString& path) {
 void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
     for (const BlockPosition& p : blockPositions(strip)) {
         buildblock(ctx, BuildBlock{strip.zoom, p.x, p.y, blockno++, borderpass}, strip, side);
+        if (ctx.progress.stopRequested && ctx.progress.stopRequested()) throw BuildStopped{};
     }
 }
 
@@ -92,6 +96,17 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<B
     host.setCommandEnabled(Command::Createbmp, false);
     if (!fileexists(paths.tilesDir())) createDirectory(paths.tilesDir());
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
+    if (!fileexists(paths.tempDir())) createDirectory(paths.tempDir());
+    // The pictures the program directory ships, named before anything is painted (the converter
+    // is named when it cannot be started).
+    for (const char* shipped : {"weisz.jpg", "maske.tif", "globus.jpg"}) {
+        const QString path = paths.sourceFile(QString::fromLatin1(shipped));
+        if (!fileexists(path)) {
+            throw BuildFailure{QStringLiteral("Cannot find %1: the program directory lacks a file it ships with (a "
+                                              "program directory is a copy of the built dist folder; see the README)")
+                                   .arg(path)};
+        }
+    }
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);
 
@@ -139,29 +154,57 @@ void finish(const BuildInputs& in, Host& host, const Paths& paths) {
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress) {
     const Paths paths(state.basedir);
     std::optional<QString> cause;
+    bool stopped = false;
+    std::int64_t blocksDone = 0, blocksTotal = 0;
+    QString batchFile;
     try {
         std::optional<BatchFile> batch;
         const BuildInputs in = prepare(state, host, paths, batch);
+        batchFile = paths.batchFile(in.scenename);
         BlockCanvas canvas;
         BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress};
         ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
-        const std::int32_t blockno = mainpass(ctx, in);
-        if (in.border > 0) borderpasses(ctx, in, blockno);
-        batch->close();
-        finish(in, host, paths);
+        ctx.record = BlockRecord::read(paths.blockRecord());
+        try {
+            const std::int32_t blockno = mainpass(ctx, in);
+            if (in.border > 0) borderpasses(ctx, in, blockno);
+        } catch (const BuildStopped&) {
+            stopped = true;
+            blocksDone = ctx.blocksDone;
+            blocksTotal = ctx.blocksTotal;
+        }
+        if (!stopped) {
+            batch->close();
+            ctx.record.write(paths.blockRecord());
+            finish(in, host, paths);
+            ctx.report.batchFile = batchFile;
+            ctx.report.exclusionFile = paths.exclusionFile(in.scenename);
+            ctx.report.sceneryDir = paths.sceneryDir(in.scenename);
+            if (progress.ended) progress.ended();
+            if (progress.written) progress.written(ctx.report);
+            return true;
+        }
     } catch (const BuildFailure& failure) {
         cause = failure.cause;
     } catch (const std::bad_alloc&) {
         cause = QStringLiteral("Out of memory");
     }
     if (progress.ended) progress.ended();
-    if (!cause) return true;
 
     // Nothing after the failing step happens; the commands stay disabled as the run left them.
     for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
         host.setCommandEnabled(command, false);
     }
-    host.message(breakMessage(*cause), breakTitle);
+    if (stopped) {
+        host.message(QStringLiteral("Build stopped after block %1 of %2: no new %3 was written; build again for "
+                                    "a whole one")
+                         .arg(blocksDone)
+                         .arg(blocksTotal)
+                         .arg(batchFile),
+                     breakTitle);
+    } else {
+        host.message(breakMessage(*cause), breakTitle);
+    }
     return false;
 }
 

@@ -12,8 +12,10 @@ namespace ts {
 // area (snapped into the job state's tile area), mode, border and scenery name once at its start
 // and works on its own values: a recount while the converter runs changes what the window shows,
 // never the run. Returns false when the run failed; the user has then seen the "Break" message,
-// whose second line names the cause. `progress` is told after every block position and when the
-// run ends.
+// whose second line names the cause. `progress` is told after every block position, may stop the
+// run after any block (the batch file is then not completed, and the "Break" box says so), and
+// hears what a completed run wrote. The block record beside BGLCache/ is brought up to date at
+// the end of a completed run.
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {});
 
 }  // namespace ts

@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 #include "core/app/paths.h"
@@ -51,11 +50,9 @@ void copyGeneralMask(const Paths& paths, const QString& target) {
 
 QString destDir(const Paths& paths) { return paths.bglCacheDir().chopped(1); }
 
-void writeControlFile(const Paths& paths, const BuildBlock& block, const ControlBlock& control,
-                      const std::function<void()>& betweenHeadAndTail = {}) {
+void writeControlFile(const Paths& paths, const BuildBlock& block, const ControlBlock& control) {
     TextFile file(paths.tempFile(block.infname()), QStringLiteral("control file"), TextFile::Encoding::codePage);
     file.lines(controlHead(control));
-    if (betweenHeadAndTail) betweenHeadAndTail();
     file.lines(controlTail(control));
     file.close();
 }
@@ -80,9 +77,11 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
     control.zoom = block.zoom;
     control.compression = state.compression;
 
-    // The control file stays open while the converter adjusts the bitmap; a converter that
-    // cannot be started is reported, and the file is completed all the same.
-    writeControlFile(paths, block, control, [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
+    // The converter adjusts the bitmap before the control file is written, so that a failed
+    // adjust leaves no control file for the block.
+    runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
+                 paths.tempFile(block.bmpname()), block.pixels());
+    writeControlFile(paths, block, control);
 }
 
 void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
