@@ -90,6 +90,8 @@ bool Form1::load(const QString& basedir) {
         return false;
     }
     ui.Text6->setText(start.window.compressionText);
+    // A default taken or a value kept within range: told where the value is shown.
+    ui.Text6->setToolTip(start.notices.join(QLatin1Char('\n')));
     ui.quality->setChecked(start.window.quality);
     ui.maskmodus->setChecked(start.window.maskmodus);
     ui.Text7->setText(QStringLiteral("0"));

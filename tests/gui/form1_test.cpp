@@ -118,7 +118,10 @@ TEST_F(Form1MaskConfigured, StartsWithTheBorderFieldLocked) {
     EXPECT_TRUE(ui().maskmodus->isChecked());
     EXPECT_FALSE(ui().rand->isEnabled());
     EXPECT_EQ(ui().rand->text(), " 3");  // a BORDER line after MASK sets the border again
-    EXPECT_TRUE(ui().Text6->text().isEmpty());
+    // No COMPRESSION line: the field shows the default, and its tip says so.
+    EXPECT_EQ(ui().Text6->text(), "85");
+    EXPECT_TRUE(ui().Text6->toolTip().endsWith("maps.ini: no COMPRESSION line: 85 is used"))
+        << qPrintable(ui().Text6->toolTip());
 }
 
 TEST(Form1Start, RefusesAnUnknownServiceOrABrokenConfiguration) {
@@ -126,7 +129,9 @@ TEST(Form1Start, RefusesAnUnknownServiceOrABrokenConfiguration) {
         const char* mapsIni;
         QString says;
     } cases[] = {
-        {"SERVICE=example.org VERSION=1", "Break: Service not configured"},
+        {"SERVICE=example.org VERSION=1",
+         "Break: Service not configured\n%1, line 1: SERVICE \"example.org\" is none of google.com, virtualearth.net, "
+         "herold.at, goyellow.de"},
         {"SERVICE=google.com", "Break: " + QStringLiteral("%1, line 1: SERVICE line has no VERSION")},
     };
     for (const auto& c : cases) {
@@ -270,7 +275,9 @@ TEST_F(Form1Test, ARefusedFileKeepsTheFieldsButTakesTheName) {
 
     test::MessageAnswer answer;
     selectKml(munich);
-    EXPECT_EQ(answer.seen, QStringList{"Error: Sceneryname contain invalid letters"});
+    ASSERT_EQ(answer.seen.size(), 1);
+    EXPECT_TRUE(answer.seen[0].startsWith("Error: Sceneryname contain invalid letters\n\"ü\" in \"München\""))
+        << qPrintable(answer.seen[0]);
     EXPECT_EQ(corners(), QStringList({"11.5", "48.2", "11.6", "48.1"}));
     EXPECT_EQ(ui().Text5->text(), "Isar");
     EXPECT_EQ(ui().Text7->text(), " 576");
