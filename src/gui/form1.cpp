@@ -90,8 +90,10 @@ bool Form1::load(const QString& basedir) {
         return false;
     }
     ui.Text6->setText(start.window.compressionText);
-    // A default taken or a value kept within range: told where the value is shown.
-    ui.Text6->setToolTip(start.notices.join(QLatin1Char('\n')));
+    // A default taken or a value kept within range: told where the value is shown, after the tip.
+    if (!start.notices.isEmpty()) {
+        ui.Text6->setToolTip(ui.Text6->toolTip() + QLatin1Char('\n') + start.notices.join(QLatin1Char('\n')));
+    }
     ui.quality->setChecked(start.window.quality);
     ui.maskmodus->setChecked(start.window.maskmodus);
     ui.Text7->setText(QStringLiteral("0"));

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
+#include "core/app/instance_lock.h"
 #include "message_answer.h"
 #include "program_dir.h"
 #include "qt_print.h"
@@ -142,6 +144,28 @@ TEST(Form1Start, RefusesAnUnknownServiceOrABrokenConfiguration) {
         const QString says = c.says.contains("%1") ? c.says.arg(dir.file("maps.ini")) : c.says;
         EXPECT_EQ(answer.seen, QStringList{says});
     }
+}
+
+TEST(Form1Start, ASecondCopySaysWhyItEnds) {
+    // The desktop program's own directory is its program directory.
+    const QString dist = QDir::toNativeSeparators(QStringLiteral(TS_DIST_DIR));
+    InstanceLock running(dist);
+    ASSERT_TRUE(running.acquired());
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(environment);
+    second.start(dist + "/tilescenery");
+    QString said;
+    for (int i = 0; i < 60 && !said.contains('\n'); ++i) {
+        second.waitForReadyRead(500);
+        said += QString::fromUtf8(second.readAllStandardError());
+    }
+    EXPECT_TRUE(said.contains("Another copy of TileScenery is running on " + dist)) << qPrintable(said);
+    // The message box waits for the user.
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.kill();
+    second.waitForFinished();
 }
 
 TEST_F(Form1Test, NumberFieldsTakeDigitsOnly) {

@@ -29,8 +29,13 @@ struct BuildInputs {
     QString scenename;
 };
 
-// A stop asked for by the user between two blocks.
-struct BuildStopped {};
+// A stop asked for by the user between two blocks, after `done` of `total` block positions; the
+// batch file is left unfinished, so it never replaces a whole one.
+struct BuildStopped {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    QString batchFile;
+};
 
 void createDirectory(const QString& path) {
     std::error_code error;
@@ -45,7 +50,9 @@ void createDirectory(const QString& path) {
 void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
     for (const BlockPosition& p : blockPositions(strip)) {
         buildblock(ctx, BuildBlock{strip.zoom, p.x, p.y, blockno++, borderpass}, strip, side);
-        if (ctx.progress.stopRequested && ctx.progress.stopRequested()) throw BuildStopped{};
+        if (ctx.progress.stopRequested && ctx.progress.stopRequested()) {
+            throw BuildStopped{ctx.blocksDone, ctx.blocksTotal, ctx.paths.batchFile(ctx.scenename)};
+        }
     }
 }
 
@@ -153,41 +160,36 @@ void finish(const BuildInputs& in, Host& host, const Paths& paths) {
 
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress) {
     const Paths paths(state.basedir);
-    std::optional<QString> cause;
-    bool stopped = false;
-    std::int64_t blocksDone = 0, blocksTotal = 0;
-    QString batchFile;
+    QString message;  // the "Break" message of a run that does not complete
     try {
         std::optional<BatchFile> batch;
         const BuildInputs in = prepare(state, host, paths, batch);
-        batchFile = paths.batchFile(in.scenename);
         BlockCanvas canvas;
         BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress};
         ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
         ctx.record = BlockRecord::read(paths.blockRecord());
-        try {
-            const std::int32_t blockno = mainpass(ctx, in);
-            if (in.border > 0) borderpasses(ctx, in, blockno);
-        } catch (const BuildStopped&) {
-            stopped = true;
-            blocksDone = ctx.blocksDone;
-            blocksTotal = ctx.blocksTotal;
-        }
-        if (!stopped) {
-            batch->close();
-            ctx.record.write(paths.blockRecord());
-            finish(in, host, paths);
-            ctx.report.batchFile = batchFile;
-            ctx.report.exclusionFile = paths.exclusionFile(in.scenename);
-            ctx.report.sceneryDir = paths.sceneryDir(in.scenename);
-            if (progress.ended) progress.ended();
-            if (progress.written) progress.written(ctx.report);
-            return true;
-        }
+        const std::int32_t blockno = mainpass(ctx, in);
+        if (in.border > 0) borderpasses(ctx, in, blockno);
+        batch->close();
+        ctx.record.write(paths.blockRecord());
+        finish(in, host, paths);
+        ctx.report.batchFile = paths.batchFile(in.scenename);
+        ctx.report.exclusionFile = paths.exclusionFile(in.scenename);
+        ctx.report.sceneryDir = paths.sceneryDir(in.scenename);
+        if (progress.ended) progress.ended();
+        if (progress.written) progress.written(ctx.report);
+        return true;
+    } catch (const BuildStopped& stop) {
+        message = QStringLiteral(
+                      "Build stopped after block %1 of %2: no new %3 was written; build again for a "
+                      "whole one")
+                      .arg(stop.done)
+                      .arg(stop.total)
+                      .arg(stop.batchFile);
     } catch (const BuildFailure& failure) {
-        cause = failure.cause;
+        message = breakMessage(failure.cause);
     } catch (const std::bad_alloc&) {
-        cause = QStringLiteral("Out of memory");
+        message = breakMessage(QStringLiteral("Out of memory"));
     }
     if (progress.ended) progress.ended();
 
@@ -195,16 +197,7 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
     for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
         host.setCommandEnabled(command, false);
     }
-    if (stopped) {
-        host.message(QStringLiteral("Build stopped after block %1 of %2: no new %3 was written; build again for "
-                                    "a whole one")
-                         .arg(blocksDone)
-                         .arg(blocksTotal)
-                         .arg(batchFile),
-                     breakTitle);
-    } else {
-        host.message(breakMessage(*cause), breakTitle);
-    }
+    host.message(message, breakTitle);
     return false;
 }
 

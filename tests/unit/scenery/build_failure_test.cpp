@@ -85,6 +85,23 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
     }
 }
 
+TEST(BuildFailures, AStopEndsTheRunAfterTheBlockInWork) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 3, 1);
+    BlockProgress progress;
+    int asked = 0;
+    progress.stopRequested = [&asked] { return ++asked == 2; };
+    EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+    EXPECT_EQ(test::converterSteps(b.runner.calls).size(), 4);  // two blocks enlarged and adjusted
+    ASSERT_EQ(b.host.messages.size(), 1u);
+    EXPECT_EQ(b.host.messages[0].text, "Build stopped after block 2 of 3: no new " +
+                                           QDir::toNativeSeparators(b.dir.file("Demo.bat")) +
+                                           " was written; build again for a whole one");
+    EXPECT_EQ(b.host.messages[0].title, "Break");
+    EXPECT_FALSE(b.exists("Demo_Exc.kml"));
+    EXPECT_FALSE(b.exists("BGLCache.txt"));  // the record tells only of completed runs
+}
+
 TEST(BuildFailures, EachConverterFailureSaysWhatAndLeavesNoControlFile) {
     struct Case {
         const char* what;
