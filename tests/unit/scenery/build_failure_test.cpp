@@ -147,7 +147,7 @@ TEST(BuildFailures, EachConverterFailureSaysWhatAndLeavesNoControlFile) {
         EXPECT_TRUE(cause.startsWith(c.starts)) << qPrintable(cause);
         EXPECT_TRUE(cause.endsWith(c.ends)) << qPrintable(cause);
         EXPECT_FALSE(b.exists("temp/15_000000.inf"));  // neither the earlier nor a new one
-        EXPECT_FALSE(b.exists("Demo.bat"));  // a failed run writes no batch file
+        EXPECT_FALSE(b.exists("Demo.bat"));            // a failed run writes no batch file
         EXPECT_FALSE(b.exists("Demo_Exc.kml"));
     }
 }
