@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "core/platform/save_jpeg.h"
 #include "qt_print.h"
+#include "write_limit.h"
 
 namespace ts {
 namespace {
@@ -58,6 +60,30 @@ TEST(SaveJpeg, ReportsAFailureAsErrorFiveWithTheStatus) {
         EXPECT_EQ(error->message, c.message);
         EXPECT_FALSE(QFile::exists(c.path));
     }
+}
+
+TEST(SaveJpeg, AFullDiskLeavesTheOldFileWholeAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("15_1_2.jpg");
+    ASSERT_FALSE(savejpeg(pattern(), path, 10));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    std::optional<JpegSaveError> error;
+    {
+        test::WriteLimit full(4096);  // the quality-100 picture is many times that
+        if (!full.active()) GTEST_SKIP() << "no write limit on this system";
+        error = savejpeg(pattern(), path, 100);
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "Speicherung des Bildes fehlgeschlagen. GDI+ Error:7");
+    EXPECT_EQ(error->cause, QDir::toNativeSeparators(path) + ": File too large");
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"15_1_2.jpg"});
 }
 
 }  // namespace
