@@ -11,6 +11,31 @@ QString slotOf(const Cookie& cookie) {
     return cookie.domain.toLower() + QLatin1Char('\t') + cookie.path + QLatin1Char('\t') + cookie.name;
 }
 
+// Whether an answer of the transfer (a redirect's included) had a Set-Cookie header; true when
+// libcurl cannot tell.
+bool setCookies(CURL* transfer) {
+#if LIBCURL_VERSION_NUM >= 0x075400
+    long redirects = 0;
+    curl_easy_getinfo(transfer, CURLINFO_REDIRECT_COUNT, &redirects);
+    for (long request = 0; request <= redirects; ++request) {
+        curl_header* header = nullptr;
+        switch (curl_easy_header(transfer, "Set-Cookie", 0, CURLH_HEADER, static_cast<int>(request), &header)) {
+            case CURLHE_MISSING:
+            case CURLHE_NOHEADERS:
+                continue;
+            case CURLHE_NOREQUEST:
+                return false;
+            default:  // found, or the header API is not built in
+                return true;
+        }
+    }
+    return false;
+#else
+    (void)transfer;
+    return true;
+#endif
+}
+
 }  // namespace
 
 bool CurlCookies::look(QHash<QString, Cookie>& cookies) {
@@ -51,11 +76,11 @@ void CurlCookies::before() {
     behind_ = false;
 }
 
-void CurlCookies::after() {
+void CurlCookies::after(CURL* transfer) {
     // A change of the session while the transfer ran came from elsewhere.
     const bool othersChanged = session_.generation() != pushed_;
     QHash<QString, Cookie> now;
-    if (look(now)) {
+    if (setCookies(transfer) && look(now)) {
         std::vector<Cookie> changed;
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
             const auto before = held_.constFind(it.key());

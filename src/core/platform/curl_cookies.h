@@ -15,14 +15,16 @@ namespace ts {
 // session's cookies and User-Agent go into the handle before a transfer when they have changed
 // since, and what the transfer changed in the handle's cookies goes into the session after it.
 // Changes that others (the verification window) make to the session meanwhile are not lost.
-// Each look at the handle costs work linear in its cookies; when the handle's lines are those of
-// the last look, they are not even parsed.
+// The handle's cookies are looked at only after a transfer whose answers set cookies: libcurl
+// lists its cookies in time that grows with their square, and the lines are parsed only when
+// they are not those of the last look.
 class CurlCookies {
 public:
     CurlCookies(CURL* curl, WebSession& session) : curl_(curl), session_(session) {}
 
     void before();
-    void after();
+    // After `transfer` (an easy handle sharing the store) has ended, finished or abandoned.
+    void after(CURL* transfer);
 
 private:
     // The handle's cookies by slot; false when its lines are those of the last look.

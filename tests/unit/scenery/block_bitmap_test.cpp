@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -49,7 +50,11 @@ TEST(BlockBitmaps, TilesInTheirPlacesAndWhiteWhereMissing) {
     const QImage topLeft = b.putTile(15, 17872, 11360);
     const QImage topRight = b.putTile(15, 17879, 11360);
     const QImage inner = b.putTile(15, 17875, 11365);
+    // What is no picture under a tile's name is no tile either: an error page, a directory.
+    b.putFile("TilesCache/15_17872_11361.jpg", "<html>Forbidden</html>");
+    ASSERT_TRUE(QDir().mkpath(b.dir.file("TilesCache/15_17879_11367.jpg")));
     ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    EXPECT_TRUE(b.host.messages.empty());
 
     for (const char* name : {"temp/15_000000.bmp", "temp/15_000001.bmp"}) {
         const BitmapHeader h = header(b.dir.read(name));

@@ -24,9 +24,6 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
     const FailureCase cases[] = {
         {"no temp directory", [](BuildSetup& b) { QDir(b.dir.file("temp")).removeRecursively(); }, "temp/15_000000.bmp",
          3},
-        {"a tile that is not a picture",
-         [](BuildSetup& b) { b.putFile("TilesCache/15_17872_11363.jpg", "<html>Forbidden</html>"); },
-         "TilesCache/15_17872_11363.jpg", 3},
         {"no white tile", [](BuildSetup& b) { QFile::remove(b.dir.file("source/weisz.jpg")); }, "source/weisz.jpg", 3},
         {"no general mask", [](BuildSetup& b) { QFile::remove(b.dir.file("source/maske.tif")); }, "source/maske.tif",
          5},
