@@ -63,9 +63,15 @@ TEST(SaveJpeg, ReportsAFailureAsErrorFiveWithTheStatus) {
 }
 
 TEST(SaveJpeg, AFullDiskLeavesTheOldFileWholeAndSaysWhy) {
+    // A smooth picture, as an enlarged quarter is: its JPEG (about 5 KiB) fits in a file buffer, so
+    // the disk fills only when the buffer is flushed, which a save committed without checking.
+    QImage smooth(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) smooth.setPixel(x, y, qRgb(x / 4, 100, 50));
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath("15_1_2.jpg");
-    ASSERT_FALSE(savejpeg(pattern(), path, 10));
+    ASSERT_FALSE(savejpeg(smooth, path, 10));
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray old = before.readAll();
@@ -73,9 +79,9 @@ TEST(SaveJpeg, AFullDiskLeavesTheOldFileWholeAndSaysWhy) {
 
     std::optional<JpegSaveError> error;
     {
-        test::WriteLimit full(4096);  // the quality-100 picture is many times that
+        test::WriteLimit full(2048);
         if (!full.active()) GTEST_SKIP() << "no write limit on this system";
-        error = savejpeg(pattern(), path, 100);
+        error = savejpeg(smooth, path, 100);
     }
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, "Speicherung des Bildes fehlgeschlagen. GDI+ Error:7");
