@@ -48,7 +48,7 @@ public:
         for (const TileStrip& strip : strips) {
             for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
                 for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
-                    tiles_.push_back({strip.zoom, col, row});
+                    if (!only_ || only_->contains({strip.zoom, col, row})) tiles_.push_back({strip.zoom, col, row});
                 }
             }
         }
@@ -60,6 +60,9 @@ public:
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
+
+    // A polygon run visits only its area's tiles.
+    void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
 
 private:
     RunEnd visit(bool mainArea) {
@@ -156,6 +159,7 @@ private:
     std::size_t nextAhead_ = 0;
     int drops_ = 0;
     QHash<QString, Source> visited_;
+    std::shared_ptr<const AreaTiles> only_;
 };
 
 RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
@@ -253,6 +257,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     };
     if (!inputs) return stop(RunEnd::cancelled);
     const TileArea& area = inputs->area;
+    pass.keepOnly(inputs->polygon);
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
     if (end != RunEnd::complete) return stop(end);
