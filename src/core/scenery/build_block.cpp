@@ -24,7 +24,8 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
             QString tile = tilesDir + Paths::tileName(block.zoom, block.x + i, block.y + j);
-            if (!fileexists(tile)) {
+            const bool outside = ctx.polygon && !ctx.polygon->contains({block.zoom, block.x + i, block.y + j});
+            if (outside || !fileexists(tile)) {
                 tile = whiteTile;
                 missing.emplace_back(i, j);
             }
@@ -40,13 +41,13 @@ void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, c
     const QString name = bglName(block.zoom, block.separator(), block.x, block.y);
     const QString compiled = paths.bglCacheDir() + name;
     batch.copy(compiled, paths.sceneryDir(scenename) + name);
-    if (block.borderpass != 0) batch.remove(compiled);
+    if (block.borderpass != 0 || block.blended) batch.remove(compiled);
     batch.blank();
 }
 
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side) {
     const QString cached = ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y);
-    if (block.borderpass > 0 || !fileexists(cached)) {
+    if (block.borderpass > 0 || block.blended || !fileexists(cached)) {
         const std::vector<QPoint> missing = paintblock(ctx, block);
         const QString bitmap = ctx.paths.tempFile(block.bmpname());
         ctx.canvas.save(bitmap);
@@ -55,7 +56,9 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
         ctx.batch.resample(block.infname());
         // The pixel size is that of the converted bitmap, also when the converter failed.
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
-        if (block.borderpass != 0) {
+        if (block.blended) {
+            writeareainf(ctx.state, ctx.host, ctx.runner, block, geometry, block.blendMaskName());
+        } else if (block.borderpass != 0) {
             writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y));
         } else {
             writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry);

@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "core/geo/tile_area.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
+#include "core/scenery/area_blocks.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/build_block.h"
@@ -27,6 +29,7 @@ struct BuildInputs {
     bool highQuality = false;
     int border = 0;
     QString scenename;
+    std::shared_ptr<const AreaTiles> polygon;  // a polygon run's tiles; empty in box mode
 };
 
 void createDirectory(const QString& path) {
@@ -99,6 +102,11 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<B
     in.area = TileArea::of(s);
     in.highQuality = host.quality();
     in.border = s.border;
+    if (auto run = runinputs(s, host); run && run->polygon) {
+        in.area = run->area;
+        in.border = 0;
+        in.polygon = run->polygon;
+    }
 
     batch.emplace(paths.batchFile(in.scenename));
     // Every path of the batch lines starts with one of these.
@@ -144,8 +152,9 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
         const BuildInputs in = prepare(state, host, paths, batch);
         BlockCanvas canvas;
         BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress};
-        ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
-        const std::int32_t blockno = mainpass(ctx, in);
+        ctx.blocksTotal =
+            in.polygon ? polygonBlockCount(*in.polygon) : buildBlockCount(in.area, in.highQuality, in.border);
+        const std::int32_t blockno = in.polygon ? polygonpass(ctx, *in.polygon) : mainpass(ctx, in);
         if (in.border > 0) borderpasses(ctx, in, blockno);
         batch->close();
         finish(in, host, paths);

@@ -9,6 +9,7 @@
 
 #include "core/app/paths.h"
 #include "core/platform/native_path.h"
+#include "core/scenery/blend_mask.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/control_lines.h"
 #include "core/scenery/converter_commands.h"
@@ -82,6 +83,22 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
 
     // The control file stays open while the converter adjusts the bitmap; a converter that
     // cannot be started is reported, and the file is completed all the same.
+    writeControlFile(paths, block, control, [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
+}
+
+void writeareainf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
+                  const BlockGeometry& geometry, const QString& maskfile) {
+    const Paths paths(state.basedir);
+    ControlBlock control;
+    control.kind = ControlKind::masked;
+    control.bmpname = block.bmpname();
+    control.geometry = geometry;
+    if (state.deltalatpixel > 0) control.geometry.corner.lat += state.deltalatpixel * std::abs(geometry.ydim);
+    control.mask = maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge);
+    control.destDir = destDir(paths);
+    control.destBaseFileName = block.destBaseFileName();
+    control.zoom = block.zoom;
+    control.compression = state.compression;
     writeControlFile(paths, block, control, [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
 }
 
