@@ -30,6 +30,7 @@ struct BuildInputs {
     int border = 0;
     QString scenename;
     std::shared_ptr<const AreaTiles> polygon;  // a polygon run's tiles; empty in box mode
+    AreaRings rings;                           // a polygon run's area
 };
 
 void createDirectory(const QString& path) {
@@ -106,6 +107,7 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<B
         in.area = run->area;
         in.border = 0;
         in.polygon = run->polygon;
+        in.rings = s.area;
     }
 
     batch.emplace(paths.batchFile(in.scenename));
@@ -125,7 +127,11 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, std::optional<B
 }
 
 void finish(const BuildInputs& in, Host& host, const Paths& paths) {
-    exclusionkml(paths, in.scenename, in.area, in.border);
+    if (in.polygon) {
+        exclusionkml(paths, in.scenename, in.rings);
+    } else {
+        exclusionkml(paths, in.scenename, in.area, in.border);
+    }
     for (Field field : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
         host.setFieldEnabled(field, false);
     }

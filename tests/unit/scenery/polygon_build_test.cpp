@@ -74,6 +74,11 @@ TEST(PolygonBuild, BuildsOnlyTheBlocksOfTheAreaWithMasksAtItsEdge) {
     EXPECT_EQ(qGray(mask.pixel(10, 10)), 0);
     EXPECT_GT(qGray(mask.pixel(250, 1000)), 0);
 
+    // The exclusion file holds the area's ring, not the box.
+    const QStringList exclusion = b.lines("Demo_Exc.kml");
+    EXPECT_EQ(exclusion.filter("<coordinates>").size(), 5);
+    EXPECT_EQ(exclusion.filter(QString::number(b.state.area[0].points[1].lon, 'g', 15)).size(), 5);
+
     // In the eastern block, the tiles beyond the feather are painted null white.
     const QImage bitmap(b.dir.file("temp/15_000001.bmp"));
     ASSERT_FALSE(bitmap.isNull());
