@@ -22,6 +22,8 @@ struct PolygonImport {
 PolygonImport polygonimport(Host& host, const QByteArray& kml);
 
 inline const QString noPolygonText = QStringLiteral("The file holds no polygon: its box is the area, as in box mode.");
+inline const QString tooLargeText =
+    QStringLiteral("The area is too large for polygon mode: draw it in parts, or use box mode.");
 inline const QString polygonTitle = QStringLiteral("Polygon mode");
 
 }  // namespace ts

@@ -137,6 +137,16 @@ TEST_F(PolygonImportTest, AFileWithoutPolygonsGivesItsBoxSaidOnce) {
     EXPECT_TRUE(state.area.empty());
 }
 
+TEST_F(PolygonImportTest, AnAreaTooLargeToHoldItsTilesIsRefused) {
+    state.polygonmode = true;
+    EXPECT_FALSE(kmlimport(
+        state, host, write(document(QStringLiteral("<Placemark>%1</Placemark>").arg(polygon("0,0 50,0 50,50 0,0"))))));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "The area is too large for polygon mode: draw it in parts, or use box mode.");
+    EXPECT_TRUE(kmlimport(
+        state, host, write(document(QStringLiteral("<Placemark>%1</Placemark>").arg(polygon("0,0 5,0 5,5 0,0"))))));
+}
+
 TEST_F(PolygonImportTest, ABadRingIsRefusedAndTheFieldsStay) {
     state.polygonmode = true;
     host.texts[Field::Text1] = "7";

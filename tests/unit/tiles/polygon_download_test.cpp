@@ -2,9 +2,12 @@
 #include <QSet>
 
 #include "core/geo/tile_area.h"
+#include "core/geo/tile_math.h"
 #include "core/import/kml_import.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/filled_tiles.h"
 #include "core/tiles/overview.h"
+#include "core/tiles/refetch_filled.h"
 #include "tile_fixture.h"
 
 namespace ts::test {
@@ -83,6 +86,22 @@ TEST_F(PolygonDownload, AWiderFeatherFetchesMoreAndTheBoxModeStaysAsItWas) {
     state.polygonmode = false;
     recount(state, host);
     EXPECT_EQ(state.tilesleft, countSteps(downloadStrips(tilearea(*readcorners(host)), false, 1)));
+}
+
+TEST_F(PolygonDownload, FetchingFilledTilesAgainRemovesOnlyTheRunsOwn) {
+    importL(0);
+    const auto inputs = runinputs(state, host);
+    const Tile inside = tilefromlatlon(48.16, 11.45, 15);    // the L's foot
+    const Tile outside = tilefromlatlon(48.195, 11.52, 15);  // its missing north-east
+    ASSERT_TRUE(inputs->polygon->contains(inside));
+    ASSERT_FALSE(inputs->polygon->contains(outside));
+    for (const Tile& t : {inside, outside}) {
+        dir.write("TilesCache/" + Paths::tileName(t.zoom, t.x, t.y), "x");
+        ASSERT_TRUE(recordFilled(state.tilesdir, t));
+    }
+    EXPECT_EQ(refetchfilled(state, host), std::vector<Tile>{inside});
+    EXPECT_EQ(readFilled(state.tilesdir), std::set<Tile>{outside});
+    EXPECT_TRUE(QFile::exists(cached(outside)));
 }
 
 }  // namespace
