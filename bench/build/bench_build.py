@@ -80,11 +80,10 @@ def write_area(path, across, down):
 
 
 def write_l_area(path, across, down):
-    """An L-shaped polygon over the blocks of write_area, half a tile inside their edges."""
+    """An L-shaped polygon over the blocks of write_area, a tile inside their edges (beyond the feather)."""
     x0, y0 = TOP_LEFT
     w, h = 8 * across, 8 * down
-    corners = ((0.5, 0.5), (w / 2, 0.5), (w / 2, h / 2), (w - 0.5, h / 2), (w - 0.5, h - 0.5), (0.5, h - 0.5),
-               (0.5, 0.5))
+    corners = ((1, 1), (w / 2, 1), (w / 2, h / 2), (w - 1, h / 2), (w - 1, h - 1), (1, h - 1), (1, 1))
     ring = " ".join("%.9f,%.9f,0" % tile_corner(x0 + x, y0 + y, 15) for x, y in corners)
     with open(path, "w") as kml:
         kml.write('<?xml version="1.0" encoding="UTF-8"?>\n<kml xmlns="http://www.opengis.net/kml/2.2">\n'

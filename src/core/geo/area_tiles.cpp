@@ -60,7 +60,9 @@ AreaTiles::AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int fea
                 if (at(col, row)) continue;
                 const PixelRect square{col * tilePixels, row * tilePixels, (col + 1) * tilePixels,
                                        (row + 1) * tilePixels};
-                if (edgeDistance(square, e) <= f) mark(col, row);
+                // Nearer than the feather: a tile at exactly its width would get a black mask.
+                const double d = edgeDistance(square, e);
+                if (d <= 0 || d < f) mark(col, row);
             }
         }
     }

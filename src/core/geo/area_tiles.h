@@ -12,8 +12,9 @@
 
 namespace ts {
 
-// The main-zoom tiles of a polygon run: every tile of the main strip whose square comes within
-// `feather` pixels (of the main zoom) of the area.
+// The main-zoom tiles of a polygon run: every tile of the main strip whose square overlaps the area
+// or comes nearer to it than `feather` pixels (of the main zoom). A tile that only touches the
+// area does not overlap it.
 class AreaTiles {
 public:
     AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int feather);

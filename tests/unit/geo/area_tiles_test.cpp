@@ -68,7 +68,8 @@ TEST(AreaTiles, HoldExactlyTheTilesWithinTheFeatherOfTheArea) {
                         // A tile that only touches the area is not part of it.
                         const PixelRect square{x * 256.0 + 1e-6, y * 256.0 + 1e-6, (x + 1) * 256.0 - 1e-6,
                                                (y + 1) * 256.0 - 1e-6};
-                        const bool near = tiles.shape().distance(square) <= feather;
+                        const double distance = tiles.shape().distance(square);
+                        const bool near = distance <= 0 || distance < feather;
                         count += near;
                         ASSERT_EQ(tiles.contains({strip.zoom, x, y}), near) << x << "," << y;
                     }
