@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,7 +58,8 @@ double median(std::vector<double> values) {
 
 void maskCost() {
     std::printf("Blend masks, 2048 x 2048 per block, an L of 396 points over 6 x 6 blocks\n");
-    std::printf("%8s %8s %10s %16s %18s\n", "feather", "blocks", "masked", "ms/mask 1 core", "ms/block all cores");
+    std::printf("%8s %8s %10s %16s %18s %12s\n", "feather", "blocks", "masked", "ms/mask 1 core", "ms/block all cores",
+                "ms/save");
     for (int feather : {0, 128, 512, 2048}) {
         const PolygonRun run = polygonrun(wanderingL(), false, feather);
         const TileStrip& strip = run.tiles->strip();
@@ -90,8 +93,20 @@ void maskCost() {
         for (unsigned i = 1; i < std::max(1u, std::thread::hardware_concurrency()); ++i) threads.emplace_back(work);
         work();
         for (std::thread& t : threads) t.join();
-        std::printf("%8d %8zu %10d %16.1f %18.1f\n", feather, blocks.size(), masked, median(single),
-                    clock.nsecsElapsed() / 1e6 / blocks.size());
+        // Saving one edge block's mask as the build does.
+        QTemporaryDir dir;
+        std::vector<double> saves;
+        for (std::size_t k = 0; k < std::min<std::size_t>(blocks.size(), 5); ++k) {
+            const QImage picture = mask(blocks[k]);
+            QElapsedTimer save;
+            save.start();
+            QImageWriter writer(dir.filePath("mask.tif"), "tiff");
+            writer.setCompression(1);
+            writer.write(picture);
+            saves.push_back(save.nsecsElapsed() / 1e6);
+        }
+        std::printf("%8d %8zu %10d %16.1f %18.1f %12.1f\n", feather, blocks.size(), masked, median(single),
+                    clock.nsecsElapsed() / 1e6 / blocks.size(), median(saves));
     }
 }
 

@@ -40,15 +40,21 @@ QImage blendMask(const AreaShape& shape, int feather, const PixelRect& ground, i
     }
     if (feather <= 0) return mask;
 
-    // The fade outside, cell by cell, with the edges that come within the feather of the cell.
+    // The fade outside, cell by cell, with the edges that come within the feather of the cell,
+    // chosen from those that come within it of the block.
+    std::vector<const AreaEdge*> blockEdges;
+    const PixelRect centres{centreX(0), centreY(0), centreX(edge - 1), centreY(edge - 1)};
+    for (const AreaEdge& e : shape.edges()) {
+        if (edgeDistance(centres, e) < feather) blockEdges.push_back(&e);
+    }
     std::vector<const AreaEdge*> near;
     for (int cy = 0; cy < edge; cy += cellPixels) {
         for (int cx = 0; cx < edge; cx += cellPixels) {
             const int cw = std::min(cellPixels, edge - cx), ch = std::min(cellPixels, edge - cy);
             const PixelRect cell{centreX(cx), centreY(cy), centreX(cx + cw - 1), centreY(cy + ch - 1)};
             near.clear();
-            for (const AreaEdge& e : shape.edges()) {
-                if (edgeDistance(cell, e) < feather) near.push_back(&e);
+            for (const AreaEdge* e : blockEdges) {
+                if (edgeDistance(cell, *e) < feather) near.push_back(e);
             }
             if (near.empty()) continue;
             for (int j = cy; j < cy + ch; ++j) {
