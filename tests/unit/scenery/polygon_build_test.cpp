@@ -87,6 +87,38 @@ TEST(PolygonBuild, BuildsOnlyTheBlocksOfTheAreaWithMasksAtItsEdge) {
     EXPECT_NE(bitmap.pixel(int(100 * scale), int(900 * scale)) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// In high quality mode the blocks are 16 x 16 zoom-16 tiles, the feather counts zoom-16 pixels,
+// and the mask of 2048 pixels covers the 4096 of the bitmap.
+TEST(PolygonBuild, HighQualityBlocksGetMasksOverTheirWholeGround) {
+    BuildSetup b;
+    squareArea(b);
+    b.host.qualityChecked = true;
+    for (int x = 2 * 17424; x < 2 * 17440; ++x) {
+        for (int y = 2 * 11360; y < 2 * 11368; ++y) b.putTile(16, x, y);
+    }
+    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    const QStringList copies = b.lines("Demo.bat").filter(QRegularExpression("^copy "));
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_TRUE(copies[0].contains("16A_34848_22720.bgl"));
+    const QStringList inf = b.lines("temp/16_000000.inf");
+    // The bitmap's line first, then the mask's; the bitmap's spells "Xdim".
+    const auto value = [&](const QString& key, int which) {
+        const QStringList lines =
+            inf.filter(QRegularExpression("^" + key + " ?=", QRegularExpression::CaseInsensitiveOption));
+        return lines.size() > which ? lines[which].section('=', 1).trimmed().toDouble() : -1.0;
+    };
+    EXPECT_EQ(value("Nrows", 0), 4096);
+    EXPECT_EQ(value("Nrows", 1), 2048);
+    EXPECT_DOUBLE_EQ(value("xdim", 0) * 2, value("xdim", 1));
+    const QImage mask(b.dir.file("temp/16_000000_blend.tif"));
+    ASSERT_EQ(mask.size(), QSize(2048, 2048));
+    // The square starts 600 zoom-16 pixels (300 mask pixels) into the block; the fade reaches
+    // 128 zoom-16 pixels, 64 mask pixels, out from it.
+    EXPECT_EQ(qGray(mask.pixel(300, 1000)), 255);
+    EXPECT_GT(qGray(mask.pixel(270, 1000)), 0);
+    EXPECT_EQ(qGray(mask.pixel(230, 1000)), 0);
+}
+
 // The whole road: the real converter, the batch file run as cmd would with the compiler
 // stand-in, which checks the control file's grammar and records what it read.
 TEST(PolygonBuild, TheBatchFileCompilesTheBlendedBlocksWithTheirMasks) {
