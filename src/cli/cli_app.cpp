@@ -19,6 +19,7 @@
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
@@ -176,6 +177,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
                                return problems.join('\n');
                            }});
     if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+    if (options.polygon) state.polygonmode = *options.polygon;
+    if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
 
     // The options act as the user's edits of the fields and check boxes would.
     if (options.highQuality) host.setQuality(*options.highQuality);
@@ -193,6 +196,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         host.setText(Field::rand, *options.border);
         borderLeft(state, host);
     }
+    if (state.polygonmode && state.border > 0) std::fprintf(stderr, "%s\n", qPrintable(borderIgnoredText));
     if (options.compression) {
         host.setText(Field::Text6, *options.compression);
         compressionKeyReleased(state, host);

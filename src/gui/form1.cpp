@@ -21,6 +21,7 @@
 #include "core/tiles/overview.h"
 #include "core/tiles/refetch_filled.h"
 #include "core/tiles/services.h"
+#include "gui/area_mode_entry.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
@@ -80,6 +81,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
     previewMenu_ = new PreviewMenu(
         ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
         [this] { refetchFilledClicked(); });
+    addAreaModeEntry(previewMenu_->menu(), state_, *this);
 }
 
 Form1::~Form1() = default;

@@ -48,7 +48,19 @@ public:
             state_.running = true;
         }
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
-        tiles_ = StripTiles(strips);
+        if (only_) {
+            std::vector<Tile> listed;
+            for (const TileStrip& strip : strips) {
+                for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
+                    for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
+                        if (only_->contains({strip.zoom, col, row})) listed.push_back({strip.zoom, col, row});
+                    }
+                }
+            }
+            tiles_ = StripTiles(std::move(listed));
+        } else {
+            tiles_ = StripTiles(strips);
+        }
         nextAhead_ = 0;
         const RunEnd end = visit(mainArea);
         // A cancelled run leaves no partial files; answers that came ahead go with them.
@@ -59,6 +71,9 @@ public:
     const QHash<QString, Source>& visited() const { return visited_; }
     // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
     const QString& cacheFailure() const { return cacheFailure_; }
+
+    // A polygon run visits only its area's tiles.
+    void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
 
 private:
     RunEnd visit(bool mainArea) {
@@ -156,6 +171,7 @@ private:
     int drops_ = 0;
     QHash<QString, Source> visited_;
     QString cacheFailure_;
+    std::shared_ptr<const AreaTiles> only_;
 };
 
 RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
@@ -258,6 +274,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     };
     if (!inputs) return stop(RunEnd::cancelled);
     const TileArea& area = inputs->area;
+    pass.keepOnly(inputs->polygon);
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
     if (end != RunEnd::complete) return stop(end);
