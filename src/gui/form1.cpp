@@ -116,7 +116,9 @@ void Form1::googleClicked() {
 // window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
     if (!services_.downloader) {
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, state_.connections);
+        DownloadLimits limits;
+        limits.total = std::chrono::seconds(state_.net.timeout);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, state_.connections);
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <random>
 
+#include "core/app/net_limits.h"
+
 namespace ts {
 
 // What the window shows and what lives from one command to the next. Each front end owns exactly
@@ -32,6 +34,7 @@ struct JobState {
     std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
     std::int16_t connections = 4;    // transfers a download run may keep in flight (maps.ini CONNECTIONS)
+    NetLimits net;                   // deadlines, rate and back-off of a download run (maps.ini TIMEOUT, RATE)
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

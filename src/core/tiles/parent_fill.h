@@ -17,7 +17,7 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // goes, the parent one zoom level up is downloaded under a side name (it is never looked for in the
 // cache nor kept), and its quarter, enlarged, is saved under the tile's name as a JPEG of quality
 // 100. When the parent cannot be had, or the save fails, the tile stays missing (the build paints
-// it white).
+// it white); when its service kept failing, the outcome says so (failed).
 TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile);
 
 }  // namespace ts
