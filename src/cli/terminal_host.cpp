@@ -35,6 +35,7 @@ extern "C" void onInterrupt(int) {
 void catchInterrupt() {
 #ifdef _WIN32
     std::signal(SIGINT, onInterrupt);
+    std::signal(SIGBREAK, onInterrupt);  // Ctrl-Break
 #else
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
@@ -112,6 +113,9 @@ void TerminalHost::beginRun(std::int64_t total) {
 
 void TerminalHost::endRun() {
     std::signal(SIGINT, SIG_DFL);
+#ifdef _WIN32
+    std::signal(SIGBREAK, SIG_DFL);
+#endif
     // The last state of the bar stays on the terminal as the run's summary.
     drawProgress(true);
     if (barShown_) std::fputc('\n', stderr);

@@ -147,6 +147,35 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
 }
 #endif
 
+#ifndef _WIN32
+// The service never answers the fourth tile; the transfer's own deadline is far away. Ctrl-C ends
+// the transfer in flight, fills nothing, and the resumed run asks for that tile first.
+TEST_F(CliDownload, CtrlCEndsAHungTransferAtOnceAndFillsNothing) {
+    const QStringList oneBlock{"--corners", "11.45,48.2,11.46,48.199"};
+    service.answer(15, 17427, 11360, {"silent"});
+    QProcess process;
+    startCli(process, dir, oneBlock + QStringList{"--connections", "1", "--timeout", "3600", "download"});
+    QElapsedTimer waited;
+    waited.start();
+    while (!service.requestedTiles().contains("15/17427/11360") && waited.elapsed() < 60000) QThread::msleep(20);
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const ProgramRun cancelled = finishRun(process, 60000);
+    EXPECT_EQ(cancelled.exitCode, 1);
+    EXPECT_TRUE(cancelled.err.contains("Download cancelled. To go on, run again with --resume-at 61"))
+        << cancelled.err.toStdString();
+    EXPECT_EQ(service.requestedTiles(),
+              QStringList({"15/17424/11360", "15/17425/11360", "15/17426/11360", "15/17427/11360"}));
+    EXPECT_EQ(cacheOf(dir), QStringList({"15/17424/11360", "15/17425/11360", "15/17426/11360"}));
+
+    service.reset();
+    const ProgramRun resumed = runCli(dir, oneBlock + QStringList{"--resume-at", "61", "download"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    EXPECT_EQ(service.requestedTiles().value(0), "15/17427/11360");
+    EXPECT_EQ(service.requests().size(), 61u);
+}
+#endif
+
 TEST_F(CliDownload, TheSummaryAndTheExitStatusTellACompleteRunFromOneWithGaps) {
     const QStringList oneBlock{"--corners", "11.45,48.2,11.46,48.199"};
     // A main tile filled from its parent, one neither it nor its parent can give, an HTML page.

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "core/geo/tile_steps.h"
 #include "core/tiles/download_run.h"
@@ -379,10 +380,27 @@ TEST_F(DownloadRun, RemovesWhatEarlierRunsLeftBesideTheTilesAndNothingElse) {
         file.flush();
         file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     }
+#ifndef _WIN32
+    // Links under such names, dangling or not, however new: the links go, never what they name.
+    QTemporaryDir outside;
+    QFile target(outside.filePath("kept.txt"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(QFile::link(outside.filePath("nowhere.bin"), tiles + "15_17424_11360.jpg.answer.part"));
+    ASSERT_TRUE(QFile::link(target.fileName(), tiles + "15_17425_11360.jpg.part"));
+#endif
     ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
-    const QStringList files = QDir(tiles).entryList(QDir::Files);
+    const QStringList files = QDir(tiles).entryList(QDir::Files | QDir::System);
     for (const QString& name : left) EXPECT_FALSE(files.contains(name)) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(files.contains(name)) << name.toStdString();
+#ifndef _WIN32
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::System), QStringList{"kept.txt"});
+    for (const char* tile : {"15_17424_11360.jpg", "15_17425_11360.jpg"}) {
+        EXPECT_FALSE(QFileInfo(tiles + tile).isSymLink()) << tile;
+        EXPECT_TRUE(files.contains(tile)) << tile;
+    }
+    EXPECT_TRUE(files.filter(".part").isEmpty()) << files.join(' ').toStdString();
+#endif
 }
 
 TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
