@@ -115,9 +115,9 @@ TEST_F(CliDownload, DownloadsOnlyWithAnAreaAndOncePerArea) {
 }
 
 #ifndef _WIN32
-TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
+TEST_F(CliDownload, CtrlCStopsTheTileInWorkAndTellsWhereToResume) {
     const QStringList steps = firstVisits(stepsOf(exampleTiles, 1));
-    service.answer(15, 17443, 11360, {"slow:1500"});  // the twentieth step
+    service.answer(15, 17443, 11360, {"slow:3000"});  // the twentieth step
     QProcess process;
     startCli(process, dir, exampleArea + QStringList{"--border", "1", "download"});
     QElapsedTimer waited;
@@ -127,10 +127,9 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
     const ProgramRun cancelled = finishRun(process);
     EXPECT_EQ(cancelled.exitCode, 1);
     EXPECT_TRUE(cancelled.err.contains("run again with --resume-at 753")) << cancelled.err.toStdString();
-    // The tiles requested ahead of the one in work were dropped: none of them is in the cache.
-    const QStringList requested = service.requestedTiles();
-    EXPECT_EQ(QSet<QString>(requested.begin(), requested.end()).contains("15/17443/11360"), true);
-    QStringList judged = steps.mid(0, 20);
+    // The tile in work was stopped, and the tiles requested ahead of it were dropped: the cache
+    // holds the steps before it.
+    QStringList judged = steps.mid(0, 19);
     judged.sort();
     EXPECT_EQ(cacheOf(dir), judged);
 
@@ -140,7 +139,7 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     QStringList rest = service.requestedTiles();
     rest.sort();
-    QStringList expected = steps.mid(20);
+    QStringList expected = steps.mid(19);
     expected.sort();
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(cacheOf(dir).size(), 768);

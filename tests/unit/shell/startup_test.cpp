@@ -15,6 +15,10 @@ struct Read {
 
 Read readIni(const QString& content) {
     test::ProgramDir dir(content);
+    // The file exactly as given, without the line the test directory adds.
+    QByteArray exact = content.toUtf8();
+    exact.replace("\r\n", "\n").replace("\n", "\r\n");
+    dir.write("maps.ini", exact);
     Read read;
     read.result = startup(read.state, dir.path());
     return read;
