@@ -579,5 +579,21 @@ TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
     EXPECT_GE(times.back() - times.front(), 63 / 40.0 * 0.9);
 }
 
+// A run without a limit slows down by itself once the service says it is busy.
+TEST_F(ServiceTrouble, A429SlowsARunWithoutALimit) {
+    state.net.rate = 0;
+    state.net.slowestRate = 0.25;  // as a run has it
+    state.resumeat = 8;            // the last row only
+    service.answer(15, 17424, 11367, {"status:429", "jpeg"});
+    downloadrun(state, host, downloader);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 9u);
+    EXPECT_EQ(requests[0].tile(), "15/17424/11367");
+    // From the 429 on, at most 8 requests a second (half of what a run without a limit takes).
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.125 * 0.9) << i;
+    }
+}
+
 }  // namespace
 }  // namespace ts::test
