@@ -142,6 +142,7 @@ void TerminalHost::drawProgress(bool force) {
 }
 
 void TerminalHost::status(const QString& text) {
+    if (text.isEmpty()) return;  // the line stays in the terminal's history
     clearProgress();
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }

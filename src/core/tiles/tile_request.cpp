@@ -64,11 +64,13 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
             answer.failed = true;
             return answer;
         }
-        if (*wait >= std::chrono::seconds(1)) host.status(waitText(answer.failure, *wait, result.retryAfter >= 0));
+        const bool shown = *wait >= std::chrono::seconds(1);
+        if (shown) host.status(waitText(answer.failure, *wait, result.retryAfter >= 0));
         if (!waitwhilerunning(state, host, *wait)) {
             answer.cancelled = true;
             return answer;
         }
+        if (shown) host.status(QString());  // the wait is over
     }
 }
 
