@@ -8,7 +8,12 @@
 #include <algorithm>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
 #include <csignal>
+#include <cstdlib>
 #endif
 
 #include "cli_run.h"
@@ -172,6 +177,38 @@ TEST_F(CliDownload, CtrlCEndsAHungTransferAtOnceAndFillsNothing) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     EXPECT_EQ(service.requestedTiles().value(0), "15/17427/11360");
     EXPECT_EQ(service.requests().size(), 61u);
+}
+#endif
+
+#ifndef _WIN32
+// On a terminal, the progress bar's last line after a cancel shows the tiles the run did.
+TEST_F(CliDownload, TheLastProgressLineOfACancelledRunShowsTheTilesDone) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    service.behave({.delayMs = 30});
+    QProcess process;
+    process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(master)));
+    startCli(process, dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "--connections", "1", "download"});
+    QElapsedTimer waited;
+    waited.start();
+    while (service.requests().size() < 12 && waited.elapsed() < 60000) QThread::msleep(20);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    // What the terminal received: the bar, redrawn in place after each "\r".
+    QByteArray shown;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    ::close(master);
+    const QString text = QString::fromUtf8(shown);
+    QString last;
+    for (const auto& match : QRegularExpression(R"((\d+)/64 tiles)").globalMatch(text)) last = match.captured(1);
+    ASSERT_FALSE(last.isEmpty()) << text.toStdString();
+    EXPECT_GT(last.toInt(), 0);
+    EXPECT_EQ(last.toInt(), cacheOf(dir).size()) << text.toStdString();
 }
 #endif
 
