@@ -179,6 +179,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
     if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
     if (options.polygon) state.polygonmode = *options.polygon;
     if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
+    if (options.timeout) state.net.timeout = *options.timeout;
+    if (options.rate) state.net.rate = *options.rate;
 
     // The options act as the user's edits of the fields and check boxes would.
     if (options.highQuality) host.setQuality(*options.highQuality);
@@ -252,7 +254,9 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             const std::vector<Tile> refetched =
                 options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
-            CurlDownload downloader([&host] { host.yield(); }, DownloadLimits{}, state.connections);
+            DownloadLimits limits;
+            limits.total = std::chrono::seconds(state.net.timeout);
+            CurlDownload downloader([&host] { host.yield(); }, limits, state.connections);
             downloader.useSession(session);
             host.beginRun(state.tilesleft);
             const DownloadReport run = downloadrun(state, host, downloader);
@@ -266,6 +270,13 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 std::fprintf(stderr,
                              "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
                              qPrintable(host.text(Field::Text7).trimmed()));
+                return exitRunFailed;
+            }
+            if (run.end == RunEnd::serviceFailed) {
+                std::fprintf(stderr,
+                             "Download stopped: the tile service keeps failing (%s). To go on, run again with "
+                             "--resume-at %d\n",
+                             qPrintable(run.cause), state.resumeat);
                 return exitRunFailed;
             }
             if (run.end == RunEnd::cancelled) {

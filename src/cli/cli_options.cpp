@@ -26,8 +26,8 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [--connections N] [--cookies FILE] [--refetch-filled]\n"
-        "                       [--polygon|--box] [--feather N] [AREA.kml] [STEP...]\n"
+        "                       [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE]\n"
+        "                       [--refetch-filled] [--polygon|--box] [--feather N] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
@@ -43,6 +43,10 @@ QString cliUsage() {
         "  --compression N     compression quality, kept within 50..100\n"
         "  --resume-at N       resume a cancelled download at this count of tiles left\n"
         "  --connections N     transfers in flight during a download, 1..16 (maps.ini: CONNECTIONS)\n"
+        "  --timeout SECONDS   the longest one tile transfer may take, 1..3600 (maps.ini: TIMEOUT;\n"
+        "                      default 60)\n"
+        "  --rate N            tile requests a second for the whole download, 0 for no limit\n"
+        "                      (maps.ini: RATE; default 8)\n"
         "  --cookies FILE      read a Netscape cookie file (as browsers export it) into the session;\n"
         "                      read again when Enter is pressed at a human check\n"
         "  --refetch-filled    the download first removes the tiles that were filled from their\n"
@@ -153,6 +157,24 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
                 return std::nullopt;
             }
             options.connections = connections;
+        } else if (arg == "--timeout") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            options.timeout = readTimeout(*text);
+            if (!options.timeout) {
+                error = QStringLiteral("--timeout takes whole seconds 1..%1, not \"%2\"").arg(maxTimeout).arg(*text);
+                return std::nullopt;
+            }
+        } else if (arg == "--rate") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            options.rate = readRate(*text);
+            if (!options.rate) {
+                error = QStringLiteral("--rate takes requests a second 0..%1 (0: no limit), not \"%2\"")
+                            .arg(maxRate)
+                            .arg(*text);
+                return std::nullopt;
+            }
         } else if (arg == "--cookies") {
             auto file = value();
             if (!file) return std::nullopt;

@@ -9,7 +9,7 @@ namespace ts {
 // The command line of tilescenery-cli:
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
-//                   [--connections N] [--cookies FILE] [--refetch-filled]
+//                   [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE] [--refetch-filled]
 //                   [--polygon|--box] [--feather N]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
@@ -23,6 +23,8 @@ struct CliOptions {
     std::optional<QString> compression;  // digits, as typed into the compression field
     std::optional<QString> resumeAt;     // digits, as typed into the count field
     std::optional<int> connections;      // 1..16, in place of maps.ini's CONNECTIONS
+    std::optional<int> timeout;          // seconds, in place of maps.ini's TIMEOUT
+    std::optional<double> rate;          // requests a second (0: no limit), in place of maps.ini's RATE
     QString cookies;                     // a Netscape cookie file read into the session
     bool refetchFilled = false;          // the download first removes the area's filled tiles
     std::optional<bool> polygon;         // --polygon / --box, in place of maps.ini's AREA

@@ -32,6 +32,8 @@ namespace ts {
 
 namespace {
 
+const QString form1Title = QStringLiteral("TileScenery 2.7 FSX-Version");
+
 // The inside of a 568 x 490 window with a usual frame (4 pixels, a 20-pixel caption).
 constexpr int clientWidth = 560;
 constexpr int clientHeight = 462;
@@ -59,7 +61,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("TileScenery 2.7 FSX-Version"));
+    setWindowTitle(form1Title);
     setFixedSize(clientWidth, clientHeight);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -124,7 +126,9 @@ void Form1::googleClicked() {
 // window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
     if (!services_.downloader) {
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, state_.connections);
+        DownloadLimits limits;
+        limits.total = std::chrono::seconds(state_.net.timeout);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, state_.connections);
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }
@@ -355,6 +359,11 @@ void Form1::hideVerification() {
 }
 
 void Form1::beep(int hertz, int milliseconds) { services_.beep(hertz, milliseconds); }
+
+// A wait for the service shows in the title bar while it lasts.
+void Form1::status(const QString& text) {
+    setWindowTitle(text.isEmpty() ? form1Title : form1Title + QStringLiteral(" - ") + text);
+}
 
 void Form1::pause(int milliseconds) { services_.pause(milliseconds); }
 

@@ -87,6 +87,10 @@ void FakeTileService::answerAll(const QStringList& answers) {
     control(QStringLiteral("/_fake/answers?tile=*&answers=%1").arg(answers.join(',')));
 }
 
+void FakeTileService::answerEach(const QStringList& answers) {
+    control(QStringLiteral("/_fake/answers?tile=each&answers=%1").arg(answers.join(',')));
+}
+
 void FakeTileService::reset() { control(QStringLiteral("/_fake/reset")); }
 
 void FakeTileService::behave(const Behaviour& b) {
@@ -114,6 +118,7 @@ std::vector<FakeTileService::Request> FakeTileService::requests() const {
         r.agent = o["agent"].toString();
         r.cookies = o["cookies"].toString();
         r.refused = o["refused"].toString();
+        r.time = o["time"].toDouble();
         result.push_back(r);
     }
     return result;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/app/area_rings.h"
+#include "core/app/net_limits.h"
 
 namespace ts {
 
@@ -35,6 +36,7 @@ struct JobState {
     std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
     std::int16_t connections = 4;    // transfers a download run may keep in flight (maps.ini CONNECTIONS)
+    NetLimits net;                   // deadlines, rate and back-off of a download run (maps.ini TIMEOUT, RATE)
 
     // Polygon areas (maps.ini AREA= and FEATHER=). The polygons of the last KML import in polygon
     // mode are the run's area while the corner fields still hold the texts that import wrote.

@@ -5,6 +5,8 @@
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
+#include "core/tiles/jpeg_check.h"
+#include "core/tiles/retry_policy.h"
 #include "core/tiles/tile_request.h"
 
 namespace ts {
@@ -36,18 +38,22 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
     for (;;) {
         const Answer answer = requestanswer(state, host, downloader, parent, side);
         if (answer.unwritable) return TileOutcome::unwritable;
+        if (answer.cancelled) return TileOutcome::cancelled;
+        if (answer.failed) return TileOutcome::failed;
         if (!answer.arrived) return TileOutcome::missing;
         QFile::remove(side);
         const AnswerKind kind = judgeanswer(answer.content);
         if (kind == AnswerKind::refusal) {
             downloader.abandonAll();
+            downloader.refused();
             if (verification(state, host, answer.address, side) == CheckAnswer::unanswered) {
                 return TileOutcome::unanswered;
             }
             continue;
         }
-        if (kind == AnswerKind::jpeg && retries > 0) {
-            const QImage picture = QImage::fromData(answer.content);
+        // An error status's picture (a "no imagery" placeholder) is no parent.
+        if (kind == AnswerKind::jpeg && retries > 0 && statusKind(answer.status) == StatusKind::answer) {
+            const QImage picture = endsWithEndMarker(answer.content) ? QImage::fromData(answer.content) : QImage();
             if (picture.isNull()) {
                 --retries;
                 continue;

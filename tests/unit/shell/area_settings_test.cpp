@@ -38,6 +38,7 @@ TEST(AreaSettings, MapsIniSetsTheModeAndTheFeather) {
 TEST(AreaSettings, SavingTheModeReplacesOrAddsOneLineAndKeepsTheRest) {
     test::ProgramDir dir("SERVICE=google.com VERSION=v\nBORDER=1");
     const QString ini = dir.file("maps.ini");
+    dir.write("maps.ini", "SERVICE=google.com VERSION=v\r\nBORDER=1\r\n");  // without the test pace line
     ASSERT_FALSE(saveAreaMode(ini, true));
     EXPECT_EQ(dir.read("maps.ini"), "SERVICE=google.com VERSION=v\r\nBORDER=1\r\nAREA=polygon\r\n");
     ASSERT_FALSE(saveAreaMode(ini, false));
