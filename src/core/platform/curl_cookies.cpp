@@ -36,6 +36,16 @@ bool setCookies(CURL* transfer) {
 #endif
 }
 
+// Whether a request to one of the hosts would carry the cookie.
+bool sentToAny(const Cookie& cookie, const QSet<QString>& hosts) {
+    const QString domain = cookie.domain.toLower();
+    const QString site = cookie.includeSubdomains() ? domain.mid(1) : domain;
+    for (const QString& host : hosts) {
+        if (host == site || (cookie.includeSubdomains() && host.endsWith(domain))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CurlCookies::look(QHash<QString, Cookie>& cookies) {
@@ -61,12 +71,18 @@ bool CurlCookies::look(QHash<QString, Cookie>& cookies) {
     return changed;
 }
 
-void CurlCookies::before() {
+void CurlCookies::before(const QString& host) {
+    if (!hosts_.contains(host.toLower())) {
+        hosts_.insert(host.toLower());
+        behind_ = true;
+    }
     if (!behind_ && session_.generation() == pushed_) return;
     curl_easy_setopt(curl_, CURLOPT_USERAGENT, session_.userAgent().toUtf8().constData());
     curl_easy_setopt(curl_, CURLOPT_COOKIELIST, "ALL");
     for (const Cookie& cookie : session_.cookies()) {
-        curl_easy_setopt(curl_, CURLOPT_COOKIELIST, cookieLine(cookie).toUtf8().constData());
+        if (sentToAny(cookie, hosts_)) {
+            curl_easy_setopt(curl_, CURLOPT_COOKIELIST, cookieLine(cookie).toUtf8().constData());
+        }
     }
     QHash<QString, Cookie> now;
     heldLines_ = 0;  // the handle's store was made anew: look at it in full

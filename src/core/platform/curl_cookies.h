@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,15 @@ namespace ts {
 // Changes that others (the verification window) make to the session meanwhile are not lost.
 // The handle's cookies are looked at only after a transfer whose answers set cookies: libcurl
 // lists its cookies in time that grows with their square, and the lines are parsed only when
-// they are not those of the last look.
+// they are not those of the last look. The handle holds only the session's cookies that the hosts
+// asked so far would receive: libcurl walks the cookies of a site at every request, and a browser's
+// export may hold thousands for hosts a run never asks.
 class CurlCookies {
 public:
     CurlCookies(CURL* curl, WebSession& session) : curl_(curl), session_(session) {}
 
-    void before();
+    // Before a transfer to `host`.
+    void before(const QString& host);
     // After `transfer` (an easy handle sharing the store) has ended, finished or abandoned.
     void after(CURL* transfer);
 
@@ -32,6 +36,7 @@ private:
 
     CURL* curl_;
     WebSession& session_;
+    QSet<QString> hosts_;          // the hosts asked so far, in lower case
     QHash<QString, Cookie> held_;  // the handle's cookies as the last look found them
     std::size_t heldLines_ = 0;    // the number of the handle's lines at the last look, and
     std::uint64_t heldSum_ = 0;    // the sum of their hashes: unchanged lines are not parsed again

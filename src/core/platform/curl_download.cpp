@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QFile>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -232,7 +233,7 @@ bool CurlDownload::begin(const QString& address, const QString& file) {
         return false;
     }
     // The session's cookies go out with the request, its User-Agent too.
-    if (impl_->cookies) impl_->cookies->before();
+    if (impl_->cookies) impl_->cookies->before(QUrl(address).host());
     curl_easy_setopt(transfer->easy, CURLOPT_USERAGENT, impl_->userAgent().constData());  // libcurl copies it
     const QByteArray url = address.toUtf8();
     curl_easy_setopt(transfer->easy, CURLOPT_URL, url.constData());  // libcurl copies it

@@ -79,6 +79,31 @@ TEST_F(CurlSession, CookiesOfTheServiceGoIntoTheSessionAndOutWithEveryLaterReque
     EXPECT_EQ(session.cookies().size(), 1u);
 }
 
+// Only what a request's host would receive goes into libcurl's store; the rest stays in the
+// session, untouched by what the transfers change.
+TEST_F(CurlSession, EachHostGetsOnlyItsCookiesAndTheSessionKeepsTheOthers) {
+    WebSession session;
+    Cookie own = browserCookie("own");
+    own.domain = "khm1.google.com";  // this host only
+    Cookie elsewhere = browserCookie("elsewhere");
+    elsewhere.domain = "mt5.google.com";
+    elsewhere.name = "ELSEWHERE";
+    session.set({own, elsewhere});
+    CurlDownload download;
+    download.useSession(session);
+    download.download(tileAddress, target);  // the service sets its session cookie on .google.com
+    download.download(otherHost, target);
+    download.download(QStringLiteral("http://mt5.google.com/vt/lyrs=s&x=1&y=1&z=2"), target);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[0].cookies.contains("FROM_BROWSER=own")) << requests[0].cookies.toStdString();
+    EXPECT_FALSE(requests[0].cookies.contains("ELSEWHERE"));
+    EXPECT_FALSE(requests[1].cookies.contains("FROM_BROWSER=own")) << requests[1].cookies.toStdString();
+    EXPECT_TRUE(requests[1].cookies.contains(FakeTileService::sessionCookie)) << requests[1].cookies.toStdString();
+    EXPECT_TRUE(requests[2].cookies.contains("ELSEWHERE=elsewhere")) << requests[2].cookies.toStdString();
+    EXPECT_EQ(session.cookies().size(), 3u);  // both of the browser's and the service's
+}
+
 TEST_F(CurlSession, ACookieThatArrivesWhileATransferRunsIsNeitherLostNorLeftBehind) {
     service.behave({.delayMs = 300, .guardAfter = 100});
     WebSession session;
