@@ -58,9 +58,12 @@ std::optional<Cookie> readCookieLine(QString line, QString* problem) {
     if (std::any_of(fields.begin(), fields.end(), hasControlCharacter)) {
         return refuse(problem, QStringLiteral("a field holds a control character"));
     }
+    // Some exporters write the expiry with fractions of a second, some a huge number for "never";
+    // most write whole seconds, read without the cost of a floating-point parse.
+    const QString expiry = fields[4].trimmed();
     bool ok = false;
-    // Some exporters write the expiry with fractions of a second, some a huge number for "never".
-    const double expires = fields[4].trimmed().toDouble(&ok);
+    double expires = static_cast<double>(expiry.toLongLong(&ok));
+    if (!ok) expires = expiry.toDouble(&ok);
     if (!ok || std::isnan(expires) || expires < 0) {
         return refuse(problem, QStringLiteral("the expiry \"%1\" is no time").arg(fields[4]));
     }
