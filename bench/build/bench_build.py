@@ -13,7 +13,9 @@ ImageMagick, one block of each mode, the same steps on the same tiles with BMP3 
   convert B -brightness-contrast -5x0 -sharpen 0x1 BMP3:B
 
 It prints the median time per block, the peak resident memory of the whole process tree and the
-ratios. Goal: at least 10 times faster per block, peak memory under 300 MB in high quality mode.
+ratios. Goals: at least 30 times faster per block in normal mode and 25 times in high quality
+mode, peak memory under 300 MB in high quality mode. With --stages (the block_stages program) it
+then prints where a block's time goes, each stage timed on its own on the same tiles.
 Figures only: nothing here fails on a missed goal.
 """
 import argparse
@@ -115,6 +117,21 @@ def clear_temp(base):
         os.remove(os.path.join(temp, name))
 
 
+def print_stages(program, dist, work, runs):
+    """Each stage of one block on its own (medians of `runs`), beside the ImageMagick road's steps."""
+    print("\nWhere a block's time goes: each stage on its own, median of %d, ms" % runs)
+    for mode, zoom, grid in (("normal", 15, 8), ("high", 16, 16)):
+        result = subprocess.run([program, dist, os.path.join(work, "z%d" % zoom), str(grid), str(runs)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            print("%s: the stage program failed: %s" % (mode, result.stderr.strip()))
+            continue
+        print("%s quality:" % mode)
+        for line in result.stdout.splitlines():
+            stage, ms = line.split("\t")
+            print("  %-42s %8s" % (stage, ms))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cli", required=True, help="the built tilescenery-cli")
@@ -122,6 +139,7 @@ def main():
     parser.add_argument("--across", type=int, default=2, help="blocks across (default 2)")
     parser.add_argument("--down", type=int, default=2, help="blocks down (default 2)")
     parser.add_argument("--runs", type=int, default=3, help="timed builds of each mode (default 3)")
+    parser.add_argument("--stages", help="the built block_stages program: print the per-stage breakdown")
     parser.add_argument("--imagemagick-runs", type=int, default=1, help="timed ImageMagick blocks (default 1)")
     args = parser.parse_args()
 
@@ -181,10 +199,14 @@ def main():
                 theirs.append(total)
 
             mine, other = statistics.median(ours), statistics.median(theirs)
-            goal = mine * 10 <= other and (mode != "high" or our_peak < 300)
+            factor = 30 if mode == "normal" else 25
+            goal = mine * factor <= other and (mode != "high" or our_peak < 300)
             print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  %s" % (
                 mode, mine, our_peak, other, their_peak, other / mine, "met" if goal else "MISSED"))
-        print("\nGoal: at least 10 x faster per block; peak memory under 300 MB in high quality mode.")
+        print("\nGoals: at least 30 x (normal) and 25 x (high quality) faster per block; peak memory under 300 MB"
+              " in high quality mode.")
+        if args.stages:
+            print_stages(args.stages, args.dist, work, args.runs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -7,8 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/scenery/build_failure.h"
+
+#if defined(Q_OS_UNIX)
+#include <limits.h>
+#include <sys/uio.h>
+#include <cerrno>
+#endif
 
 namespace ts {
 
@@ -66,6 +73,43 @@ std::optional<PlainBitmap> plainBitmap(QFile& file) {
     return bitmap;
 }
 
+#if defined(Q_OS_UNIX)
+// The header and the rows bottom-up with few large writes straight from the canvas, where a row
+// by row write through QFile's buffer makes thousands of calls. Only for rows without padding.
+// Returns false with errno set when a write fails.
+bool writeRows(int handle, const std::array<char, 54>& header, const QImage& canvas) {
+    std::vector<iovec> parts;
+    parts.reserve(std::size_t(canvas.height()) + 1);
+    parts.push_back({const_cast<char*>(header.data()), header.size()});
+    const auto rowBytes = std::size_t(canvas.width()) * 3;
+    for (int y = canvas.height() - 1; y >= 0; --y)
+        parts.push_back({const_cast<uchar*>(canvas.constScanLine(y)), rowBytes});
+    std::size_t next = 0;
+    while (next < parts.size()) {
+        if (parts[next].iov_len == 0) {
+            ++next;
+            continue;
+        }
+        const int count = int(std::min<std::size_t>(IOV_MAX, parts.size() - next));
+        ssize_t written = ::writev(handle, parts.data() + next, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        // Move past what was written, also when the system wrote only part of it.
+        while (written > 0) {
+            iovec& part = parts[next];
+            const auto taken = std::min<std::size_t>(std::size_t(written), part.iov_len);
+            part.iov_base = static_cast<char*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            written -= ssize_t(taken);
+            if (part.iov_len == 0) ++next;
+        }
+    }
+    return true;
+}
+#endif
+
 // The pixel rectangle of a tile in a picture of the given size.
 QRect tileRect(const QPoint& tile, int blockTiles, int width, int height) {
     const int w = width / blockTiles, h = height / blockTiles;
@@ -121,6 +165,15 @@ void saveBitmap(const QImage& canvas, const QString& path) {
     const qint64 pixelRow = qint64{width} * 3;
     const qint64 rowBytes = (pixelRow + 3) / 4 * 4;
     const std::array<char, 54> header = bitmapHeader(width, height, rowBytes);
+#if defined(Q_OS_UNIX)
+    if (rowBytes == pixelRow) {
+        if (!writeRows(file.handle(), header, canvas)) {
+            throw BuildFailure{QStringLiteral("Cannot save the bitmap %1: %2").arg(path, qt_error_string(errno))};
+        }
+        file.close();
+        return;
+    }
+#endif
     if (file.write(header.data(), header.size()) != qint64(header.size())) fail();
 
     // BGR888 keeps blue, green, red in memory order, as the bitmap stores them.

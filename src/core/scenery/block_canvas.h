@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace ts {
 
@@ -18,14 +20,28 @@ public:
     // Returns the decoded picture for the preview; a file that is not a picture is a BuildFailure.
     const QImage& paint(const QString& file, int x, int y);
 
+    // A picture to paint: its file and the canvas position of its top-left corner.
+    struct Tile {
+        QString file;
+        int x = 0;
+        int y = 0;
+    };
+
+    // Paints the pictures as paint() does, one after another, and hands each painted picture to
+    // `shown` in their order. JPEG tiles that fall wholly onto the canvas are decoded on all cores
+    // straight into its rows; any other picture, and any that fails there, takes paint(), so the
+    // first one that is not a picture is the BuildFailure.
+    void paintAll(const std::vector<Tile>& tiles, const std::function<void(const QImage&)>& shown);
+
     // Saves the canvas as a 24-bit Windows bitmap.
     void save(const QString& path) const;
 
     const QImage& image() const { return canvas_; }
 
 private:
-    QImage canvas_;  // BGR888: the bitmap's own byte order, written row by row
-    QImage tile_;    // decode buffer, reused while tiles keep their size and format
+    QImage canvas_;   // BGR888: the bitmap's own byte order, written row by row
+    QImage tile_;     // decode buffer, reused while tiles keep their size and format
+    QImage preview_;  // a tile decoded into the canvas, copied out for the preview
     QImageReader reader_;
 };
 

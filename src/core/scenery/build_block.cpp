@@ -21,6 +21,7 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
     const QString tilesDir = ctx.paths.tilesDir();
     std::vector<QPoint> missing;
+    std::vector<BlockCanvas::Tile> tiles;
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
             QString tile = tilesDir + Paths::tileName(block.zoom, block.x + i, block.y + j);
@@ -28,9 +29,10 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
                 tile = whiteTile;
                 missing.emplace_back(i, j);
             }
-            ctx.host.showPreview(ctx.canvas.paint(tile, 256 * i, 256 * j));
+            tiles.push_back({tile, 256 * i, 256 * j});
         }
     }
+    ctx.canvas.paintAll(tiles, [&](const QImage& picture) { ctx.host.showPreview(picture); });
     return missing;
 }
 
