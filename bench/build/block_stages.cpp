@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
         return file.readAll();
     }();
     const auto restore = [&] {
+        QFile::remove(bitmap);  // a new file, as the build writes it, and no forced writeback
         QFile file(bitmap);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.open(QIODevice::WriteOnly);
         file.write(written);
     };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -127,14 +128,29 @@ void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blo
     if (!file.open(QIODevice::ReadWrite)) return;
     if (const auto bitmap = plainBitmap(file)) {
         const int rows = std::abs(bitmap->height);
+        // The tiles of one row of tiles share their rows of the file: each such band is read,
+        // patched and written back whole, where a write per row and tile made thousands of calls.
+        std::map<int, std::vector<QRect>> bands;
         for (const QPoint& tile : tiles) {
             const QRect area = tileRect(tile, blockTiles, bitmap->width, rows);
-            const QByteArray white(qint64{area.width()} * 3, char(0xFF));
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                const int fileRow = bitmap->height > 0 ? rows - 1 - y : y;
-                if (!file.seek(bitmap->pixelOffset + fileRow * bitmap->rowBytes + qint64{area.left()} * 3)) fail();
-                if (file.write(white) != white.size()) fail();
+            if (!area.isEmpty()) bands[area.top()].push_back(area);
+        }
+        for (const auto& [top, areas] : bands) {
+            const int bottom = areas.front().bottom();
+            const int firstFileRow = bitmap->height > 0 ? rows - 1 - bottom : top;
+            const qint64 offset = bitmap->pixelOffset + firstFileRow * bitmap->rowBytes;
+            const qint64 size = qint64{bottom - top + 1} * bitmap->rowBytes;
+            if (!file.seek(offset)) fail();
+            QByteArray band = file.read(size);
+            if (band.size() != size) fail();
+            for (const QRect& area : areas) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    const int fileRow = bitmap->height > 0 ? rows - 1 - y : y;
+                    std::memset(band.data() + (fileRow - firstFileRow) * bitmap->rowBytes + qint64{area.left()} * 3,
+                                0xFF, std::size_t(area.width()) * 3);
+                }
             }
+            if (!file.seek(offset) || file.write(band) != size) fail();
         }
         if (!file.flush()) fail();
         return;
@@ -159,6 +175,9 @@ void saveBitmap(const QImage& canvas, const QString& path) {
     const auto fail = [&] {
         throw BuildFailure{QStringLiteral("Cannot save the bitmap %1: %2").arg(path, file.errorString())};
     };
+    // An older bitmap is removed rather than truncated: ext4 forces the writeback of a file
+    // truncated and written again when it is closed, in the writer's time.
+    QFile::remove(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
 
     const int width = canvas.width(), height = canvas.height();
