@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
@@ -31,6 +32,7 @@ struct BuildContext {
     const BuildForm& form;
     std::int64_t blocksTotal = 0;
     std::int64_t blocksDone = 0;
+    std::optional<BuildBlock> next{};  // the block after this one on the same canvas, if any
 };
 
 // One block position of the main pass or a border strip, in this order: the cache test (an
