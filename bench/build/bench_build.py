@@ -139,6 +139,8 @@ def main():
     parser.add_argument("--across", type=int, default=2, help="blocks across (default 2)")
     parser.add_argument("--down", type=int, default=2, help="blocks down (default 2)")
     parser.add_argument("--runs", type=int, default=3, help="timed builds of each mode (default 3)")
+    parser.add_argument("--baseline-cli", help="another build's tilescenery-cli, timed in turns with ours")
+    parser.add_argument("--baseline-dist", help="that build's program directory (with --baseline-cli)")
     parser.add_argument("--stages", help="the built block_stages program: print the per-stage breakdown")
     parser.add_argument("--imagemagick-runs", type=int, default=1, help="timed ImageMagick blocks (default 1)")
     args = parser.parse_args()
@@ -153,15 +155,25 @@ def main():
 
     work = tempfile.mkdtemp(prefix="bench-build-")
     try:
-        base = os.path.join(work, "program")
-        for folder in ("source", "Iview"):
-            shutil.copytree(os.path.join(args.dist, folder), os.path.join(base, folder))
-        shutil.copyfile(os.path.join(args.dist, "maps.ini"), os.path.join(base, "maps.ini"))
-        os.makedirs(os.path.join(base, "temp"))
         area = os.path.join(work, "Bench.kml")
         write_area(area, args.across, args.down)
         tiles = make_tiles(convert, work)
-        fill_cache(base, tiles, args.across, args.down)
+
+        def program_directory(name, dist):
+            base = os.path.join(work, name)
+            for folder in ("source", "Iview"):
+                shutil.copytree(os.path.join(dist, folder), os.path.join(base, folder))
+            shutil.copyfile(os.path.join(dist, "maps.ini"), os.path.join(base, "maps.ini"))
+            os.makedirs(os.path.join(base, "temp"))
+            fill_cache(base, tiles, args.across, args.down)
+            return base
+
+        # Each build that is timed, with its own program directory; with a baseline the two take
+        # turns, so that both see the same load.
+        contenders = [("ours", cli, program_directory("program", args.dist))]
+        if args.baseline_cli:
+            contenders.append(("baseline", os.path.abspath(args.baseline_cli),
+                               program_directory("baseline", args.baseline_dist)))
 
         print("TileScenery build against %s" % version.replace("Version: ", ""))
         print("TileScenery: %d x %d blocks from cached tiles, %d timed builds after one warm-up, median;"
@@ -171,17 +183,21 @@ def main():
         print("%-8s %14s %10s %14s %10s %9s  %s" % ("mode", "ours ms/block", "ours MiB", "IM ms/block", "IM MiB",
                                                   "speed-up", "goal"))
         for mode, quality, zoom, grid in (("normal", "--normal-quality", 15, 8), ("high", "--high-quality", 16, 16)):
-            ours, our_peak = [], 0.0
-            command = [cli, "--base", base, quality, "--no-mask", "--border", "0", area, "build"]
+            times = {name: [] for name, _, _ in contenders}
+            peaks = {name: 0.0 for name, _, _ in contenders}
             for run in range(args.runs + 1):
-                clear_temp(base)
-                elapsed, peak = timed(command)
-                if run > 0:
-                    ours.append(elapsed / blocks)
-                our_peak = max(our_peak, peak)
-            built = sorted(name for name in os.listdir(os.path.join(base, "temp")) if name.endswith(".bmp"))
-            if len(built) != blocks:
-                sys.exit("%s mode built %d bitmaps, not %d" % (mode, len(built), blocks))
+                turn = contenders if run % 2 == 0 else list(reversed(contenders))
+                for name, program, base in turn:
+                    clear_temp(base)
+                    elapsed, peak = timed([program, "--base", base, quality, "--no-mask", "--border", "0", area,
+                                           "build"])
+                    if run > 0:
+                        times[name].append(elapsed / blocks)
+                    peaks[name] = max(peaks[name], peak)
+                    built = sorted(n for n in os.listdir(os.path.join(base, "temp")) if n.endswith(".bmp"))
+                    if len(built) != blocks:
+                        sys.exit("%s: %s mode built %d bitmaps, not %d" % (name, mode, len(built), blocks))
+            ours, our_peak = times["ours"], peaks["ours"]
 
             theirs, their_peak = [], 0.0
             bitmap = os.path.join(work, "imagemagick.bmp")
@@ -203,6 +219,10 @@ def main():
             goal = mine * factor <= other and (mode != "high" or our_peak < 300)
             print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  %s" % (
                 mode, mine, our_peak, other, their_peak, other / mine, "met" if goal else "MISSED"))
+            if "baseline" in times:
+                before = statistics.median(times["baseline"])
+                print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  (the baseline build, in turns with ours)" % (
+                    "  before", before, peaks["baseline"], other, their_peak, other / before))
         print("\nGoals: at least 30 x (normal) and 25 x (high quality) faster per block; peak memory under 300 MB"
               " in high quality mode.")
         if args.stages:
