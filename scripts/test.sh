@@ -6,16 +6,8 @@
 # suite and the format check only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-# The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
-# clang-format (scripts/setup.sh installs the rest).
-packages=(clang libclang-rt-14-dev clang-format)
-scripts/install-missing.sh "${packages[@]}"
-
-export TS_WERROR="${TS_WERROR:-ON}"
-
-# Each stage's time, printed as it ends and once more in a closing summary line (also when a stage
-# fails, so that a slow failure shows where the time went).
+# Each stage's time, printed as it ends and once more in a summary line just before the last line
+# (also when a stage fails, so that a slow failure shows where the time went).
 summary=()
 started_all=$SECONDS
 stage() {
@@ -33,7 +25,16 @@ print_summary() {
   for entry in "${summary[@]}"; do line+="$entry, "; done
   echo "== test.sh: ${line}total $((total / 60))m$((total % 60))s"
 }
-trap print_summary EXIT
+
+# The last line says how the run ended: every stage passed, or the stage that failed.
+trap 'print_summary; echo "test.sh: FAILED: the stage at line $LINENO of scripts/test.sh (its output is above)" >&2' ERR
+
+# The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
+# clang-format (scripts/setup.sh installs the rest).
+packages=(clang libclang-rt-14-dev clang-format)
+scripts/install-missing.sh "${packages[@]}"
+
+export TS_WERROR="${TS_WERROR:-ON}"
 
 stage "main build" env CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
 stage "suite" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 600
@@ -47,3 +48,10 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 
 stage "format check" scripts/check-format.sh
+print_summary
+if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
+  echo "test.sh: all stages passed: the suite, the Windows tools under Wine, the sanitizer suite, the fuzz targets" \
+    "and the format check"
+else
+  echo "test.sh: all stages passed: the suite, the Windows tools under Wine and the format check (no sanitizers)"
+fi

@@ -25,12 +25,13 @@ struct CliOptions {
     QString cookies;                     // a Netscape cookie file read into the session
     bool refetchFilled = false;          // the download first removes the area's filled tiles
     QString kml;
-    QStringList steps;  // count (the default), show, download, overview, build
+    QStringList steps;  // count (the default), show, download, overview, build, clean
     bool help = false;
     bool version = false;
 };
 
-// Parses the arguments (without the program name). On bad usage returns nothing and sets error.
+// Parses the arguments (without the program name). On bad usage returns nothing and sets error;
+// without an area and without a step, the error ends with the usage text.
 std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error);
 
 QString cliUsage();

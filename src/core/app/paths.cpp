@@ -20,6 +20,7 @@ QString Paths::join(std::initializer_list<QString> parts) const {
 QString Paths::mapsIni() const { return join({"maps.ini"}); }
 QString Paths::tilesDir() const { return join({"TilesCache"}) + separator_; }
 QString Paths::bglCacheDir() const { return join({"BGLCache"}) + separator_; }
+QString Paths::blockRecord() const { return join({"BGLCache.txt"}); }
 QString Paths::tempDir() const { return join({"temp"}) + separator_; }
 QString Paths::sourceDir() const { return join({"source"}); }
 QString Paths::sourceFile(const QString& name) const { return join({"source", name}); }

@@ -24,6 +24,7 @@ public:
     QString mapsIni() const;
     QString tilesDir() const;     // with the closing separator
     QString bglCacheDir() const;  // with the closing separator
+    QString blockRecord() const;  // beside BGLCache/: what each compiled block was built from
     QString tempDir() const;      // with the closing separator
     QString sourceDir() const;    // without the closing separator
     QString sourceFile(const QString& name) const;

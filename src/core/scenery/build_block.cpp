@@ -1,11 +1,13 @@
 #include "core/scenery/build_block.h"
 
+#include <QFile>
 #include <QPoint>
 #include <vector>
 
 #include "core/geo/block_geometry.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/bitmap_file.h"
+#include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
 #include "core/scenery/control_files.h"
 #include "core/scenery/converter_commands.h"
@@ -43,10 +45,31 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     return missing;
 }
 
-// An ordinary block whose compiled file is in the BGL cache is skipped; an edge-ring block never is.
-bool needsbuild(const BuildContext& ctx, const BuildBlock& block) {
-    return block.borderpass > 0 ||
+// Whether a block is built whatever its record says: an edge-ring block, or one whose compiled
+// file is not in the BGL cache. Free of side effects, for the decoding ahead.
+bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
+    return block.borderpass != 0 ||
            !fileexists(ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y));
+}
+
+// Whether a compiled block must be built again: it was built with other settings, or with tiles
+// missing that the cache now holds.
+bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSource& had, const BlockSource& wanted) {
+    if (!had.sameSettings(wanted)) return true;
+    for (const QPoint& tile : had.missing) {
+        if (fileexists(ctx.paths.tilesDir() + Paths::tileName(block.zoom, block.x + tile.x(), block.y + tile.y()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void removeCompiled(const QString& path) {
+    QFile file(path);
+    if (!file.remove()) {
+        throw BuildFailure{
+            QStringLiteral("Cannot remove the outdated compiled block %1: %2").arg(path, file.errorString())};
+    }
 }
 
 }  // namespace
@@ -60,23 +83,56 @@ void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, c
 }
 
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side) {
-    if (needsbuild(ctx, block)) {
+    const QString cached = ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y);
+    const QString recordName = bglBaseName(block.zoom, QStringLiteral("_"), block.x, block.y);
+    // Edge-ring blocks are built every time and leave the BGL cache again: they are not recorded.
+    const bool recorded = block.borderpass == 0;
+    const BlockSource wanted{ctx.host.maskmodus() ? QStringLiteral("masked") : QStringLiteral("single"),
+                             ctx.state.compression,
+                             ctx.state.deltalatpixel,
+                             {}};
+    bool build = !recorded || !fileexists(cached);
+    if (!build) {
+        const BlockSource* had = ctx.record.find(recordName);
+        if (had && outdated(ctx, block, *had, wanted)) {
+            // Removed now, so that a batch file that is never run leaves no outdated block behind.
+            removeCompiled(cached);
+            build = true;
+            ++ctx.report.blocksRenewed;
+        }
+    }
+    if (build) {
+        // A control file from an earlier build never stands beside this block's bitmap.
+        QFile::remove(ctx.paths.tempFile(block.infname()));
         const std::vector<QPoint> missing = paintblock(ctx, block);
         const QString bitmap = ctx.paths.tempFile(block.bmpname());
         ctx.canvas.save(bitmap);
         // The next block's tiles are decoded while the converter works on this one.
-        if (ctx.next && needsbuild(ctx, *ctx.next)) ctx.canvas.prefetch(blocktiles(ctx, *ctx.next, nullptr));
-        if (block.enlarged()) runconverter(ctx.runner, ctx.host, enlargeCommand(ctx.paths, block.bmpname()));
-
-        ctx.batch.resample(block.infname());
-        // The pixel size is that of the converted bitmap, also when the converter failed.
+        if (ctx.next && surelybuilt(ctx, *ctx.next)) ctx.canvas.prefetch(blocktiles(ctx, *ctx.next, nullptr));
+        if (block.enlarged()) {
+            runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
+                         block.pixels());
+        }
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
         if (block.borderpass != 0) {
             writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y), ctx.form);
         } else {
             writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry, ctx.form);
         }
+        ctx.batch.resample(block.infname());
         restoreWhite(bitmap, missing, block.tiles());
+
+        ++ctx.report.blocksBuilt;
+        ctx.report.tilesPainted += std::int64_t{block.tiles()} * block.tiles();
+        ctx.report.tilesMissing += static_cast<std::int64_t>(missing.size());
+        if (!missing.empty()) ctx.report.blocksWithHoles << block.bmpname();
+        if (recorded) {
+            BlockSource source = wanted;
+            source.missing = missing;
+            ctx.record.set(recordName, std::move(source));
+        }
+    } else {
+        ++ctx.report.blocksReused;
     }
 
     copylines(ctx.batch, ctx.paths, ctx.scenename, block);
