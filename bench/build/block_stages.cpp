@@ -21,6 +21,7 @@
 #include "core/scenery/bitmap_file.h"
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/block_names.h"
+#include "core/scenery/build_failure.h"
 #include "core/scenery/control_files.h"
 #include "core/scenery/jpeg_rows.h"
 #include "file_io.h"
@@ -58,8 +59,20 @@ void print(const char* stage, double ms) { std::printf("%s\t%.1f\n", stage, ms);
 
 }  // namespace
 
+int stages(int argc, char** argv);
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        return stages(argc, argv);
+    } catch (const ts::BuildFailure& failure) {
+        std::fprintf(stderr, "block_stages: %s\n", qPrintable(failure.cause));
+        return 1;
+    }
+}
+
+int stages(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: block_stages DIST TILES_DIR EDGE_TILES RUNS\n");
         return 2;
@@ -169,6 +182,8 @@ int main(int argc, char** argv) {
     ts::test::RecordingHost host;
     NoConverter none;
     const ts::BuildBlock block{std::int16_t(enlarged ? 15 : 16), 17872, 11360, 0, 0};
+    // The bitmap the converter steps left, which the control file's step checks.
+    QFile::copy(bitmap, work.filePath(QStringLiteral("temp/") + block.bmpname()));
     const ts::BlockGeometry geometry = ts::blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
     const ts::BuildForm form;
     print("control file and mask copy",

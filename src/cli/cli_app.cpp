@@ -19,9 +19,11 @@
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/services.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -75,6 +77,21 @@ void printSummary(const DownloadReport& run) {
 void quietImageWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Reads the user's cookie file into the session and says how many of its cookies were not the
+// services'. Returns what is wrong with the file, or nothing.
+std::optional<QString> importCookies(WebSession& session, const QString& path) {
+    int ignored = 0;
+    if (auto problem = session.read(path, &ignored)) return problem;
+    if (ignored > 0) {
+        std::fprintf(stderr, "%s: %d cookies of other sites ignored\n", qPrintable(path), ignored);
+    }
+    return std::nullopt;
+}
+
+void warnUnsaved(WebSession& session) {
+    if (const auto warning = session.takeSaveWarning()) std::fprintf(stderr, "%s\n", qPrintable(*warning));
 }
 
 int refuse(const QString& line) {
@@ -139,20 +156,29 @@ int runCli(const CliOptions& options, const QString& programDir) {
     host.setQuality(start.window.quality);
     host.setMaskmodus(start.window.maskmodus);
 
-    // The session with the tile services, which a cookie file of the user's browser joins.
-    WebSession session(Paths(basedir).cookieFile());
+    // The session with the tile services, which a cookie file of the user's browser joins: only
+    // the services' cookies, the user's bank and mail stay out.
+    WebSession session(Paths(basedir).cookieFile(), serviceSites());
     if (!options.cookies.isEmpty()) {
-        if (const auto problem = session.read(options.cookies)) return refuse(*problem);
+        if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
+        warnUnsaved(session);
     }
     host.setCheckHandover({session.file(), options.cookies, [&session, &options]() -> std::optional<QString> {
-                               // The user may have put the cookies into either file.
+                               // The user may have put the cookies into either file: both are read,
+                               // and what is wrong with each is said.
+                               QStringList problems;
                                if (QFile::exists(session.file())) {
-                                   if (auto problem = session.read(session.file())) return problem;
+                                   if (auto problem = session.read(session.file())) problems << *problem;
                                }
-                               if (options.cookies.isEmpty()) return std::nullopt;
-                               return session.read(options.cookies);
+                               if (!options.cookies.isEmpty()) {
+                                   if (auto problem = importCookies(session, options.cookies)) problems << *problem;
+                               }
+                               if (problems.isEmpty()) return std::nullopt;
+                               return problems.join('\n');
                            }});
     if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+    if (options.polygon) state.polygonmode = *options.polygon;
+    if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
 
     // The options act as the user's edits of the fields and check boxes would.
     if (options.highQuality) host.setQuality(*options.highQuality);
@@ -170,6 +196,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         host.setText(Field::rand, *options.border);
         borderLeft(state, host);
     }
+    if (state.polygonmode && state.border > 0) std::fprintf(stderr, "%s\n", qPrintable(borderIgnoredText));
     if (options.compression) {
         host.setText(Field::Text6, *options.compression);
         compressionKeyReleased(state, host);
@@ -230,6 +257,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             host.beginRun(state.tilesleft);
             const DownloadReport run = downloadrun(state, host, downloader);
             host.endRun();
+            warnUnsaved(session);
             if (options.refetchFilled) refetchEnded(state, refetched);
             printSummary(run);
             // A run that does not complete ends the invocation, so a later "build" step only ever

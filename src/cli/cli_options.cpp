@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
 
 namespace ts {
@@ -25,7 +26,8 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [--connections N] [--cookies FILE] [--refetch-filled] [AREA.kml] [STEP...]\n"
+        "                       [--connections N] [--cookies FILE] [--refetch-filled]\n"
+        "                       [--polygon|--box] [--feather N] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
@@ -45,6 +47,10 @@ QString cliUsage() {
         "                      read again when Enter is pressed at a human check\n"
         "  --refetch-filled    the download first removes the tiles that were filled from their\n"
         "                      parent tile (listed in TilesCache/filled_tiles.txt) to fetch them again\n"
+        "  --polygon           the area is the KML file's polygons with a feathered edge, not its\n"
+        "                      box; no border (--box: the box; maps.ini: AREA=polygon|box)\n"
+        "  --feather N         the feathered edge's width in pixels of the main zoom, 0..2048\n"
+        "                      (maps.ini: FEATHER, default 128)\n"
         "  -h, --help          print this help and exit\n"
         "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file (its name ends\n"
@@ -118,6 +124,17 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.highQuality = arg == "--high-quality";
         } else if (arg == "--refetch-filled") {
             options.refetchFilled = true;
+        } else if (arg == "--polygon" || arg == "--box") {
+            options.polygon = arg == "--polygon";
+        } else if (arg == "--feather") {
+            auto number = digits();
+            if (!number) return std::nullopt;
+            const auto feather = number->size() <= 4 ? featherValue(*number) : std::nullopt;
+            if (!feather) {
+                error = QStringLiteral("--feather takes a number 0..%1, not \"%2\"").arg(maxFeather).arg(*number);
+                return std::nullopt;
+            }
+            options.feather = *feather;
         } else if (arg == "--mask" || arg == "--no-mask") {
             options.mask = arg == "--mask";
         } else if (arg == "--border" || arg == "--compression" || arg == "--resume-at") {

@@ -10,6 +10,7 @@ namespace ts {
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [--connections N] [--cookies FILE] [--refetch-filled]
+//                   [--polygon|--box] [--feather N]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -24,6 +25,8 @@ struct CliOptions {
     std::optional<int> connections;      // 1..16, in place of maps.ini's CONNECTIONS
     QString cookies;                     // a Netscape cookie file read into the session
     bool refetchFilled = false;          // the download first removes the area's filled tiles
+    std::optional<bool> polygon;         // --polygon / --box, in place of maps.ini's AREA
+    std::optional<int> feather;          // 0..2048, in place of maps.ini's FEATHER
     QString kml;
     QStringList steps;  // count (the default), show, download, overview, build, clean
     bool help = false;

@@ -20,6 +20,8 @@
 #include "core/tiles/download_run.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/refetch_filled.h"
+#include "core/tiles/services.h"
+#include "gui/area_mode_entry.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
@@ -79,6 +81,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
     previewMenu_ = new PreviewMenu(
         ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
         [this] { refetchFilledClicked(); });
+    addAreaModeEntry(previewMenu_->menu(), state_, *this);
 }
 
 Form1::~Form1() = default;
@@ -100,7 +103,7 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setText(start.window.borderText);
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
-    session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile());
+    session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile(), serviceSites());
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
@@ -129,6 +132,10 @@ void Form1::downloadClicked() {
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
     runActive_ = false;
+    // Said after the run, once: a message box in the middle of a transfer would hold it.
+    if (const auto warning = session().takeSaveWarning()) {
+        message(*warning, QStringLiteral("TileScenery"), MessageIcon::warning);
+    }
 }
 
 void Form1::createbmpClicked() {

@@ -10,6 +10,7 @@
 #include "core/app/field_numbers.h"
 #include "core/app/paths.h"
 #include "core/platform/number_text.h"
+#include "core/shell/area_settings.h"
 #include "core/tiles/services.h"
 
 namespace ts {
@@ -29,6 +30,8 @@ public:
 
     // Returns what is wrong with the line, or nothing.
     std::optional<QString> process() {
+        const AreaSettingLine area = readAreaSetting(state_, line_);
+        if (area.taken) return area.error;
         if (upper().contains("SERVICE") && !line_.contains('#')) {
             if (auto error = service()) return error;
             serviceRead_ = true;

@@ -14,6 +14,7 @@
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
+#include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
 #include "core/tiles/fetch_tile.h"
@@ -47,7 +48,19 @@ public:
             state_.running = true;
         }
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
-        tiles_ = StripTiles(strips);
+        if (only_) {
+            std::vector<Tile> listed;
+            for (const TileStrip& strip : strips) {
+                for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
+                    for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
+                        if (only_->contains({strip.zoom, col, row})) listed.push_back({strip.zoom, col, row});
+                    }
+                }
+            }
+            tiles_ = StripTiles(std::move(listed));
+        } else {
+            tiles_ = StripTiles(strips);
+        }
         nextAhead_ = 0;
         const RunEnd end = visit(mainArea);
         // A cancelled run leaves no partial files; answers that came ahead go with them.
@@ -56,6 +69,11 @@ public:
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
+    // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
+    const QString& cacheFailure() const { return cacheFailure_; }
+
+    // A polygon run visits only its area's tiles.
+    void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
 
 private:
     RunEnd visit(bool mainArea) {
@@ -90,7 +108,7 @@ private:
                 std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
             if (state_.resumeat < count) continue;
             const QString file = tilefilename(state_.tilesdir, tiles_[j]);
-            if (downloader_.requested(file) || fileexists(file)) continue;
+            if (downloader_.requested(file) || tileCached(file)) continue;
             const QString address =
                 tileaddress(state_.service, state_.version, tiles_[j], drawserver(state_.service, state_.random));
             if (address.isEmpty()) return;
@@ -108,7 +126,7 @@ private:
     // The fetch, with what it tells the run's report.
     TileOutcome fetch(const Tile& tile) {
         const QString file = tilefilename(state_.tilesdir, tile);
-        const bool before = fileexists(file);
+        const bool before = tileCached(file);
         const TileOutcome outcome = fetchtile(state_, host_, downloader_, tile);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
         return outcome;
@@ -129,7 +147,7 @@ private:
             note(tilefilename(state_.tilesdir, tile), Source::cache);
         }
         if (outcome == TileOutcome::missing) {
-            outcome = fillfromparent(state_, host_, downloader_, tile);
+            outcome = fillfromparent(state_, host_, downloader_, tile, &cacheFailure_);
             if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable) countDown();
@@ -152,6 +170,8 @@ private:
     std::size_t nextAhead_ = 0;
     int drops_ = 0;
     QHash<QString, Source> visited_;
+    QString cacheFailure_;
+    std::shared_ptr<const AreaTiles> only_;
 };
 
 RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
@@ -187,7 +207,7 @@ DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& trans
     counts.end = end;
     counts.lastFailure = transfers.lastFailure();
     for (auto it = pass.visited().begin(); it != pass.visited().end(); ++it) {
-        if (!fileexists(it.key())) {
+        if (!tileCached(it.key())) {
             ++counts.missing;
         } else if (it.value() == Source::fetched) {
             ++counts.fetched;
@@ -245,7 +265,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     const auto stop = [&](RunEnd end) {
         DownloadReport ended = report(end, pass, transfers);
         if (end == RunEnd::cacheFailed) {
-            ended.cause = transfers.lastFailure();
+            ended.cause = pass.cacheFailure().isEmpty() ? transfers.lastFailure() : pass.cacheFailure();
             host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }
@@ -254,6 +274,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     };
     if (!inputs) return stop(RunEnd::cancelled);
     const TileArea& area = inputs->area;
+    pass.keepOnly(inputs->polygon);
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
     if (end != RunEnd::complete) return stop(end);

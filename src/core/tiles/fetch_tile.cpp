@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "core/app/paths.h"
-#include "core/platform/file_exists.h"
+#include "core/platform/cached_tile.h"
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
@@ -35,7 +35,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
     const QString file = tilefilename(state.tilesdir, tile);
     int retries = 3;  // loads of a downloaded JPEG that may fail; a verification keeps the count
     for (;;) {
-        if (fileexists(file)) return TileOutcome::usable;
+        if (tileCached(file)) return TileOutcome::usable;
         const Answer answer = requestanswer(state, host, downloader, tile, file);
         if (answer.unwritable) return TileOutcome::unwritable;
         if (!answer.arrived) return TileOutcome::missing;

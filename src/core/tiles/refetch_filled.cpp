@@ -4,6 +4,7 @@
 
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
+#include "core/platform/cached_tile.h"
 
 namespace ts {
 
@@ -18,10 +19,10 @@ bool inStrip(const TileStrip& strip, Tile tile) {
 
 }  // namespace
 
-std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip) {
+std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip, const AreaTiles* only) {
     std::set<Tile> removed;
     for (const Tile& tile : readFilled(tilesdir)) {
-        if (!inStrip(strip, tile)) continue;
+        if (!inStrip(strip, tile) || (only && !only->contains(tile))) continue;
         // The record entry goes only with its file, so a tile that cannot be removed stays known.
         const QString path = tilePath(tilesdir, tile);
         if (!QFile::exists(path) || QFile::remove(path)) removed.insert(tile);
@@ -32,6 +33,10 @@ std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip) {
 
 std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
     if (!tilearea(state, host)) return {};
+    // A polygon run fetches only its own tiles again, so only those are removed.
+    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
+        return clearFilled(Paths(state.basedir).tilesDir(), inputs->polygon->strip(), inputs->polygon.get());
+    }
     return clearFilled(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()));
 }
 
@@ -39,7 +44,7 @@ RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& 
     const std::set<Tile> recorded = readFilled(tilesdir);
     RefetchOutcome outcome;
     for (const Tile& tile : removed) {
-        if (!QFile::exists(tilePath(tilesdir, tile))) {
+        if (!tileCached(tilePath(tilesdir, tile))) {
             ++outcome.missing;
         } else if (recorded.count(tile)) {
             ++outcome.filledAgain;
