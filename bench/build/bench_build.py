@@ -13,15 +13,11 @@ ImageMagick, one block of each mode, the same steps on the same tiles with BMP3 
   convert B -brightness-contrast -5x0 -sharpen 0x1 BMP3:B
 
 It prints the median time per block, the peak resident memory of the whole process tree and the
-<<<<<<< HEAD
 ratios. Goals: at least 30 times faster per block in normal mode and 25 times in high quality
-mode, peak memory under 300 MB in high quality mode. With --stages (the block_stages program) it
+mode, peak memory under 300 MB in high quality mode. A polygon run follows: an L over the same
+blocks (the north-east quarter left out), feather 128, built with --polygon; its time per built
+block includes the blend masks, which it also counts. With --stages (the block_stages program) it
 then prints where a block's time goes, each stage timed on its own on the same tiles.
-=======
-ratios. A polygon run follows: an L over the same blocks (the north-east quarter left out), feather
-128, built with --polygon; its time per built block includes the blend masks, which it also
-counts. Goal: at least 10 times faster per block, peak memory under 300 MB in high quality mode.
->>>>>>> main
 Figures only: nothing here fails on a missed goal.
 """
 import argparse
@@ -234,7 +230,8 @@ def main():
                 theirs.append(total)
 
             mine, other = statistics.median(ours), statistics.median(theirs)
-<<<<<<< HEAD
+            if mode == "normal":
+                normal_ms = mine
             factor = 30 if mode == "normal" else 25
             goal = mine * factor <= other and (mode != "high" or our_peak < 300)
             print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  %s" % (
@@ -245,19 +242,11 @@ def main():
                     "  before", before, peaks["baseline"], other, their_peak, other / before))
         print("\nGoals: at least 30 x (normal) and 25 x (high quality) faster per block; peak memory under 300 MB"
               " in high quality mode.")
-        if args.stages:
-            print_stages(args.stages, args.dist, work, args.runs)
-=======
-            if mode == "normal":
-                normal_ms = mine
-            goal = mine * 10 <= other and (mode != "high" or our_peak < 300)
-            print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  %s" % (
-                mode, mine, our_peak, other, their_peak, other / mine, "met" if goal else "MISSED"))
-        print("\nGoal: at least 10 x faster per block; peak memory under 300 MB in high quality mode.")
 
         # The polygon run, against the normal mode's time per block above.
         l_area = os.path.join(work, "L.kml")
         write_l_area(l_area, args.across, args.down)
+        base = contenders[0][2]
         command = [cli, "--base", base, "--polygon", "--feather", "128", "--normal-quality", "--no-mask", l_area,
                    "build"]
         times, peak = [], 0.0
@@ -273,7 +262,9 @@ def main():
         print("\npolygon (L, feather 128): %d of %d blocks built, %d with a blend mask; %.0f ms per built block "
               "(normal mode: %.0f), %.0f MiB" % (built, blocks, masks, statistics.median(times) / max(built, 1),
                                                  normal_ms, peak))
->>>>>>> main
+
+        if args.stages:
+            print_stages(args.stages, args.dist, work, args.runs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
