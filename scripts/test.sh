@@ -6,8 +6,28 @@
 # suite and the format check only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage's time, printed as it ends and once more in a summary line just before the last line
+# (also when a stage fails, so that a slow failure shows where the time went).
+summary=()
+started_all=$SECONDS
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  local took=$((SECONDS - start))
+  summary+=("$name $((took / 60))m$((took % 60))s")
+  echo "== $name: $((took / 60))m $((took % 60))s$([ "$status" = 0 ] || echo ", failed")"
+  return "$status"
+}
+print_summary() {
+  local total=$((SECONDS - started_all)) entry line=""
+  for entry in "${summary[@]}"; do line+="$entry, "; done
+  echo "== test.sh: ${line}total $((total / 60))m$((total % 60))s"
+}
+
 # The last line says how the run ended: every stage passed, or the stage that failed.
-trap 'echo "test.sh: FAILED: the stage at line $LINENO of scripts/test.sh (its output is above)" >&2' ERR
+trap 'print_summary; echo "test.sh: FAILED: the stage at line $LINENO of scripts/test.sh (its output is above)" >&2' ERR
 
 # The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
 # clang-format (scripts/setup.sh installs the rest).
@@ -15,18 +35,20 @@ packages=(clang libclang-rt-14-dev clang-format)
 scripts/install-missing.sh "${packages[@]}"
 
 export TS_WERROR="${TS_WERROR:-ON}"
-CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 600
+
+stage "main build" env CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
+stage "suite" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 600
 
 # The converter and the compiler stand-in built for Windows, their tests run under Wine.
-scripts/test-windows-tools.sh
+stage "Windows tools under Wine" scripts/test-windows-tools.sh
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
-  scripts/test-sanitizers.sh
-  python3 tests/fuzz/run_fuzzers.py --fuzz-dir "${SANITIZE_BUILD_DIR:-build-sanitize}/fuzz" --seconds 60
+  stage "sanitizer build and suite" scripts/test-sanitizers.sh
+  stage "fuzz" python3 tests/fuzz/run_fuzzers.py --fuzz-dir "${SANITIZE_BUILD_DIR:-build-sanitize}/fuzz" --seconds 60
 fi
 
-scripts/check-format.sh
+stage "format check" scripts/check-format.sh
+print_summary
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "test.sh: all stages passed: the suite, the Windows tools under Wine, the sanitizer suite, the fuzz targets" \
     "and the format check"

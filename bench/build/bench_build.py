@@ -13,9 +13,11 @@ ImageMagick, one block of each mode, the same steps on the same tiles with BMP3 
   convert B -brightness-contrast -5x0 -sharpen 0x1 BMP3:B
 
 It prints the median time per block, the peak resident memory of the whole process tree and the
-ratios. A polygon run follows: an L over the same blocks (the north-east quarter left out), feather
-128, built with --polygon; its time per built block includes the blend masks, which it also
-counts. Goal: at least 10 times faster per block, peak memory under 300 MB in high quality mode.
+ratios. Goals: at least 30 times faster per block in normal mode and 25 times in high quality
+mode, peak memory under 300 MB in high quality mode. A polygon run follows: an L over the same
+blocks (the north-east quarter left out), feather 128, built with --polygon; its time per built
+block includes the blend masks, which it also counts. With --stages (the block_stages program) it
+then prints where a block's time goes, each stage timed on its own on the same tiles.
 Figures only: nothing here fails on a missed goal.
 """
 import argparse
@@ -130,6 +132,21 @@ def clear_temp(base):
         os.remove(os.path.join(temp, name))
 
 
+def print_stages(program, dist, work, runs):
+    """Each stage of one block on its own (medians of `runs`), beside the ImageMagick road's steps."""
+    print("\nWhere a block's time goes: each stage on its own, median of %d, ms" % runs)
+    for mode, zoom, grid in (("normal", 15, 8), ("high", 16, 16)):
+        result = subprocess.run([program, dist, os.path.join(work, "z%d" % zoom), str(grid), str(runs)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            print("%s: the stage program failed: %s" % (mode, result.stderr.strip()))
+            continue
+        print("%s quality:" % mode)
+        for line in result.stdout.splitlines():
+            stage, ms = line.split("\t")
+            print("  %-42s %8s" % (stage, ms))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--cli", required=True, help="the built tilescenery-cli")
@@ -137,6 +154,9 @@ def main():
     parser.add_argument("--across", type=int, default=2, help="blocks across (default 2)")
     parser.add_argument("--down", type=int, default=2, help="blocks down (default 2)")
     parser.add_argument("--runs", type=int, default=3, help="timed builds of each mode (default 3)")
+    parser.add_argument("--baseline-cli", help="another build's tilescenery-cli, timed in turns with ours")
+    parser.add_argument("--baseline-dist", help="that build's program directory (with --baseline-cli)")
+    parser.add_argument("--stages", help="the built block_stages program: print the per-stage breakdown")
     parser.add_argument("--imagemagick-runs", type=int, default=1, help="timed ImageMagick blocks (default 1)")
     args = parser.parse_args()
 
@@ -150,15 +170,25 @@ def main():
 
     work = tempfile.mkdtemp(prefix="bench-build-")
     try:
-        base = os.path.join(work, "program")
-        for folder in ("source", "Iview"):
-            shutil.copytree(os.path.join(args.dist, folder), os.path.join(base, folder))
-        shutil.copyfile(os.path.join(args.dist, "maps.ini"), os.path.join(base, "maps.ini"))
-        os.makedirs(os.path.join(base, "temp"))
         area = os.path.join(work, "Bench.kml")
         write_area(area, args.across, args.down)
         tiles = make_tiles(convert, work)
-        fill_cache(base, tiles, args.across, args.down)
+
+        def program_directory(name, dist):
+            base = os.path.join(work, name)
+            for folder in ("source", "Iview"):
+                shutil.copytree(os.path.join(dist, folder), os.path.join(base, folder))
+            shutil.copyfile(os.path.join(dist, "maps.ini"), os.path.join(base, "maps.ini"))
+            os.makedirs(os.path.join(base, "temp"))
+            fill_cache(base, tiles, args.across, args.down)
+            return base
+
+        # Each build that is timed, with its own program directory; with a baseline the two take
+        # turns, so that both see the same load.
+        contenders = [("ours", cli, program_directory("program", args.dist))]
+        if args.baseline_cli:
+            contenders.append(("baseline", os.path.abspath(args.baseline_cli),
+                               program_directory("baseline", args.baseline_dist)))
 
         print("TileScenery build against %s" % version.replace("Version: ", ""))
         print("TileScenery: %d x %d blocks from cached tiles, %d timed builds after one warm-up, median;"
@@ -168,17 +198,21 @@ def main():
         print("%-8s %14s %10s %14s %10s %9s  %s" % ("mode", "ours ms/block", "ours MiB", "IM ms/block", "IM MiB",
                                                   "speed-up", "goal"))
         for mode, quality, zoom, grid in (("normal", "--normal-quality", 15, 8), ("high", "--high-quality", 16, 16)):
-            ours, our_peak = [], 0.0
-            command = [cli, "--base", base, quality, "--no-mask", "--border", "0", area, "build"]
+            times = {name: [] for name, _, _ in contenders}
+            peaks = {name: 0.0 for name, _, _ in contenders}
             for run in range(args.runs + 1):
-                clear_temp(base)
-                elapsed, peak = timed(command)
-                if run > 0:
-                    ours.append(elapsed / blocks)
-                our_peak = max(our_peak, peak)
-            built = sorted(name for name in os.listdir(os.path.join(base, "temp")) if name.endswith(".bmp"))
-            if len(built) != blocks:
-                sys.exit("%s mode built %d bitmaps, not %d" % (mode, len(built), blocks))
+                turn = contenders if run % 2 == 0 else list(reversed(contenders))
+                for name, program, base in turn:
+                    clear_temp(base)
+                    elapsed, peak = timed([program, "--base", base, quality, "--no-mask", "--border", "0", area,
+                                           "build"])
+                    if run > 0:
+                        times[name].append(elapsed / blocks)
+                    peaks[name] = max(peaks[name], peak)
+                    built = sorted(n for n in os.listdir(os.path.join(base, "temp")) if n.endswith(".bmp"))
+                    if len(built) != blocks:
+                        sys.exit("%s: %s mode built %d bitmaps, not %d" % (name, mode, len(built), blocks))
+            ours, our_peak = times["ours"], peaks["ours"]
 
             theirs, their_peak = [], 0.0
             bitmap = os.path.join(work, "imagemagick.bmp")
@@ -198,14 +232,21 @@ def main():
             mine, other = statistics.median(ours), statistics.median(theirs)
             if mode == "normal":
                 normal_ms = mine
-            goal = mine * 10 <= other and (mode != "high" or our_peak < 300)
+            factor = 30 if mode == "normal" else 25
+            goal = mine * factor <= other and (mode != "high" or our_peak < 300)
             print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  %s" % (
                 mode, mine, our_peak, other, their_peak, other / mine, "met" if goal else "MISSED"))
-        print("\nGoal: at least 10 x faster per block; peak memory under 300 MB in high quality mode.")
+            if "baseline" in times:
+                before = statistics.median(times["baseline"])
+                print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  (the baseline build, in turns with ours)" % (
+                    "  before", before, peaks["baseline"], other, their_peak, other / before))
+        print("\nGoals: at least 30 x (normal) and 25 x (high quality) faster per block; peak memory under 300 MB"
+              " in high quality mode.")
 
         # The polygon run, against the normal mode's time per block above.
         l_area = os.path.join(work, "L.kml")
         write_l_area(l_area, args.across, args.down)
+        base = contenders[0][2]
         command = [cli, "--base", base, "--polygon", "--feather", "128", "--normal-quality", "--no-mask", l_area,
                    "build"]
         times, peak = [], 0.0
@@ -221,6 +262,9 @@ def main():
         print("\npolygon (L, feather 128): %d of %d blocks built, %d with a blend mask; %.0f ms per built block "
               "(normal mode: %.0f), %.0f MiB" % (built, blocks, masks, statistics.median(times) / max(built, 1),
                                                  normal_ms, peak))
+
+        if args.stages:
+            print_stages(args.stages, args.dist, work, args.runs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parallel_bands.h"
+#include "pixel_loop.h"
 
 namespace imageconv {
 
@@ -24,8 +25,8 @@ void brighten(const std::uint8_t* from, std::uint8_t* to, int values, int bright
 // One band of rows sharpened in place. The blur needs each row's neighbours as they were before
 // this pass wrote them, so the band keeps the brightened original of the rows around the one it
 // writes; `above` and `below` are the rows just outside the band, saved before any band started.
-void sharpenBand(Image& image, int brightness, double amount, int first, int last, const std::uint8_t* above,
-                 const std::uint8_t* below) {
+IMAGECONV_PIXEL_LOOP void sharpenBand(Image& image, int brightness, double amount, int first, int last,
+                                      const std::uint8_t* above, const std::uint8_t* below) {
     const int values = 3 * image.width;
     std::vector<std::uint8_t> lines(std::size_t(3) * std::size_t(values));
     std::uint8_t* previous = lines.data();

@@ -11,6 +11,8 @@
 #include <process.h>
 #define getpid _getpid
 #else
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 #endif
 
@@ -70,6 +72,21 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
 }
 
 void commitFile(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    // Swapping the two names, then removing the old file under the temporary one, replaces the
+    // target as atomically as a rename over it, without the writeback of the whole new file that
+    // ext4 starts in the caller for a rename over an existing file. Only a file or link is
+    // swapped; a target that does not exist yet, or a file system without the swap, takes the
+    // plain rename.
+    std::error_code status;
+    const auto kind = std::filesystem::symlink_status(target, status).type();
+    const bool plainTarget = kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::symlink;
+    if (plainTarget && renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return;
+    }
+#endif
     std::error_code error;
     std::filesystem::rename(temporary, target, error);  // replaces an existing target
     if (error) throw ConvertError("cannot write " + utf8FromPath(target) + ": " + error.message());

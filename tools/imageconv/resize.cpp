@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parallel_bands.h"
+#include "pixel_loop.h"
 
 namespace imageconv {
 
@@ -261,6 +262,19 @@ void resizeBand(const Image& source, Image& result, const Taps& across, const Ta
     }
 }
 
+// The band loops compiled twice, for baseline x86-64 and for processors with AVX2 (chosen when
+// the program loads), with every call inlined so that the whole loop nest gets the wider vectors.
+// Floating-point contraction stays off (CMakeLists.txt), so both give the same bytes.
+IMAGECONV_PIXEL_LOOP void resizeBandSix(const Image& source, Image& result, const Taps& across, const Taps& down,
+                                        int brightness, int first, int last) {
+    resizeBand<6>(source, result, across, down, brightness, first, last);
+}
+
+IMAGECONV_PIXEL_LOOP void resizeBandAny(const Image& source, Image& result, const Taps& across, const Taps& down,
+                                        int brightness, int first, int last) {
+    resizeBand<0>(source, result, across, down, brightness, first, last);
+}
+
 Image resizeLanczos(const Image& source, int width, int height, int brightness, int threads) {
     Taps across = lanczosTaps(source.width, width);
     Taps down = lanczosTaps(source.height, height);
@@ -282,9 +296,9 @@ Image resizeLanczos(const Image& source, int width, int height, int brightness, 
     Image result = makeBitmapImage(width, height);
     parallelBands(height, threads, [&](int, int first, int last) {
         if (count == 6) {
-            resizeBand<6>(source, result, across, down, brightness, first, last);
+            resizeBandSix(source, result, across, down, brightness, first, last);
         } else {
-            resizeBand<0>(source, result, across, down, brightness, first, last);
+            resizeBandAny(source, result, across, down, brightness, first, last);
         }
     });
     return result;

@@ -6,9 +6,17 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "core/scenery/build_failure.h"
+
+#if defined(Q_OS_UNIX)
+#include <limits.h>
+#include <sys/uio.h>
+#include <cerrno>
+#endif
 
 namespace ts {
 
@@ -66,6 +74,43 @@ std::optional<PlainBitmap> plainBitmap(QFile& file) {
     return bitmap;
 }
 
+#if defined(Q_OS_UNIX)
+// The header and the rows bottom-up with few large writes straight from the canvas, where a row
+// by row write through QFile's buffer makes thousands of calls. Only for rows without padding.
+// Returns false with errno set when a write fails.
+bool writeRows(int handle, const std::array<char, 54>& header, const QImage& canvas) {
+    std::vector<iovec> parts;
+    parts.reserve(std::size_t(canvas.height()) + 1);
+    parts.push_back({const_cast<char*>(header.data()), header.size()});
+    const auto rowBytes = std::size_t(canvas.width()) * 3;
+    for (int y = canvas.height() - 1; y >= 0; --y)
+        parts.push_back({const_cast<uchar*>(canvas.constScanLine(y)), rowBytes});
+    std::size_t next = 0;
+    while (next < parts.size()) {
+        if (parts[next].iov_len == 0) {
+            ++next;
+            continue;
+        }
+        const int count = int(std::min<std::size_t>(IOV_MAX, parts.size() - next));
+        ssize_t written = ::writev(handle, parts.data() + next, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        // Move past what was written, also when the system wrote only part of it.
+        while (written > 0) {
+            iovec& part = parts[next];
+            const auto taken = std::min<std::size_t>(std::size_t(written), part.iov_len);
+            part.iov_base = static_cast<char*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            written -= ssize_t(taken);
+            if (part.iov_len == 0) ++next;
+        }
+    }
+    return true;
+}
+#endif
+
 // The pixel rectangle of a tile in a picture of the given size.
 QRect tileRect(const QPoint& tile, int blockTiles, int width, int height) {
     const int w = width / blockTiles, h = height / blockTiles;
@@ -83,14 +128,29 @@ void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blo
     if (!file.open(QIODevice::ReadWrite)) return;
     if (const auto bitmap = plainBitmap(file)) {
         const int rows = std::abs(bitmap->height);
+        // The tiles of one row of tiles share their rows of the file: each such band is read,
+        // patched and written back whole, where a write per row and tile made thousands of calls.
+        std::map<int, std::vector<QRect>> bands;
         for (const QPoint& tile : tiles) {
             const QRect area = tileRect(tile, blockTiles, bitmap->width, rows);
-            const QByteArray white(qint64{area.width()} * 3, char(0xFF));
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                const int fileRow = bitmap->height > 0 ? rows - 1 - y : y;
-                if (!file.seek(bitmap->pixelOffset + fileRow * bitmap->rowBytes + qint64{area.left()} * 3)) fail();
-                if (file.write(white) != white.size()) fail();
+            if (!area.isEmpty()) bands[area.top()].push_back(area);
+        }
+        for (const auto& [top, areas] : bands) {
+            const int bottom = areas.front().bottom();
+            const int firstFileRow = bitmap->height > 0 ? rows - 1 - bottom : top;
+            const qint64 offset = bitmap->pixelOffset + firstFileRow * bitmap->rowBytes;
+            const qint64 size = qint64{bottom - top + 1} * bitmap->rowBytes;
+            if (!file.seek(offset)) fail();
+            QByteArray band = file.read(size);
+            if (band.size() != size) fail();
+            for (const QRect& area : areas) {
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    const int fileRow = bitmap->height > 0 ? rows - 1 - y : y;
+                    std::memset(band.data() + (fileRow - firstFileRow) * bitmap->rowBytes + qint64{area.left()} * 3,
+                                0xFF, std::size_t(area.width()) * 3);
+                }
             }
+            if (!file.seek(offset) || file.write(band) != size) fail();
         }
         if (!file.flush()) fail();
         return;
@@ -115,12 +175,24 @@ void saveBitmap(const QImage& canvas, const QString& path) {
     const auto fail = [&] {
         throw BuildFailure{QStringLiteral("Cannot save the bitmap %1: %2").arg(path, file.errorString())};
     };
+    // An older bitmap is removed rather than truncated: ext4 forces the writeback of a file
+    // truncated and written again when it is closed, in the writer's time.
+    QFile::remove(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail();
 
     const int width = canvas.width(), height = canvas.height();
     const qint64 pixelRow = qint64{width} * 3;
     const qint64 rowBytes = (pixelRow + 3) / 4 * 4;
     const std::array<char, 54> header = bitmapHeader(width, height, rowBytes);
+#if defined(Q_OS_UNIX)
+    if (rowBytes == pixelRow) {
+        if (!writeRows(file.handle(), header, canvas)) {
+            throw BuildFailure{QStringLiteral("Cannot save the bitmap %1: %2").arg(path, qt_error_string(errno))};
+        }
+        file.close();
+        return;
+    }
+#endif
     if (file.write(header.data(), header.size()) != qint64(header.size())) fail();
 
     // BGR888 keeps blue, green, red in memory order, as the bitmap stores them.

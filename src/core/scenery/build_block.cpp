@@ -18,25 +18,41 @@ namespace ts {
 
 namespace {
 
-// Paints the block's tiles, column offset i outer and row offset j inner, each at (256 i, 256 j)
-// and shown in the preview as it is painted. Returns the offsets of the tiles missing from the
-// cache, which are painted with the white tile.
-std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
+// The block's tiles, column offset i outer and row offset j inner, each at (256 i, 256 j), with
+// the white tile for those missing from the cache, whose offsets go to `missing`.
+std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBlock& block,
+                                          std::vector<QPoint>* missing) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
     const QString tilesDir = ctx.paths.tilesDir();
-    std::vector<QPoint> missing;
+    std::vector<BlockCanvas::Tile> tiles;
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
             QString tile = tilesDir + Paths::tileName(block.zoom, block.x + i, block.y + j);
             const bool outside = ctx.polygon && !ctx.polygon->contains({block.zoom, block.x + i, block.y + j});
             if (outside || !tileCached(tile)) {
                 tile = whiteTile;
-                missing.emplace_back(i, j);
+                if (missing) missing->emplace_back(i, j);
             }
-            ctx.host.showPreview(ctx.canvas.paint(tile, 256 * i, 256 * j));
+            tiles.push_back({tile, 256 * i, 256 * j});
         }
     }
+    return tiles;
+}
+
+// Paints the block's tiles, each shown in the preview in that order. Returns the offsets of the
+// tiles missing from the cache, which are painted with the white tile.
+std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
+    std::vector<QPoint> missing;
+    ctx.canvas.paintAll(blocktiles(ctx, block, &missing),
+                        [&](const QImage& picture) { ctx.host.showPreview(picture); });
     return missing;
+}
+
+// Whether a block is built whatever its record says: an edge-ring or blended block, or one whose
+// compiled file is not in the BGL cache. Free of side effects, for the decoding ahead.
+bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
+    return block.borderpass != 0 || block.blended ||
+           !fileexists(ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y));
 }
 
 // Whether a compiled block must be built again: it was built with other settings, or with tiles
@@ -95,6 +111,8 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
         const std::vector<QPoint> missing = paintblock(ctx, block);
         const QString bitmap = ctx.paths.tempFile(block.bmpname());
         ctx.canvas.save(bitmap);
+        // The next block's tiles are decoded while the converter works on this one.
+        if (ctx.next && surelybuilt(ctx, *ctx.next)) ctx.canvas.prefetch(blocktiles(ctx, *ctx.next, nullptr));
         if (block.enlarged()) {
             runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
                          block.pixels());

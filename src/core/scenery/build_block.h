@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
@@ -37,6 +38,7 @@ struct BuildContext {
     BuildReport report{};
     // A polygon run: tiles outside its set are painted null white.
     const AreaTiles* polygon = nullptr;
+    std::optional<BuildBlock> next{};  // the block after this one on the same canvas, if any
 };
 
 // One block position of the main pass or a border strip, in this order: the cache test (an

@@ -53,12 +53,17 @@ void createDirectory(const QString& path) {
 
 // The blocks of one strip at its zoom, numbered on from `blockno`.
 void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
-    for (const BlockPosition& p : blockPositions(strip)) {
-        buildblock(ctx, BuildBlock{strip.zoom, p.x, p.y, blockno++, borderpass}, strip, side);
+    const std::vector<BlockPosition> positions = blockPositions(strip);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        ctx.next.reset();
+        if (k + 1 < positions.size())
+            ctx.next = BuildBlock{strip.zoom, positions[k + 1].x, positions[k + 1].y, blockno + 1, borderpass};
+        buildblock(ctx, BuildBlock{strip.zoom, positions[k].x, positions[k].y, blockno++, borderpass}, strip, side);
         if (ctx.progress.stopRequested && ctx.progress.stopRequested()) {
             throw BuildStopped{ctx.blocksDone, ctx.blocksTotal, ctx.paths.batchFile(ctx.scenename)};
         }
     }
+    ctx.next.reset();
 }
 
 // The blocks of one border strip; in the edge ring with the strip's side as borderpass.
