@@ -173,7 +173,9 @@ TEST_F(CliDownload, CtrlCEndsAHungTransferAtOnceAndFillsNothing) {
     EXPECT_EQ(cacheOf(dir), QStringList({"15/17424/11360", "15/17425/11360", "15/17426/11360"}));
 
     service.reset();
-    const ProgramRun resumed = runCli(dir, oneBlock + QStringList{"--resume-at", "61", "download"});
+    // One connection: requests made together may reach the service in any order.
+    const ProgramRun resumed =
+        runCli(dir, oneBlock + QStringList{"--connections", "1", "--resume-at", "61", "download"});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     EXPECT_EQ(service.requestedTiles().value(0), "15/17427/11360");
     EXPECT_EQ(service.requests().size(), 61u);
