@@ -19,6 +19,8 @@
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/provider_choice.h"
+#include "core/tiles/provider_file.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -103,7 +105,18 @@ int runCli(const CliOptions& options, const QString& programDir) {
     JobState state;
     TerminalHost host(state);
     const Startup start = startup(state, basedir);
-    if (start.status != Startup::Status::ok) return refuse(start.error);
+    // A provider takes the place of the service; the list of providers needs neither.
+    const bool serviceNeeded = options.provider.isEmpty() && options.steps != QStringList{"providers"};
+    if (start.status == Startup::Status::configError ||
+        (start.status == Startup::Status::serviceNotConfigured && serviceNeeded)) {
+        return refuse(start.error);
+    }
+    if (!options.provider.isEmpty()) {
+        const ProviderChoice choice = chooseProvider(basedir, options.provider);
+        if (!choice.provider) return refuse(QStringLiteral("--provider %1: %2").arg(options.provider, choice.refusal));
+        state.provider = choice.provider;
+    }
+    if (!options.cacert.isEmpty()) state.cafile = options.cacert;
     host.setText(Field::Text6, start.window.compressionText);
     host.setText(Field::Text7, QStringLiteral("0"));
     host.setText(Field::rand, start.window.borderText);
@@ -173,6 +186,10 @@ int runCli(const CliOptions& options, const QString& programDir) {
             std::printf("%d\n", state.tilesleft);
         } else if (step == "show") {
             show(host);
+        } else if (step == "providers") {
+            for (const ProviderRead& read : readProviderDir(Paths(basedir).providersDir())) {
+                std::printf("%s\n", qPrintable(providerListLine(read)));
+            }
         } else if (step == "download") {
             // As the window's button: available after an import and after a cancelled run.
             if (!host.commandEnabled(Command::download)) {
@@ -186,6 +203,9 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
             CurlDownload downloader([&host] { host.yield(); }, DownloadLimits{}, state.connections);
             downloader.useSession(session);
+            downloader.useRules(requestrules(state));
+            if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
+            std::fflush(stdout);
             host.beginRun(state.tilesleft);
             const DownloadReport run = downloadrun(state, host, downloader);
             host.endRun();
@@ -205,6 +225,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             // The cause has been reported as a message.
             if (run.end == RunEnd::cacheFailed) return exitRunFailed;
+            if (run.end == RunEnd::providerRefused) return exitRefused;
+            if (run.end == RunEnd::certificateFailed) return exitRunFailed;
             // Later steps still run (the build paints missing tiles white, the overview shows
             // them); the exit status tells that the area is not complete.
             if (!run.whole()) {

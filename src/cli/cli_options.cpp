@@ -16,7 +16,7 @@ bool isDigits(const QString& text) {
     return true;
 }
 
-const QStringList knownSteps{"count", "show", "download", "overview", "build"};
+const QStringList knownSteps{"count", "show", "download", "overview", "build", "providers"};
 
 }  // namespace
 
@@ -24,7 +24,8 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [--connections N] [--cookies FILE] [--refetch-filled] [AREA.kml] [STEP...]\n"
+        "                       [--connections N] [--cookies FILE] [--refetch-filled]\n"
+        "                       [--provider ID] [--cacert FILE] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
@@ -42,6 +43,10 @@ QString cliUsage() {
         "                      read again when Enter is pressed at a human check\n"
         "  --refetch-filled    the download first removes the tiles that were filled from their\n"
         "                      parent tile (listed in TilesCache/filled_tiles.txt) to fetch them again\n"
+        "  --provider ID       download from the imagery provider providers/ID.json for this run\n"
+        "                      (maps.ini: PROVIDER=ID); its tiles go to TilesCache/ID/\n"
+        "  --cacert FILE       verify HTTPS servers against the CA certificates in FILE\n"
+        "                      (maps.ini: CAFILE=; environment: CURL_CA_BUNDLE)\n"
         "  -h, --help          print this help and exit\n"
         "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file\n"
@@ -56,6 +61,8 @@ QString cliUsage() {
         "  overview   draw the area's tiles from the cache into NAME_overview.png: missing tiles\n"
         "             red, tiles filled from their parent tile yellow\n"
         "  build      build the bitmaps, control files, batch file and exclusion file\n"
+        "  providers  list the imagery providers of providers/: id, name, type, zoom range and\n"
+        "             licence URL, or why a file is refused\n"
         "\n"
         "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
 }
@@ -129,6 +136,14 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
                 return std::nullopt;
             }
             options.connections = connections;
+        } else if (arg == "--provider" || arg == "--cacert") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->isEmpty()) {
+                error = QStringLiteral("%1 needs a value").arg(arg);
+                return std::nullopt;
+            }
+            (arg == "--provider" ? options.provider : options.cacert) = *text;
         } else if (arg == "--cookies") {
             auto file = value();
             if (!file) return std::nullopt;

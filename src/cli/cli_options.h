@@ -10,6 +10,7 @@ namespace ts {
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [--connections N] [--cookies FILE] [--refetch-filled]
+//                   [--provider ID] [--cacert FILE]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -24,8 +25,10 @@ struct CliOptions {
     std::optional<int> connections;      // 1..16, in place of maps.ini's CONNECTIONS
     QString cookies;                     // a Netscape cookie file read into the session
     bool refetchFilled = false;          // the download first removes the area's filled tiles
+    QString provider;                    // an imagery provider of providers/ for this run
+    QString cacert;                      // a file of CA certificates for HTTPS
     QString kml;
-    QStringList steps;  // count (the default), show, download, overview, build
+    QStringList steps;  // count (the default), show, download, overview, build, providers
     bool help = false;
     bool version = false;
 };

@@ -18,6 +18,7 @@
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/overview.h"
+#include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
@@ -118,6 +119,7 @@ void Form1::downloadClicked() {
     if (!services_.downloader) {
         auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, state_.connections);
         downloader->useSession(session());
+        downloader->useRules(requestrules(state_));
         services_.downloader = std::move(downloader);
     }
     runActive_ = true;
@@ -150,7 +152,7 @@ void Form1::refetchFilledClicked() {
     state_.resumeat = state_.tilesleft;
     const std::vector<Tile> removed = refetchfilled(state_, *this);
     downloadClicked();
-    message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(), removed)),
+    message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(providerid(state_)), removed)),
             QStringLiteral("Fetch filled tiles again"));
 }
 

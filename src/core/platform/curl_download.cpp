@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/platform/curl_cookies.h"
+#include "core/platform/curl_https.h"
 #include "core/platform/native_path.h"
 #include "core/platform/web_session.h"
 
@@ -32,6 +34,8 @@ bool moveInPlace(const QString& from, const QString& to) {
 struct Transfer {
     CURL* easy = nullptr;
     QString file;
+    QString address;
+    curl_slist* headers = nullptr;  // a provider's headers, for this transfer
     QFile out;
     qint64 received = 0;
     qint64 longest = 0;
@@ -74,8 +78,12 @@ struct CurlDownload::Impl {
     CURL* cookieHandle = nullptr;
     WebSession* session = nullptr;
     std::unique_ptr<CurlCookies> cookies;
+    RequestRules rules;
 
-    QByteArray userAgent() const { return (session ? session->userAgent() : browserUserAgent()).toUtf8(); }
+    QByteArray userAgent() const {
+        if (!rules.userAgent.isEmpty()) return rules.userAgent.toUtf8();
+        return (session ? session->userAgent() : browserUserAgent()).toUtf8();
+    }
 
     CURL* easyHandle() {
         if (!idle.empty()) {
@@ -147,6 +155,8 @@ struct CurlDownload::Impl {
         curl_multi_remove_handle(multi, transfer.easy);
         curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, nullptr);
         curl_easy_setopt(transfer.easy, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(std::exchange(transfer.headers, nullptr));
         idle.push_back(transfer.easy);
         const auto it = std::find_if(transfers.begin(), transfers.end(),
                                      [&transfer](const auto& t) { return t.get() == &transfer; });
@@ -188,6 +198,8 @@ void CurlDownload::useSession(WebSession& session) {
     if (impl_->cookieHandle) impl_->cookies = std::make_unique<CurlCookies>(impl_->cookieHandle, session);
 }
 
+void CurlDownload::useRules(RequestRules rules) { impl_->rules = std::move(rules); }
+
 int CurlDownload::connections() const { return impl_->connections; }
 
 bool CurlDownload::begin(const QString& address, const QString& file) {
@@ -209,9 +221,13 @@ bool CurlDownload::begin(const QString& address, const QString& file) {
     curl_easy_setopt(transfer->easy, CURLOPT_USERAGENT, impl_->userAgent().constData());  // libcurl copies it
     const QByteArray url = address.toUtf8();
     curl_easy_setopt(transfer->easy, CURLOPT_URL, url.constData());  // libcurl copies it
+    transfer->address = address;
+    transfer->headers = prepareRequest(transfer->easy, address, impl_->rules);
     curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(transfer->easy, CURLOPT_ERRORBUFFER, transfer->error);
     if (curl_multi_add_handle(impl_->multi, transfer->easy) != CURLM_OK) {
+        curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(transfer->headers);
         impl_->idle.push_back(transfer->easy);
         transfer->out.remove();
         return false;
@@ -239,6 +255,13 @@ DownloadResult CurlDownload::finish(const QString& file) {
     }
     if (ok || !written || transfer->result == CURLE_WRITE_ERROR) {
         return {false, QStringLiteral("%1 could not be written").arg(file), true};
+    }
+    if (certificateFailed(transfer->result)) {
+        const QString why = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
+                                                       : QString::fromUtf8(curl_easy_strerror(transfer->result));
+        DownloadResult refused{false, certificateFailure(transfer->address, why)};
+        refused.certificate = true;
+        return refused;
     }
     if (transfer->error[0] != '\0') return {false, QString::fromUtf8(transfer->error)};
     return {false, QString::fromUtf8(curl_easy_strerror(transfer->result))};

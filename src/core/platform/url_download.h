@@ -7,9 +7,10 @@ namespace ts {
 // How one transfer ended: complete, with the whole answer in the file, or not, with the reason.
 struct DownloadResult {
     bool complete = false;
-    QString failure;          // empty when complete
-    bool unwritable = false;  // the file could not be written: the disk failed, not the service
-    QString address = {};     // when not empty: the address the answer came from, begun earlier
+    QString failure;           // empty when complete
+    bool unwritable = false;   // the file could not be written: the disk failed, not the service
+    QString address = {};      // when not empty: the address the answer came from, begun earlier
+    bool certificate = false;  // the server's certificate could not be verified: the run must end
 };
 
 // Downloads an address into a file and returns when the transfer has ended. A transfer that did

@@ -19,7 +19,7 @@ namespace {
 // cache, which are painted with the white tile.
 std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
-    const QString tilesDir = ctx.paths.tilesDir();
+    const QString tilesDir = ctx.paths.tilesDir(providerid(ctx.state));
     std::vector<QPoint> missing;
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {

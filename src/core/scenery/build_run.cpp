@@ -97,7 +97,7 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, const BuildForm
     checkControlPaths(paths, form.control);
     host.setCommandEnabled(Command::google, false);
     host.setCommandEnabled(Command::Createbmp, false);
-    if (!fileexists(paths.tilesDir())) createDirectory(paths.tilesDir());
+    if (!fileexists(paths.tilesDir(providerid(s)))) createDirectory(paths.tilesDir(providerid(s)));
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);

@@ -19,7 +19,8 @@ struct WindowSetup {
 struct Startup {
     enum class Status { ok, configError, serviceNotConfigured };
     Status status = Status::ok;
-    QString error;  // configError: names the file, the line and what is wrong
+    QString error;     // configError: names the file, the line and what is wrong
+    QString provider;  // the id of the PROVIDER line; empty without one
     WindowSetup window;
 };
 
@@ -29,7 +30,9 @@ Startup readmapsini(JobState& state, const QString& path);
 Startup readmapsini(JobState& state, const QByteArray& content, const QString& path);
 
 // The start-up sequence after the second-copy test: seeds the random generator from the time of
-// day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service.
+// day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service. A PROVIDER
+// line chooses that imagery provider in place of the service (a provider that cannot be used is a
+// configError that says why).
 Startup startup(JobState& state, const QString& basedir);
 
 // The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.

@@ -15,6 +15,7 @@
 #include "core/platform/file_exists.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
+#include "core/tiles/provider_choice.h"
 #include "core/tiles/run_download.h"
 #include "core/tiles/tile_address.h"
 
@@ -69,6 +70,7 @@ private:
             const TileOutcome outcome = mainArea ? mainStep(tiles_[i]) : borderStep(tiles_[i]);
             if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
             if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
+            if (outcome == TileOutcome::certificate) return RunEnd::certificateFailed;
         }
         return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
     }
@@ -95,8 +97,7 @@ private:
             if (state_.resumeat < count) continue;
             const QString file = tilefilename(state_.tilesdir, tiles_[j]);
             if (downloader_.requested(file) || fileexists(file)) continue;
-            const QString address =
-                tileaddress(state_.service, state_.version, tiles_[j], drawserver(state_.service, state_.random));
+            const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
             downloader_.requestAhead(address, file, j);
         }
@@ -136,7 +137,10 @@ private:
             outcome = fillfromparent(state_, host_, downloader_, tile);
             if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
         }
-        if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable) countDown();
+        if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
+            outcome != TileOutcome::certificate) {
+            countDown();
+        }
         return outcome;
     }
 
@@ -220,7 +224,7 @@ RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
 
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     const QDateTime started = QDateTime::currentDateTime();
-    state.tilesdir = Paths(state.basedir).tilesDir();
+    state.tilesdir = Paths(state.basedir).tilesDir(providerid(state));
     if (!QFileInfo(state.tilesdir).isDir() && !QDir().mkpath(state.tilesdir)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
@@ -243,6 +247,10 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     // Ends the run early: the clean-up, and for an unusable cache the message with its cause.
     const auto stop = [&](RunEnd end) {
         DownloadReport ended = report(end, pass, transfers);
+        if (end == RunEnd::certificateFailed) {
+            ended.cause = transfers.lastFailure();
+            host.message(ended.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
+        }
         if (end == RunEnd::cacheFailed) {
             ended.cause = transfers.lastFailure();
             host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
@@ -253,6 +261,18 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     };
     if (!inputs) return stop(RunEnd::cancelled);
     const TileArea& area = inputs->area;
+    if (state.provider) {
+        // Nothing is asked outside the provider's zoom range: the run is refused before its first request.
+        const int mainZoom = inputs->highQuality ? 16 : 15;
+        const QString refusal = zoomRefusal(*state.provider, inputs->border > 0 ? 13 : mainZoom, mainZoom);
+        if (!refusal.isEmpty()) {
+            DownloadReport refused = report(RunEnd::providerRefused, pass, transfers);
+            refused.cause = refusal;
+            host.message(refusal, QStringLiteral("TileScenery"), MessageIcon::warning);
+            cancelcleanup(state, host, RunEnd::providerRefused);
+            return refused;
+        }
+    }
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
     if (end != RunEnd::complete) return stop(end);

@@ -5,9 +5,11 @@
 
 #include "core/app/paths.h"
 #include "core/platform/file_exists.h"
+#include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
+#include "core/tiles/picture_answer.h"
 #include "core/tiles/tile_request.h"
 
 namespace ts {
@@ -24,6 +26,18 @@ bool takejpeg(Host& host, const QByteArray& content) {
     return true;
 }
 
+// A provider's PNG (or WebP) answer: kept as a JPEG tile, its transparent pixels white.
+TileOutcome takepicture(JobState& state, Host& host, const Tile& tile, const QString& file, const QByteArray& content) {
+    const QImage picture = pictureOnWhite(content);
+    if (picture.isNull() || savejpeg(picture, file, 100)) {
+        QFile::remove(file);
+        return TileOutcome::missing;
+    }
+    if (host.previewShown()) host.showPreview(picture);
+    forgetFilled(state.tilesdir, {tile});
+    return TileOutcome::usable;
+}
+
 }  // namespace
 
 QString tilefilename(const QString& tilesdir, const Tile& tile) {
@@ -38,6 +52,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
         if (fileexists(file)) return TileOutcome::usable;
         const Answer answer = requestanswer(state, host, downloader, tile, file);
         if (answer.unwritable) return TileOutcome::unwritable;
+        if (answer.certificate) return TileOutcome::certificate;
         if (!answer.arrived) return TileOutcome::missing;
 
         switch (judgeanswer(answer.content)) {
@@ -51,6 +66,9 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
                 --retries;
                 continue;
             case AnswerKind::png:
+                if (state.provider) return takepicture(state, host, tile, file, answer.content);
+                QFile::remove(file);
+                return TileOutcome::missing;
             case AnswerKind::tooShort:
             case AnswerKind::notFound:
                 QFile::remove(file);
@@ -68,6 +86,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
                 }
                 continue;
             case AnswerKind::other:
+                if (state.provider) return takepicture(state, host, tile, file, answer.content);
                 // It stays only when it loads as a picture (a format the judging does not know,
                 // such as WebP): an error page of a server, a router or a captive portal would
                 // otherwise be taken for the tile by every later run and by the build.

@@ -11,10 +11,11 @@ namespace ts {
 
 // How one tile step ended.
 enum class TileOutcome {
-    usable,      // a usable tile file is in place
-    missing,     // the tile could not be had; the run goes on
-    unanswered,  // the service asked for a human check that nobody can answer: the run must end
-    unwritable,  // the tile cache cannot be written: the run must end
+    usable,       // a usable tile file is in place
+    missing,      // the tile could not be had; the run goes on
+    unanswered,   // the service asked for a human check that nobody can answer: the run must end
+    unwritable,   // the tile cache cannot be written: the run must end
+    certificate,  // an HTTPS server's certificate could not be verified: the run must end
 };
 
 // The tile's file in the cache: tilesdir, then zoom_x_y.jpg.

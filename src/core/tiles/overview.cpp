@@ -189,7 +189,8 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
 
 std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
     if (!tilearea(state, host)) return std::nullopt;
-    return drawOverview(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()), layout);
+    return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
+                        mainAreaStrip(TileArea::of(state), host.quality()), layout);
 }
 
 }  // namespace ts

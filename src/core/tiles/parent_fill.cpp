@@ -5,6 +5,7 @@
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
+#include "core/tiles/picture_answer.h"
 #include "core/tiles/tile_request.h"
 
 namespace ts {
@@ -36,6 +37,7 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
     for (;;) {
         const Answer answer = requestanswer(state, host, downloader, parent, side);
         if (answer.unwritable) return TileOutcome::unwritable;
+        if (answer.certificate) return TileOutcome::certificate;
         if (!answer.arrived) return TileOutcome::missing;
         QFile::remove(side);
         const AnswerKind kind = judgeanswer(answer.content);
@@ -46,8 +48,11 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
             }
             continue;
         }
-        if (kind == AnswerKind::jpeg && retries > 0) {
-            const QImage picture = QImage::fromData(answer.content);
+        // A provider may answer in PNG (or WebP); its transparent pixels are white.
+        const bool pictureKind =
+            kind == AnswerKind::jpeg || (state.provider && (kind == AnswerKind::png || kind == AnswerKind::other));
+        if (pictureKind && retries > 0) {
+            const QImage picture = pictureOnWhite(answer.content);
             if (picture.isNull()) {
                 --retries;
                 continue;

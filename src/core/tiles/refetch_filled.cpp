@@ -32,7 +32,8 @@ std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip) {
 
 std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
     if (!tilearea(state, host)) return {};
-    return clearFilled(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()));
+    return clearFilled(Paths(state.basedir).tilesDir(providerid(state)),
+                       mainAreaStrip(TileArea::of(state), host.quality()));
 }
 
 RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed) {

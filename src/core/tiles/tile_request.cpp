@@ -11,13 +11,17 @@ namespace ts {
 Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file) {
     Answer answer;
     // The address stays the same for all tries of one attempt.
-    answer.address = tileaddress(state.service, state.version, tile, drawserver(state.service, state.random));
+    answer.address = runaddress(state, tile);
     for (int attempt = 0; attempt < 6 && !answer.arrived; ++attempt) {
         // Whatever the transfer reports, a file under the name is what counts.
         const DownloadResult result = downloader.download(answer.address, file);
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
         answer.arrived = result.complete || fileexists(file);
+        if (!answer.arrived && result.certificate) {
+            answer.certificate = true;
+            return answer;
+        }
         if (!answer.arrived && result.unwritable) {
             answer.unwritable = true;
             return answer;
@@ -34,9 +38,9 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
 CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file) {
     QFile::remove(file);
     host.beep(800, 500);
-    const bool google = serviceOf(state.service) == Service::google;
+    const bool google = !state.provider && serviceOf(state.service) == Service::google;
     if (google) host.navigateVerification(address);
-    if (host.showVerification(address) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
+    if (host.showVerification(shownaddress(state, address)) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
     host.hideVerification();
     if (google) host.navigateVerification(address);
     return CheckAnswer::continued;

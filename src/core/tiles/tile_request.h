@@ -12,10 +12,11 @@ namespace ts {
 
 // What one attempt to have a tile from its service brought.
 struct Answer {
-    QString address;          // the attempt's address, which a verification shows too
-    bool arrived = false;     // a file lies under the name after the tries
-    QByteArray content;       // that file, whole; empty when it cannot be read
-    bool unwritable = false;  // the file could not be written: the tile cache is unusable
+    QString address;           // the attempt's address, which a verification shows too
+    bool arrived = false;      // a file lies under the name after the tries
+    QByteArray content;        // that file, whole; empty when it cannot be read
+    bool unwritable = false;   // the file could not be written: the tile cache is unusable
+    bool certificate = false;  // the server's certificate could not be verified: the run must end
 };
 
 // One attempt: the tile's address with a new server number, downloaded into `file` up to six
