@@ -1,3 +1,4 @@
+#include "core/scenery/attribution_file.h"
 #include "core/scenery/build_run.h"
 
 #include <QImageReader>
@@ -153,6 +154,7 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
         const std::int32_t blockno = mainpass(ctx, in);
         if (in.border > 0) borderpasses(ctx, in, blockno);
         batch->close();
+        if (state.provider) attributionfile(paths, in.scenename, *state.provider);
         finish(in, host, paths);
     } catch (const BuildFailure& failure) {
         cause = failure.cause;
