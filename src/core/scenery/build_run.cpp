@@ -1,4 +1,3 @@
-#include "core/scenery/attribution_file.h"
 #include "core/scenery/build_run.h"
 
 #include <QImageReader>
@@ -11,6 +10,7 @@
 #include "core/geo/tile_area.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
+#include "core/scenery/attribution_file.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/build_block.h"
