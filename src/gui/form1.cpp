@@ -25,6 +25,7 @@
 #include "gui/form3.h"
 #include "gui/overview_window.h"
 #include "gui/preview_menu.h"
+#include "gui/provider_menu.h"
 
 namespace ts {
 
@@ -79,6 +80,8 @@ Form1::Form1(WindowServices services, QWidget* parent)
     previewMenu_ = new PreviewMenu(
         ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
         [this] { refetchFilledClicked(); });
+    new ProviderMenu(previewMenu_->menu(), state_,
+                     [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); });
 }
 
 Form1::~Form1() = default;
@@ -119,13 +122,18 @@ void Form1::downloadClicked() {
     if (!services_.downloader) {
         auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, state_.connections);
         downloader->useSession(session());
-        downloader->useRules(requestrules(state_));
         services_.downloader = std::move(downloader);
     }
+    // The provider may have been chosen since the last run.
+    if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) curl->useRules(requestrules(state_));
+    // The chosen provider's attribution stays in the title bar while it downloads.
+    const QString title = windowTitle();
+    if (state_.provider) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(*state_.provider));
     runActive_ = true;
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
     runActive_ = false;
+    setWindowTitle(title);
 }
 
 void Form1::createbmpClicked() {
