@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the desktop program (under Xvfb when there is no display).
+# Sets up, builds and starts the desktop program (under Xvfb when there is no display). Only the
+# program directory is built here; scripts/test.sh builds and runs the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+BUILD_TARGET=ts-program scripts/setup.sh
 dist="${BUILD_DIR:-build}/dist"
 # The verification window's browser refuses to start as root with its sandbox on.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 if [ -x "$dist/tilescenery" ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run.sh: no display: the window runs under Xvfb, where nobody can see it (Ctrl-C ends it);" \
+      "without a screen use $dist/tilescenery-cli" >&2
     exec xvfb-run -a "$dist/tilescenery" "$@"
   fi
   exec "$dist/tilescenery" "$@"

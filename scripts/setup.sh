@@ -16,4 +16,5 @@ scripts/install-missing.sh "${packages[@]}"
 build="${BUILD_DIR:-build}"
 # CMAKE_ARGS: further settings, e.g. -DTS_WERROR=ON (scripts/test.sh).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build" -j"$(nproc)"
+# BUILD_TARGET: one target in place of all (scripts/run.sh builds only the program directory).
+cmake --build "$build" -j"$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}

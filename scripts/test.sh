@@ -6,6 +6,8 @@
 # suite and the format check only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The last line says how the run ended: every stage passed, or the stage that failed.
+trap 'echo "test.sh: FAILED: the stage at line $LINENO of scripts/test.sh (its output is above)" >&2' ERR
 
 # The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
 # clang-format (scripts/setup.sh installs the rest).
@@ -25,3 +27,9 @@ if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 
 scripts/check-format.sh
+if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
+  echo "test.sh: all stages passed: the suite, the Windows tools under Wine, the sanitizer suite, the fuzz targets" \
+    "and the format check"
+else
+  echo "test.sh: all stages passed: the suite, the Windows tools under Wine and the format check (no sanitizers)"
+fi

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <climits>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/gap_steps.h"
@@ -11,6 +13,7 @@
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
 #include "core/app/paths.h"
+#include "core/geo/tile_area.h"
 #include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
@@ -77,8 +80,31 @@ void quietImageWarnings(QtMsgType type, const QMessageLogContext&, const QString
 }
 
 int refuse(const QString& line) {
-    std::fprintf(stderr, "%s\n", qPrintable(line));
+    std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(line));
     return exitRefused;
+}
+
+// What the import refuses is refused here too: a longitude outside +-180, a latitude outside +-90,
+// and corners in the wrong order, which would make an empty area. Returns the refusal.
+std::optional<QString> cornersProblem(const double corner[4]) {
+    const char* names[] = {"west", "north", "east", "south"};
+    for (int i = 0; i < 4; ++i) {
+        const double limit = i % 2 == 0 ? 180 : 90;
+        if (corner[i] < -limit || corner[i] > limit) {
+            return QStringLiteral("--corners: %1 %2 lies outside -%3..%3").arg(names[i]).arg(corner[i]).arg(limit);
+        }
+    }
+    if (corner[0] >= corner[2]) {
+        return QStringLiteral("--corners: west %1 must be less than east %2 (the order is W,N,E,S)")
+            .arg(corner[0])
+            .arg(corner[2]);
+    }
+    if (corner[1] <= corner[3]) {
+        return QStringLiteral("--corners: north %1 must be greater than south %2 (the order is W,N,E,S)")
+            .arg(corner[1])
+            .arg(corner[3]);
+    }
+    return std::nullopt;
 }
 
 void show(const TerminalHost& host) {
@@ -89,6 +115,7 @@ void show(const TerminalHost& host) {
     for (const auto& [name, field] : lines) {
         std::printf("%s=%s\n", name, qPrintable(host.text(field).trimmed()));
     }
+    std::printf("high-quality=%d\nmask=%d\n", host.quality() ? 1 : 0, host.maskmodus() ? 1 : 0);
 }
 
 }  // namespace
@@ -117,6 +144,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         state.provider = choice.provider;
     }
     if (!options.cacert.isEmpty()) state.cafile = options.cacert;
+    for (const QString& notice : start.notices) std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(notice));
     host.setText(Field::Text6, start.window.compressionText);
     host.setText(Field::Text7, QStringLiteral("0"));
     host.setText(Field::rand, start.window.borderText);
@@ -164,11 +192,15 @@ int runCli(const CliOptions& options, const QString& programDir) {
     // The area, which like the KML import sets the resume point to the full count.
     if (options.corners) {
         const Field corners[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4};
+        double corner[4];
         for (int i = 0; i < 4; ++i) {
             const QString value = (*options.corners)[i].trimmed();
-            if (!readCorner(value)) return refuse(QStringLiteral("--corners: \"%1\" is not a number").arg(value));
+            const auto number = readCorner(value);
+            if (!number) return refuse(QStringLiteral("--corners: \"%1\" is not a number").arg(value));
+            corner[i] = *number;
             host.setText(corners[i], value);
         }
+        if (const auto problem = cornersProblem(corner)) return refuse(*problem);
         recount(state, host);
         state.resumeat = state.tilesleft;
         host.setCommandEnabled(Command::download, true);
@@ -178,6 +210,15 @@ int runCli(const CliOptions& options, const QString& programDir) {
     if (options.resumeAt) {
         host.setText(Field::Text7, *options.resumeAt);
         countLeft(state, host);
+    }
+
+    // A run of more tiles than the count holds is refused before any request.
+    if (const std::int64_t tiles = fulltilecount(state, host); tiles > INT32_MAX) {
+        return refuse(QStringLiteral("the area with border width %1 has %2 tiles, more than a run can take (%3): "
+                                     "choose a smaller border or area")
+                          .arg(state.border)
+                          .arg(tiles)
+                          .arg(INT32_MAX));
     }
 
     bool incomplete = false;  // a download run ended with tiles missing from the cache
@@ -238,6 +279,10 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
         } else if (step == "overview") {
             if (const int status = overviewStep(state, host); status != exitOk) return status;
+        } else if (step == "clean") {
+            deletetemp(state);
+            std::printf("Deleted the build's working files (*.bmp, *.inf, *.pnm, *.tif) in %s\n",
+                        qPrintable(Paths(basedir).tempDir()));
         } else if (step == "build") {
             // The window offers the build only after a completed download; here it takes
             // whatever the tile cache holds. A failure has been reported as the "Break" message.
@@ -245,7 +290,16 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
             }
             QtProcessRunner runner([&host] { host.yield(); });
-            if (!buildrun(state, host, runner, blockBar())) return exitRunFailed;
+            BlockProgress progress = blockBar();
+            progress.stopRequested = [&host] { return host.stopRequested(); };
+            progress.written = [](const BuildReport& report) {
+                for (const QString& line : buildReportLines(report)) std::printf("%s\n", qPrintable(line));
+                std::fflush(stdout);
+            };
+            host.beginBuild();
+            const bool built = buildrun(state, host, runner, progress);
+            host.endBuild();
+            if (!built) return exitRunFailed;
         }
     }
     return incomplete ? exitRunFailed : exitOk;

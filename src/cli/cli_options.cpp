@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <QFileInfo>
 #include <utility>
 
 #include "core/shell/startup.h"
@@ -16,7 +17,7 @@ bool isDigits(const QString& text) {
     return true;
 }
 
-const QStringList knownSteps{"count", "show", "download", "overview", "build", "providers"};
+const QStringList knownSteps{"count", "show", "download", "overview", "build", "clean", "providers"};
 
 }  // namespace
 
@@ -31,7 +32,9 @@ QString cliUsage() {
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
         "program does, without a window.\n"
         "\n"
-        "  --base DIR          program directory (default: the directory of this program)\n"
+        "  --base DIR          program directory (default: the directory of this program); it holds\n"
+        "                      maps.ini, source/, Iview/ and bin/ as the built dist folder does (copy\n"
+        "                      build/dist without CMake's files), and gets TilesCache/, BGLCache/ and temp/\n"
         "  --corners W,N,E,S   the area's corners in degrees: west, north, east, south\n"
         "  --high-quality      main area at zoom 16 (--normal-quality: zoom 15)\n"
         "  --mask              blend masks for the blocks, no border (--no-mask: off)\n"
@@ -49,18 +52,22 @@ QString cliUsage() {
         "                      (maps.ini: CAFILE=; environment: CURL_CA_BUNDLE)\n"
         "  -h, --help          print this help and exit\n"
         "  --version           print the program's version and exit\n"
-        "  AREA.kml            import the area and the scenery name from a KML file\n"
+        "  AREA.kml            import the area and the scenery name from a KML file (its name ends\n"
+        "                      in .kml)\n"
         "\n"
         "An option's value may follow it as the next argument or after \"=\":\n"
         "  --corners -122.2,37.5,-122.1,37.4  is  --corners=-122.2,37.5,-122.1,37.4\n"
         "\n"
         "Steps, run in the order given:\n"
         "  count      print the tile count (the default)\n"
-        "  show       print the main window's fields\n"
+        "  show       print the main window's fields and check boxes\n"
         "  download   download the tiles into the tile cache\n"
         "  overview   draw the area's tiles from the cache into NAME_overview.png: missing tiles\n"
         "             red, tiles filled from their parent tile yellow\n"
-        "  build      build the bitmaps, control files, batch file and exclusion file\n"
+        "  build      build the bitmaps, control files, batch file and exclusion file, and say\n"
+        "             what was written and which tiles were painted white; Ctrl-C stops it after\n"
+        "             the block in work\n"
+        "  clean      delete the build's working files in temp/ (\"Delete Temp-Directory\")\n"
         "  providers  list the imagery providers of providers/: id, name, type, zoom range and\n"
         "             licence URL, or why a file is refused\n"
         "\n"
@@ -155,6 +162,9 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.steps << arg;
         } else if (arg.endsWith(".kml", Qt::CaseInsensitive) && options.kml.isEmpty() && options.steps.isEmpty()) {
             options.kml = arg;
+        } else if (QFileInfo::exists(arg)) {
+            error = QStringLiteral("\"%1\" is no step, and an area file's name ends in .kml").arg(arg);
+            return std::nullopt;
         } else {
             error = QStringLiteral("unknown step \"%1\" (steps: %2)").arg(arg, knownSteps.join(", "));
             return std::nullopt;
@@ -167,6 +177,11 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
     }
     if (options.corners && !options.kml.isEmpty()) {
         error = QStringLiteral("give the area either with --corners or as a KML file, not both");
+        return std::nullopt;
+    }
+    // Nothing to do at all: say how the program is used rather than count an empty area.
+    if (options.steps.isEmpty() && !options.corners && options.kml.isEmpty() && !options.help && !options.version) {
+        error = QStringLiteral("give an area (--corners W,N,E,S or AREA.kml) or a step\n\n") + cliUsage();
         return std::nullopt;
     }
     if (options.steps.isEmpty()) options.steps << "count";

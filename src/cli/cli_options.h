@@ -28,12 +28,13 @@ struct CliOptions {
     QString provider;                    // an imagery provider of providers/ for this run
     QString cacert;                      // a file of CA certificates for HTTPS
     QString kml;
-    QStringList steps;  // count (the default), show, download, overview, build, providers
+    QStringList steps;  // count (the default), show, download, overview, build, clean, providers
     bool help = false;
     bool version = false;
 };
 
-// Parses the arguments (without the program name). On bad usage returns nothing and sets error.
+// Parses the arguments (without the program name). On bad usage returns nothing and sets error;
+// without an area and without a step, the error ends with the usage text.
 std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString& error);
 
 QString cliUsage();

@@ -1,6 +1,7 @@
 #include "cli/gap_steps.h"
 
 #include <QDir>
+#include <QImageWriter>
 #include <cstdio>
 
 #include "cli/cli_app.h"
@@ -13,12 +14,14 @@ namespace ts {
 int overviewStep(JobState& state, const TerminalHost& host) {
     const std::optional<Overview> overview = areaoverview(state, host);
     if (!overview) {
-        std::fprintf(stderr, "\"overview\" needs an area (--corners or a KML file)\n");
+        std::fprintf(stderr, "tilescenery-cli: \"overview\" needs an area (--corners or a KML file)\n");
         return exitRefused;
     }
     const QString file = Paths(state.basedir).overviewFile(state.scenename);
-    if (!overview->picture.save(file, "PNG")) {
-        std::fprintf(stderr, "The overview could not be written to %s\n", qPrintable(QDir::toNativeSeparators(file)));
+    QImageWriter writer(file, "PNG");
+    if (!writer.write(overview->picture)) {
+        std::fprintf(stderr, "tilescenery-cli: The overview could not be written to %s: %s\n",
+                     qPrintable(QDir::toNativeSeparators(file)), qPrintable(writer.errorString()));
         return exitRunFailed;
     }
     std::printf("%s\nOverview: %s\n", qPrintable(overviewLegend(overview->counts)),

@@ -58,7 +58,7 @@ bool TerminalHost::fieldEnabled(Field field) const {
 void TerminalHost::message(const QString& text, const QString& title, MessageIcon) {
     clearProgress();
     lastMessage_ = text;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    std::fprintf(stderr, "tilescenery-cli: %s: %s\n", qPrintable(title), qPrintable(text));
 }
 
 void TerminalHost::notice(const QString& text) {
@@ -75,7 +75,8 @@ bool TerminalHost::commandEnabled(Command command) const {
 void TerminalHost::pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void TerminalHost::yield() {
-    if (interrupted) {
+    // A build asks for the interrupt itself, after the block in work.
+    if (interrupted && !building_) {
         interrupted = 0;
         backgroundPressed(state_, *this);
     }
@@ -99,6 +100,20 @@ void TerminalHost::endRun() {
     barShown_ = false;
     runActive_ = false;
 }
+
+void TerminalHost::beginBuild() {
+    building_ = true;
+    interrupted = 0;
+    std::signal(SIGINT, onInterrupt);
+}
+
+void TerminalHost::endBuild() {
+    std::signal(SIGINT, SIG_DFL);
+    building_ = false;
+    interrupted = 0;
+}
+
+bool TerminalHost::stopRequested() const { return interrupted != 0; }
 
 void TerminalHost::drawProgress(bool force) {
     if (!progressBar_) return;

@@ -66,6 +66,12 @@ public:
     void beginRun(std::int64_t total);
     void endRun();
 
+    // Around a build run: Ctrl-C asks it to stop after the block in work (a second one ends the
+    // program at once).
+    void beginBuild();
+    void endBuild();
+    bool stopRequested() const;
+
     // Messages shown so far, for the exit line of a failed run.
     const QString& lastMessage() const { return lastMessage_; }
 
@@ -76,6 +82,7 @@ private:
     bool quality_ = false;
     bool maskmodus_ = false;
     bool terminal_ = false;
+    bool building_ = false;
     QString lastMessage_;
     CheckHandover handover_;
     std::map<Command, bool> commands_{

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -93,6 +94,10 @@ bool Form1::load(const QString& basedir) {
         return false;
     }
     ui.Text6->setText(start.window.compressionText);
+    // A default taken or a value kept within range: told where the value is shown, after the tip.
+    if (!start.notices.isEmpty()) {
+        ui.Text6->setToolTip(ui.Text6->toolTip() + QLatin1Char('\n') + start.notices.join(QLatin1Char('\n')));
+    }
     ui.quality->setChecked(start.window.quality);
     ui.maskmodus->setChecked(start.window.maskmodus);
     ui.Text7->setText(QStringLiteral("0"));
@@ -139,8 +144,16 @@ void Form1::downloadClicked() {
 void Form1::createbmpClicked() {
     if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>([this] { yield(); });
     runActive_ = true;
-    // A failed build has told the user with its "Break" message.
-    buildrun(state_, *this, *services_.runner);
+    // A failed build has told the user with its "Break" message; a completed one says in the
+    // notice what it wrote and how many tiles it painted white.
+    BlockProgress progress;
+    progress.written = [this](const BuildReport& report) {
+        const QString batch = QFileInfo(report.batchFile).fileName();
+        notice(report.tilesMissing > 0
+                   ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
+                   : QStringLiteral("%1 written").arg(batch));
+    };
+    buildrun(state_, *this, *services_.runner, progress);
     runActive_ = false;
 }
 

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "core/app/instance_lock.h"
 #include "gui/form1.h"
@@ -21,9 +23,14 @@ int main(int argc, char* argv[]) {
 
     // In the platform's own form once, here: every path the program writes starts with it.
     const QString basedir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    // A second copy ends at once, without a message.
+    // A second copy says why it ends, in a box and on its error output.
     ts::InstanceLock lock(basedir);
-    if (!lock.acquired()) return 0;
+    if (!lock.acquired()) {
+        const QString text = QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir);
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        QMessageBox::warning(nullptr, QStringLiteral("TileScenery"), text);
+        return 0;
+    }
 
     ts::Form1 form(ts::WindowServices::system());
     if (!form.load(basedir)) return 1;

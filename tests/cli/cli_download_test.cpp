@@ -175,7 +175,7 @@ TEST_F(CliDownload, ATileCacheThatIsAFileEndsTheRunWithTheCause) {
     dir.write("TilesCache", "not a directory");
     const ProgramRun run = runCli(dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "download"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("The tile cache") && run.err.contains("cannot be created")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("The tile cache") && run.err.contains("cannot be created: ")) << run.err.toStdString();
     EXPECT_TRUE(service.requests().empty());
 }
 

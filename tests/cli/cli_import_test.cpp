@@ -25,15 +25,19 @@ TEST(CliImport, ShowsTheImportedAreaOrRefusesWithTheMessage) {
     const ProgramRun shown = runCli(base, {QStringLiteral(TS_IMPORT_DATA "/Isar.kml"), "show", "count"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     EXPECT_EQ(shown.out,
-              "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=Isar\ntiles=772\ncompression=\n"
-              "border=1\n772\n");
+              "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=Isar\ntiles=772\ncompression=85\n"
+              "border=1\nhigh-quality=0\nmask=0\n772\n");
+    // The default compression is told once.
+    EXPECT_EQ(shown.err, "tilescenery-cli: " + base.file("maps.ini") + ": no COMPRESSION line: 85 is used\n");
 
     const struct {
         QString path;
         QString says;
     } refused[] = {
-        {kml("München.kml", "11.5,48.2,0 11.6,48.1,0"), "Error: Sceneryname contain invalid letters"},
-        {kml("point.kml", "11.5"), "Error: File don't contain valid coordinates"},
+        {kml("München.kml", "11.5,48.2,0 11.6,48.1,0"),
+         "tilescenery-cli: Error: Sceneryname contain invalid letters\n\"ü\" in \"München\""},
+        {kml("point.kml", "11.5"),
+         "tilescenery-cli: Error: File don't contain valid coordinates\n" + dir.filePath("point.kml")},
         {dir.filePath("missing.kml"), "cannot be read"},
     };
     for (const auto& r : refused) {

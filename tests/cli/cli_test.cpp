@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "cli_run.h"
 #include "core/app/instance_lock.h"
 #include "program_dir.h"
@@ -26,7 +28,13 @@ TEST(Cli, CountsTheTilesOfTheArea) {
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, c.count) << c.options.join(' ').toStdString();
     }
-    EXPECT_EQ(test::runCli(dir, {}).out, "0\n");  // no area, no tiles
+    // Nothing to do: the usage rather than the count of no area.
+    const test::ProgramRun idle = test::runCli(dir, {});
+    EXPECT_EQ(idle.exitCode, 2);
+    EXPECT_TRUE(idle.err.startsWith("tilescenery-cli: give an area (--corners W,N,E,S or AREA.kml) or a step\n"))
+        << qPrintable(idle.err);
+    EXPECT_TRUE(idle.err.contains("Usage: tilescenery-cli")) << qPrintable(idle.err);
+    EXPECT_EQ(test::runCli(dir, {"count"}).out, "0\n");  // no area, no tiles
 
     test::ProgramDir bordered("SERVICE=google.com VERSION=v\nBORDER=1");
     EXPECT_EQ(test::runCli(bordered, area).out, "772\n");
@@ -38,25 +46,27 @@ TEST(Cli, ShowsTheFieldsAsTheWindowWould) {
     const test::ProgramRun run = test::runCli(dir, area + QStringList{"--compression", "30", "show", "count"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
-              "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=\ntiles=826\ncompression=50\nborder=2\n826\n");
+              "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=\ntiles=826\ncompression=50\nborder=2\n"
+              "high-quality=0\nmask=0\n826\n");
+    EXPECT_TRUE(test::runCli(dir, {"--high-quality", "--mask", "show"}).out.endsWith("high-quality=1\nmask=1\n"));
     EXPECT_TRUE(test::runCli(dir, {"--compression", "250", "show"}).out.contains("compression=100\n"));
     EXPECT_TRUE(test::runCli(dir, {"--compression", "75", "show"}).out.contains("compression=75\n"));
 }
 
 TEST(Cli, RefusesBadUsageAndConfiguration) {
-    test::ProgramDir good("SERVICE=google.com VERSION=v\nMASK=1");
+    test::ProgramDir good("SERVICE=google.com VERSION=v\nMASK=1\nCOMPRESSION=85");
     test::ProgramDir noService("BORDER=1");
     test::ProgramDir broken("SERVICE=google.com");
     const struct {
         const test::ProgramDir& dir;
         QStringList arguments;
-        const char* says;
+        QString says;
     } cases[] = {
-        {noService, area, "Service not configured"},
+        {noService, area, "Service not configured\n" + noService.file("maps.ini") + ": no SERVICE line"},
         {broken, area, "maps.ini, line 1: SERVICE line has no VERSION"},
         {good, {"--border", "-1"}, "--border takes a whole number"},
-        {good, {"--border", "2"}, "maps.ini turns mask mode on (its MASK line)"},
-        {good, {"--mask", "--border", "2"}, "--border: --mask keeps the border width at 0"},
+        {good, {"--border", "2", "count"}, "maps.ini turns mask mode on (its MASK line)"},
+        {good, {"--mask", "--border", "2", "count"}, "--border: --mask keeps the border width at 0"},
         {good, {"--border=x"}, "--border takes a whole number of digits, not \"x\""},
         {good, {"--border="}, "--border takes a whole number of digits, not \"\""},
         {good, {"--mask=1"}, "--mask takes no value"},
@@ -69,14 +79,38 @@ TEST(Cli, RefusesBadUsageAndConfiguration) {
         {good, {"--connections", "four"}, "--connections takes a whole number"},
         {good, {"--cookies"}, "--cookies needs a value"},
         {good, {"counts"}, "unknown step \"counts\""},
+        // Corners the import would refuse, or in the wrong order.
+        {good,
+         {"--corners", "11.6,48.2,11.5,48.1"},
+         "tilescenery-cli: --corners: west 11.6 must be less than east 11.5"},
+        {good, {"--corners", "11.5,48.1,11.6,48.2"}, "--corners: north 48.1 must be greater than south 48.2"},
+        {good, {"--corners", "400,48.2,401,48.1"}, "--corners: west 400 lies outside -180..180"},
+        {good, {"--corners", "11.5,1e308,11.6,48.1"}, "--corners: north 1e+308 lies outside -90..90"},
+        // A count beyond what a run can take, refused before any request.
+        {good,
+         {"--no-mask", "--border", "32767", "--corners", "11.5,48.2,11.6,48.1", "download"},
+         "the area with border width 32767 has 4"},
     };
     for (const auto& c : cases) {
         const test::ProgramRun run = test::runCli(c.dir, c.arguments);
-        EXPECT_EQ(run.exitCode, 2) << c.says;
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(c.says);
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
-        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        // One message, in the form every message has.
+        EXPECT_TRUE(run.err.startsWith("tilescenery-cli: ")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count("tilescenery-cli: "), 1) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+TEST(Cli, CleanDeletesTheBuildsWorkingFiles) {
+    test::ProgramDir dir("SERVICE=google.com VERSION=v\nCOMPRESSION=85");
+    for (const char* name : {"temp/15_000000.bmp", "temp/15_000000.INF", "temp/15_000000.tif", "temp/keep.txt"}) {
+        dir.write(name, "x");
+    }
+    const test::ProgramRun run = test::runCli(dir, {"clean"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains("Deleted the build's working files")) << qPrintable(run.out);
+    EXPECT_EQ(QDir(dir.file("temp")).entryList(QDir::Files), QStringList{"keep.txt"});
 }
 
 TEST(Cli, RefusesASecondCopyOnTheSameProgramDirectory) {

@@ -166,17 +166,20 @@ TEST(CliFaults, AFullDiskEndsTheBuildWithItsCause) {
     EXPECT_FALSE(QFile::exists(f.dir.file("Demo_Exc.kml")));
 }
 
-TEST(CliFaults, AMissingConverterWarnsOncePerRunAndTheBuildCompletes) {
+TEST(CliFaults, AMissingConverterEndsTheBuildNamingItsPath) {
     FilledDir f;
     const auto before = f.caches();
     ASSERT_TRUE(QFile::remove(f.dir.file("Iview/i_view32.exe")));
 
     const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "build"});
-    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
-    // One block in normal mode: the enlarge and the adjust command.
-    EXPECT_EQ(cli.err.count("Starten der Anwendung ist fehlgeschlagen!"), 2) << cli.err.toStdString();
-    EXPECT_TRUE(QFile::exists(f.dir.file("Demo.bat")));
-    EXPECT_TRUE(QFile::exists(f.dir.file("Demo_Exc.kml")));
+    ASSERT_EQ(cli.exitCode, 1) << cli.err.toStdString();
+    // At its first call, with the program's path and the cause.
+    EXPECT_EQ(cli.err.count("Starten der Anwendung ist fehlgeschlagen! " +
+                            QDir::toNativeSeparators(f.dir.file("Iview/i_view32.exe")) + ": "),
+              1)
+        << cli.err.toStdString();
+    EXPECT_FALSE(QFile::exists(f.dir.file("temp/15_000000.inf")));
+    EXPECT_FALSE(QFile::exists(f.dir.file("Demo_Exc.kml")));
     expectKept(before, f.caches());
 }
 

@@ -159,5 +159,42 @@ TEST(CliRoad, AnOverlappingAreaReusesBothCaches) {
     EXPECT_EQ(filesIn(road.dir.file("Second/Scenery")), (QStringList{"15_17424_11360.bgl", "15_17432_11360.bgl"}));
 }
 
+// A build before the download paints every tile white and says so; once compiled, such a block
+// is compiled again after the download, and after a change of mode, rather than copied for good.
+TEST(CliRoad, AWhiteBuildIsToldAndNeverFinal) {
+    Road road(0);
+    FakeTileService service;
+    ASSERT_TRUE(service.started());
+    const QString kml = road.kml("Demo");
+
+    test::ProgramRun cli = test::runCli(road.dir, {kml, "build"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    EXPECT_TRUE(
+        cli.out.startsWith("64 of 64 tiles were not in the tile cache and are painted white (in 15_000000.bmp)"))
+        << cli.out.toStdString();
+    ASSERT_EQ(test::runBatch(road.dir, "Demo").exitCode, 0);
+
+    const auto resampled = [&road] {
+        return test::crlfLines(road.dir.read("Demo.bat")).filter(QRegularExpression("^resample ")).size();
+    };
+    cli = test::runCli(road.dir, {kml, "download", "build"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    EXPECT_EQ(resampled(), 1);
+    EXPECT_TRUE(cli.out.contains("Blocks: 1 to compile (1 of them again), 0 taken from BGLCache"))
+        << cli.out.toStdString();
+    ASSERT_EQ(test::runBatch(road.dir, "Demo").exitCode, 0);
+
+    // Complete and compiled: taken as it is, until the mode changes.
+    cli = test::runCli(road.dir, {kml, "build"});
+    EXPECT_EQ(resampled(), 0);
+    cli = test::runCli(road.dir, {"--mask", kml, "build"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    EXPECT_EQ(resampled(), 1);
+    ASSERT_EQ(test::runBatch(road.dir, "Demo").exitCode, 0);
+    const auto record = resample::readBglRecord(road.dir.file("Demo/Scenery/15_17424_11360.bgl"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->type, "MultiSource");  // compiled with its blend mask
+}
+
 }  // namespace
 }  // namespace ts

@@ -154,6 +154,10 @@ TEST_F(Form1Runs, TheBuildLeavesOnlySelectKml) {
     EXPECT_TRUE(messages.seen.isEmpty()) << messages.seen.join('\n').toStdString();
 
     EXPECT_TRUE(QFile::exists(dir.file("Isar corner.bat")));
+    // The end of the build is told in the notice (every tile came, so none is white).
+    const auto* label = form->findChild<QLabel*>("Label1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Isar corner.bat written");
     EXPECT_TRUE(ui().google->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{ui().download, ui().Createbmp, ui().delete_, ui().Text1,
                                                       ui().Text2, ui().Text3, ui().Text4, ui().Text5}) {

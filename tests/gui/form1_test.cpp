@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
+#include "core/app/instance_lock.h"
 #include "message_answer.h"
 #include "program_dir.h"
 #include "qt_print.h"
@@ -118,7 +120,10 @@ TEST_F(Form1MaskConfigured, StartsWithTheBorderFieldLocked) {
     EXPECT_TRUE(ui().maskmodus->isChecked());
     EXPECT_FALSE(ui().rand->isEnabled());
     EXPECT_EQ(ui().rand->text(), " 3");  // a BORDER line after MASK sets the border again
-    EXPECT_TRUE(ui().Text6->text().isEmpty());
+    // No COMPRESSION line: the field shows the default, and its tip says so.
+    EXPECT_EQ(ui().Text6->text(), "85");
+    EXPECT_TRUE(ui().Text6->toolTip().endsWith("maps.ini: no COMPRESSION line: 85 is used"))
+        << qPrintable(ui().Text6->toolTip());
 }
 
 TEST(Form1Start, RefusesAnUnknownServiceOrABrokenConfiguration) {
@@ -126,7 +131,9 @@ TEST(Form1Start, RefusesAnUnknownServiceOrABrokenConfiguration) {
         const char* mapsIni;
         QString says;
     } cases[] = {
-        {"SERVICE=example.org VERSION=1", "Break: Service not configured"},
+        {"SERVICE=example.org VERSION=1",
+         "Break: Service not configured\n%1, line 1: SERVICE \"example.org\" is none of google.com, virtualearth.net, "
+         "herold.at, goyellow.de"},
         {"SERVICE=google.com", "Break: " + QStringLiteral("%1, line 1: SERVICE line has no VERSION")},
     };
     for (const auto& c : cases) {
@@ -137,6 +144,28 @@ TEST(Form1Start, RefusesAnUnknownServiceOrABrokenConfiguration) {
         const QString says = c.says.contains("%1") ? c.says.arg(dir.file("maps.ini")) : c.says;
         EXPECT_EQ(answer.seen, QStringList{says});
     }
+}
+
+TEST(Form1Start, ASecondCopySaysWhyItEnds) {
+    // The desktop program's own directory is its program directory.
+    const QString dist = QDir::toNativeSeparators(QStringLiteral(TS_DIST_DIR));
+    InstanceLock running(dist);
+    ASSERT_TRUE(running.acquired());
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(environment);
+    second.start(dist + "/tilescenery");
+    QString said;
+    for (int i = 0; i < 60 && !said.contains('\n'); ++i) {
+        second.waitForReadyRead(500);
+        said += QString::fromUtf8(second.readAllStandardError());
+    }
+    EXPECT_TRUE(said.contains("Another copy of TileScenery is running on " + dist)) << qPrintable(said);
+    // The message box waits for the user.
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.kill();
+    second.waitForFinished();
 }
 
 TEST_F(Form1Test, NumberFieldsTakeDigitsOnly) {
@@ -270,7 +299,9 @@ TEST_F(Form1Test, ARefusedFileKeepsTheFieldsButTakesTheName) {
 
     test::MessageAnswer answer;
     selectKml(munich);
-    EXPECT_EQ(answer.seen, QStringList{"Error: Sceneryname contain invalid letters"});
+    ASSERT_EQ(answer.seen.size(), 1);
+    EXPECT_TRUE(answer.seen[0].startsWith("Error: Sceneryname contain invalid letters\n\"ü\" in \"München\""))
+        << qPrintable(answer.seen[0]);
     EXPECT_EQ(corners(), QStringList({"11.5", "48.2", "11.6", "48.1"}));
     EXPECT_EQ(ui().Text5->text(), "Isar");
     EXPECT_EQ(ui().Text7->text(), " 576");

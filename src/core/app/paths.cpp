@@ -25,6 +25,7 @@ QString Paths::tilesDir(const QString& provider) const {
 QString Paths::providersDir() const { return join({"providers"}); }
 QString Paths::providerKeysFile() const { return join({"providers", "keys.txt"}); }
 QString Paths::bglCacheDir() const { return join({"BGLCache"}) + separator_; }
+QString Paths::blockRecord() const { return join({"BGLCache.txt"}); }
 QString Paths::tempDir() const { return join({"temp"}) + separator_; }
 QString Paths::sourceDir() const { return join({"source"}); }
 QString Paths::sourceFile(const QString& name) const { return join({"source", name}); }

@@ -28,6 +28,7 @@ public:
     QString providersDir() const;      // the provider files, without the closing separator
     QString providerKeysFile() const;  // providers/keys.txt
     QString bglCacheDir() const;       // with the closing separator
+    QString blockRecord() const;       // beside BGLCache/: what each compiled block was built from
     QString tempDir() const;           // with the closing separator
     QString sourceDir() const;         // without the closing separator
     QString sourceFile(const QString& name) const;

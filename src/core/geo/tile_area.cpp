@@ -60,6 +60,15 @@ void counttiles(JobState& state, const Host& host) {
     state.tilesleft = static_cast<std::int32_t>(std::min<std::int64_t>(countSteps(strips), INT32_MAX));
 }
 
+std::int64_t fulltilecount(const JobState& state, const Host& host) {
+    for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4}) {
+        if (host.text(f).isEmpty()) return 0;
+    }
+    const auto inputs = runinputs(state, host);
+    if (!inputs) return 0;
+    return countSteps(downloadStrips(inputs->area, inputs->highQuality, inputs->border));
+}
+
 bool tilearea(JobState& state, const Host& host) {
     state.zoom = 15;
     const auto corners = readcorners(host);

@@ -40,6 +40,10 @@ std::optional<RunInputs> runinputs(const JobState& state, const Host& host);
 // corner field is empty or unreadable (the area then stays as it was).
 void counttiles(JobState& state, const Host& host);
 
+// The steps of that run without the count field's limit: a wide border can make more than the
+// count (a 32-bit number) holds. 0 without an area.
+std::int64_t fulltilecount(const JobState& state, const Host& host);
+
 // The area of the corner fields into zoom (15) and xmin..ymax, for the scenery build, which takes
 // its area from there. Returns false, changing nothing but zoom, when a corner field holds no number.
 bool tilearea(JobState& state, const Host& host);

@@ -1,5 +1,7 @@
 #include "core/geo/tile_steps.h"
 
+#include <algorithm>
+
 namespace ts {
 
 namespace {
@@ -64,6 +66,26 @@ std::int64_t countSteps(const std::vector<TileStrip>& strips) {
     std::int64_t steps = 0;
     for (const TileStrip& s : strips) steps += s.size();
     return steps;
+}
+
+StripTiles::StripTiles(std::vector<TileStrip> strips) : strips_(std::move(strips)) {
+    starts_.reserve(strips_.size());
+    for (const TileStrip& s : strips_) {
+        starts_.push_back(size_);
+        size_ += s.size();
+    }
+}
+
+Tile StripTiles::operator[](std::size_t index) const {
+    const auto i = static_cast<std::int64_t>(index);
+    // The last strip that starts at or before the index; empty strips share their start with the
+    // next one and are passed over.
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), i);
+    const TileStrip& s = strips_[static_cast<std::size_t>(after - starts_.begin() - 1)];
+    const std::int64_t within = i - starts_[static_cast<std::size_t>(after - starts_.begin() - 1)];
+    const std::int32_t cols = s.cols.size();
+    return {s.zoom, static_cast<std::int32_t>(s.cols.first + within % cols),
+            static_cast<std::int32_t>(s.rows.first + within / cols)};
 }
 
 }  // namespace ts

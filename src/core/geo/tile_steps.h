@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/app/job_state.h"
+#include "core/geo/tile.h"
 
 namespace ts {
 
@@ -60,5 +62,21 @@ std::vector<TileStrip> downloadStrips(const TileArea& area, bool highQuality, in
 
 // The number of tile steps of those strips.
 std::int64_t countSteps(const std::vector<TileStrip>& strips);
+
+// The tiles of strips in visiting order, each found by its index: a wide border has more tiles
+// than memory would hold as a list, while its strips are few.
+class StripTiles {
+public:
+    StripTiles() = default;
+    explicit StripTiles(std::vector<TileStrip> strips);
+
+    std::size_t size() const { return static_cast<std::size_t>(size_); }
+    Tile operator[](std::size_t index) const;
+
+private:
+    std::vector<TileStrip> strips_;
+    std::vector<std::int64_t> starts_;  // the index of each strip's first tile
+    std::int64_t size_ = 0;
+};
 
 }  // namespace ts

@@ -43,11 +43,11 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
     const auto text = content ? characterData(*content) : std::nullopt;
     const auto box = text ? coordinatesBox(*text) : std::nullopt;
     if (!box) {
-        host.message(invalidCoordinatesText, errorTitle);
+        host.message(invalidCoordinatesText + QLatin1Char('\n') + path, errorTitle);
         return false;
     }
     if (!validScenename(name)) {
-        host.message(invalidScenenameText, errorTitle);
+        host.message(invalidScenenameText + QLatin1Char('\n') + refusedLetterText(name), errorTitle);
         return false;
     }
 

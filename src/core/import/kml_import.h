@@ -7,7 +7,8 @@
 
 namespace ts {
 
-// The texts of a refused KML file, shown with the title "Error".
+// The texts of a refused KML file, shown with the title "Error"; a second line names the file or
+// the refused letter.
 inline const QString invalidCoordinatesText = QStringLiteral("File don't contain valid coordinates");
 inline const QString invalidScenenameText = QStringLiteral("Sceneryname contain invalid letters");
 inline const QString errorTitle = QStringLiteral("Error");

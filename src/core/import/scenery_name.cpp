@@ -17,4 +17,19 @@ bool validScenename(const QString& scenename) {
     return !(upper.contains(u'Ä') || upper.contains(u'Ö') || upper.contains(u'Ü') || name.contains(u'ß'));
 }
 
+QString refusedLetterText(const QString& scenename) {
+    if (scenename.isEmpty()) return QStringLiteral("The name is empty");
+    const QString name = scenename.normalized(QString::NormalizationForm_C);
+    for (QChar c : name) {
+        if (!validScenename(QStringLiteral("a") + c)) {
+            return QStringLiteral(
+                       "\"%1\" in \"%2\" cannot be used (refused are \u00c4, \u00d6, \u00dc, \u00df, %3 and "
+                       "control characters)")
+                .arg(c)
+                .arg(scenename, QStringLiteral("\\ / : * ? \" < > | %"));
+        }
+    }
+    return QStringLiteral("\"%1\" cannot be used as a name").arg(scenename);
+}
+
 }  // namespace ts

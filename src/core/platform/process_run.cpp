@@ -8,6 +8,13 @@
 #endif
 #include <windows.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#include <csignal>
+#endif
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 namespace ts {
 
@@ -32,15 +39,26 @@ ProcessResult QtProcessRunner::runwait(const QString& program, const QStringList
         call->startupInfo->wShowWindow = SW_HIDE;
     });
 #endif
+#if defined(Q_OS_UNIX)
+    // The program runs in a process group of its own, so a Ctrl-C meant for us (which the build
+    // turns into a stop after the block in work) does not kill it halfway; and it ends with us
+    // where the platform has a parent-death signal, so no converter outlives a killed tool.
+    process.setChildProcessModifier([] {
+        setpgid(0, 0);
+#if defined(Q_OS_LINUX)
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
+#endif
     process.start();
-    if (!process.waitForStarted(-1)) return {};
+    if (!process.waitForStarted(-1)) return {false, -1, process.errorString()};
     while (!process.waitForFinished(yieldInterval)) {
         if (process.state() == QProcess::NotRunning) break;  // ended between two waits, or crashed
         if (yield_) yield_();
     }
     // The process and its handles are released with `process`.
     const bool crashed = process.exitStatus() == QProcess::CrashExit;
-    return {true, crashed ? -1 : process.exitCode()};
+    return {true, crashed ? -1 : process.exitCode(), QString()};
 }
 
 }  // namespace ts

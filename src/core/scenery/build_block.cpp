@@ -1,11 +1,13 @@
 #include "core/scenery/build_block.h"
 
+#include <QFile>
 #include <QPoint>
 #include <vector>
 
 #include "core/geo/block_geometry.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/bitmap_file.h"
+#include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
 #include "core/scenery/control_files.h"
 #include "core/scenery/converter_commands.h"
@@ -34,6 +36,27 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     return missing;
 }
 
+// Whether a compiled block must be built again: it was built with other settings, or with tiles
+// missing that the cache now holds.
+bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSource& had, const BlockSource& wanted) {
+    if (!had.sameSettings(wanted)) return true;
+    for (const QPoint& tile : had.missing) {
+        if (fileexists(ctx.paths.tilesDir(providerid(ctx.state)) +
+                       Paths::tileName(block.zoom, block.x + tile.x(), block.y + tile.y()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void removeCompiled(const QString& path) {
+    QFile file(path);
+    if (!file.remove()) {
+        throw BuildFailure{
+            QStringLiteral("Cannot remove the outdated compiled block %1: %2").arg(path, file.errorString())};
+    }
+}
+
 }  // namespace
 
 void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, const BuildBlock& block) {
@@ -46,21 +69,54 @@ void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, c
 
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side) {
     const QString cached = ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y);
-    if (block.borderpass > 0 || !fileexists(cached)) {
+    const QString recordName = bglBaseName(block.zoom, QStringLiteral("_"), block.x, block.y);
+    // Edge-ring blocks are built every time and leave the BGL cache again: they are not recorded.
+    const bool recorded = block.borderpass == 0;
+    const BlockSource wanted{ctx.host.maskmodus() ? QStringLiteral("masked") : QStringLiteral("single"),
+                             ctx.state.compression,
+                             ctx.state.deltalatpixel,
+                             {},
+                             providerid(ctx.state)};
+    bool build = !recorded || !fileexists(cached);
+    if (!build) {
+        const BlockSource* had = ctx.record.find(recordName);
+        if (had && outdated(ctx, block, *had, wanted)) {
+            // Removed now, so that a batch file that is never run leaves no outdated block behind.
+            removeCompiled(cached);
+            build = true;
+            ++ctx.report.blocksRenewed;
+        }
+    }
+    if (build) {
+        // A control file from an earlier build never stands beside this block's bitmap.
+        QFile::remove(ctx.paths.tempFile(block.infname()));
         const std::vector<QPoint> missing = paintblock(ctx, block);
         const QString bitmap = ctx.paths.tempFile(block.bmpname());
         ctx.canvas.save(bitmap);
-        if (block.enlarged()) runconverter(ctx.runner, ctx.host, enlargeCommand(ctx.paths, block.bmpname()));
-
-        ctx.batch.resample(block.infname());
-        // The pixel size is that of the converted bitmap, also when the converter failed.
+        if (block.enlarged()) {
+            runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
+                         block.pixels());
+        }
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
         if (block.borderpass != 0) {
             writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y), ctx.form);
         } else {
             writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry, ctx.form);
         }
+        ctx.batch.resample(block.infname());
         restoreWhite(bitmap, missing, block.tiles());
+
+        ++ctx.report.blocksBuilt;
+        ctx.report.tilesPainted += std::int64_t{block.tiles()} * block.tiles();
+        ctx.report.tilesMissing += static_cast<std::int64_t>(missing.size());
+        if (!missing.empty()) ctx.report.blocksWithHoles << block.bmpname();
+        if (recorded) {
+            BlockSource source = wanted;
+            source.missing = missing;
+            ctx.record.set(recordName, std::move(source));
+        }
+    } else {
+        ++ctx.report.blocksReused;
     }
 
     copylines(ctx.batch, ctx.paths, ctx.scenename, block);

@@ -12,6 +12,7 @@
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/block_names.h"
 #include "core/scenery/block_progress.h"
+#include "core/scenery/block_record.h"
 #include "core/scenery/build_form.h"
 
 namespace ts {
@@ -31,14 +32,19 @@ struct BuildContext {
     const BuildForm& form;
     std::int64_t blocksTotal = 0;
     std::int64_t blocksDone = 0;
+    BlockRecord record{};  // what the compiled blocks were built from, brought up to date per block
+    BuildReport report{};
 };
 
 // One block position of the main pass or a border strip, in this order: the cache test (an
-// ordinary block whose compiled file is in the BGL cache is skipped; an edge-ring block never
-// is), painting the cached tiles (white where one is missing) onto the canvas, saving the bitmap,
-// enlarging it (all but zoom 16), the resample line, the control file (with the side mask of
-// `strip`'s side in the edge ring), white restored in the missing tiles' areas, then the copy
-// line (and in the edge ring the delete line) and a blank line.
+// ordinary block whose compiled file is in the BGL cache is skipped, unless the block record shows
+// that it was built with tiles missing that are now cached or with other settings: then the
+// outdated compiled file is removed and the block built again; an edge-ring block is never
+// skipped), painting the cached tiles (white where one is missing) onto the canvas, saving the bitmap,
+// enlarging it (all but zoom 16), the control file (with the side mask of `strip`'s side in the
+// edge ring), the resample line, white restored in the missing tiles' areas, then the copy line
+// (and in the edge ring the delete line) and a blank line. A converter step that fails ends the
+// run before the block's control file and batch lines.
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side);
 
 // The lines every block position ends with: the copy line from the BGL cache into the scenery

@@ -31,6 +31,14 @@ struct BuildInputs {
     QString scenename;
 };
 
+// A stop asked for by the user between two blocks, after `done` of `total` block positions; the
+// batch file is left unfinished, so it never replaces a whole one.
+struct BuildStopped {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    QString batchFile;
+};
+
 void createDirectory(const QString& path) {
     std::error_code error;
     std::filesystem::create_directory(nativePath(path), error);
@@ -44,6 +52,9 @@ void createDirectory(const QString& path) {
 void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
     for (const BlockPosition& p : blockPositions(strip)) {
         buildblock(ctx, BuildBlock{strip.zoom, p.x, p.y, blockno++, borderpass}, strip, side);
+        if (ctx.progress.stopRequested && ctx.progress.stopRequested()) {
+            throw BuildStopped{ctx.blocksDone, ctx.blocksTotal, ctx.paths.batchFile(ctx.scenename)};
+        }
     }
 }
 
@@ -100,6 +111,17 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, const BuildForm
     host.setCommandEnabled(Command::Createbmp, false);
     if (!fileexists(paths.tilesDir(providerid(s)))) createDirectory(paths.tilesDir(providerid(s)));
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
+    if (!fileexists(paths.tempDir())) createDirectory(paths.tempDir());
+    // The pictures the program directory ships, named before anything is painted (the converter
+    // is named when it cannot be started).
+    for (const char* shipped : {"weisz.jpg", "maske.tif", "globus.jpg"}) {
+        const QString path = paths.sourceFile(QString::fromLatin1(shipped));
+        if (!fileexists(path)) {
+            throw BuildFailure{QStringLiteral("Cannot find %1: the program directory lacks a file it ships with (a "
+                                              "program directory is a copy of the built dist folder; see the README)")
+                                   .arg(path)};
+        }
+    }
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);
 
@@ -144,31 +166,45 @@ void finish(const BuildInputs& in, Host& host, const Paths& paths) {
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress,
               const BuildForm& form) {
     const Paths paths(state.basedir, form.separator);
-    std::optional<QString> cause;
+    QString message;  // the "Break" message of a run that does not complete
     try {
         std::optional<BatchFile> batch;
         const BuildInputs in = prepare(state, host, paths, form, batch);
         BlockCanvas canvas;
         BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress, form};
         ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
+        ctx.record = BlockRecord::read(paths.blockRecord());
         const std::int32_t blockno = mainpass(ctx, in);
         if (in.border > 0) borderpasses(ctx, in, blockno);
         batch->close();
+        ctx.record.write(paths.blockRecord());
         if (state.provider) attributionfile(paths, in.scenename, *state.provider);
         finish(in, host, paths);
+        ctx.report.batchFile = paths.batchFile(in.scenename);
+        ctx.report.exclusionFile = paths.exclusionFile(in.scenename);
+        ctx.report.sceneryDir = paths.sceneryDir(in.scenename);
+        if (progress.ended) progress.ended();
+        if (progress.written) progress.written(ctx.report);
+        return true;
+    } catch (const BuildStopped& stop) {
+        message = QStringLiteral(
+                      "Build stopped after block %1 of %2: no new %3 was written; build again for a "
+                      "whole one")
+                      .arg(stop.done)
+                      .arg(stop.total)
+                      .arg(stop.batchFile);
     } catch (const BuildFailure& failure) {
-        cause = failure.cause;
+        message = breakMessage(failure.cause);
     } catch (const std::bad_alloc&) {
-        cause = QStringLiteral("Out of memory");
+        message = breakMessage(QStringLiteral("Out of memory"));
     }
     if (progress.ended) progress.ended();
-    if (!cause) return true;
 
     // Nothing after the failing step happens; the commands stay disabled as the run left them.
     for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
         host.setCommandEnabled(command, false);
     }
-    host.message(breakMessage(*cause), breakTitle);
+    host.message(message, breakTitle);
     return false;
 }
 

@@ -13,11 +13,13 @@ namespace ts {
 // area (snapped into the job state's tile area), mode, border and scenery name once at its start
 // and works on its own values: a recount while the converter runs changes what the window shows,
 // never the run. Returns false when the run failed; the user has then seen the "Break" message,
-// whose second line names the cause. `progress` is told after every block position and when the
-// run ends. Every refusal (an unsafe scenery name, a path the batch file's or the control files'
-// code page cannot hold) comes before any file is written, and the batch file replaces an older
-// one only when it is complete: a failed run leaves the older one as it was. `form` is the
-// platform's own but in tests.
+// whose second line names the cause. `progress` is told after every block position, may stop the
+// run after any block (the batch file is then not completed, and the "Break" box says so), and
+// hears what a completed run wrote. The block record beside BGLCache/ is brought up to date at
+// the end of a completed run. Every refusal (an unsafe scenery name, a path the batch file's or
+// the control files' code page cannot hold) comes before any file is written, and the batch file
+// replaces an older one only when it is complete: a failed or stopped run leaves the older one as
+// it was. `form` is the platform's own but in tests.
 bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {},
               const BuildForm& form = BuildForm{});
 

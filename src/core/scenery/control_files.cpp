@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 
 #include "core/app/paths.h"
@@ -65,10 +64,9 @@ void writeLines(TextFile& file, const QStringList& lines, const CodePage& codePa
 }
 
 void writeControlFile(const Paths& paths, const BuildBlock& block, const ControlBlock& control,
-                      const CodePage& codePage, const std::function<void()>& betweenHeadAndTail = {}) {
+                      const CodePage& codePage) {
     TextFile file(paths.tempFile(block.infname()), QStringLiteral("control file"), TextFile::Encoding::codePage);
     writeLines(file, controlHead(control), codePage);
-    if (betweenHeadAndTail) betweenHeadAndTail();
     writeLines(file, controlTail(control), codePage);
     file.close();
 }
@@ -102,10 +100,11 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
     control.zoom = block.zoom;
     control.compression = state.compression;
 
-    // The control file stays open while the converter adjusts the bitmap; a converter that
-    // cannot be started is reported, and the file is completed all the same.
-    writeControlFile(paths, block, control, form.control,
-                     [&] { runconverter(runner, host, adjustCommand(paths, block.bmpname())); });
+    // The converter adjusts the bitmap before the control file is written, so that a failed
+    // adjust leaves no control file for the block.
+    runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
+                 paths.tempFile(block.bmpname()), block.pixels());
+    writeControlFile(paths, block, control, form.control);
 }
 
 void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,

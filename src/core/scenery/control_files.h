@@ -14,7 +14,7 @@ namespace ts {
 // Writes temp/<stem>.inf, the control file of an ordinary block: copies the general mask beside
 // the bitmap (in both modes; an older copy is replaced only by a complete new one), shifts the
 // corner north by deltalatpixel pixels, writes a single-source file or, with "Mask modus" checked
-// at this moment, a masked one, and has the image converter adjust the bitmap in place.
+// at this moment, a masked one, after the image converter has adjusted the bitmap in place.
 // Compression and the shift are the job state's at the call. Failures are thrown as BuildFailure.
 void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form = BuildForm{});

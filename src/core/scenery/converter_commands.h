@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/app/host.h"
 #include "core/app/paths.h"
 #include "core/platform/process_runner.h"
 
@@ -24,12 +23,15 @@ ProgramCall enlargeCommand(const Paths& paths, const QString& bmpname);
 //   i_view32.exe B/temp/F /ini=B/Iview /bright=-5 /sharpen=10 /convert=B/temp/F
 ProgramCall adjustCommand(const Paths& paths, const QString& bmpname);
 
-// The warning when the converter cannot be started, and the title of its box.
+// The first words of the cause when the converter cannot be started; the program's path and the
+// system's reason follow.
 inline const QString converterStartFailedText = QStringLiteral("Starten der Anwendung ist fehlgeschlagen!");
-inline const QString converterWarningTitle = QStringLiteral("TileScenery");
 
-// Runs the converter and waits for it. One that cannot be started is reported by the warning,
-// once per call; the build goes on as if it had run, and its own failures go unnoticed.
-void runconverter(ProcessRunner& runner, Host& host, const ProgramCall& call);
+// Runs the converter for one step ("enlarge", "adjust") on a bitmap and waits for it. The step
+// counts only when the converter started, ended with status 0 and left a bitmap of `pixels` x
+// `pixels`; otherwise a BuildFailure names the step, the bitmap and the reason, so that no control
+// file claims a size its bitmap does not have.
+void runconverter(ProcessRunner& runner, const ProgramCall& call, const QString& step, const QString& bitmap,
+                  int pixels);
 
 }  // namespace ts

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <optional>
 
 #include "core/app/field_numbers.h"
@@ -21,16 +23,40 @@ public:
     LineReader(JobState& state, WindowSetup& window, QString line)
         : state_(state), window_(window), line_(std::move(line)) {}
 
+    // After process(): whether the line set the compression, and what the user should know about it.
+    bool compressionRead() const { return compressionRead_; }
+    bool serviceRead() const { return serviceRead_; }
+    const QString& notice() const { return notice_; }
+
     // Returns what is wrong with the line, or nothing.
     std::optional<QString> process() {
         if (upper().contains("SERVICE") && !line_.contains('#')) {
             if (auto error = service()) return error;
+            serviceRead_ = true;
         }
         if (upper().contains("COMPRESSION")) {
+            const qsizetype e = line_.indexOf('=');
+            const QString text = (e < 0 ? line_ : line_.mid(e + 1)).trimmed();
+            // A value that starts with a number is read as far as it goes; anything else is refused.
+            static const QRegularExpression leadingNumber(QStringLiteral(R"(^[+-]?(\d|\.\d))"));
+            if (!leadingNumber.match(QString(text).remove(' ')).hasMatch())
+                return QStringLiteral("COMPRESSION takes a number %1..%2, not \"%3\"")
+                    .arg(minCompression)
+                    .arg(maxCompression)
+                    .arg(text);
             const auto value = valueNumber();
             if (!value) return QStringLiteral("COMPRESSION value lies outside -32768..32767");
-            state_.compression = *value;
-            window_.compressionText = integerText(*value);
+            const auto used = std::clamp<std::int16_t>(*value, minCompression, maxCompression);
+            if (used != *value) {
+                notice_ = QStringLiteral("COMPRESSION %1 is kept within %2..%3: %4 is used")
+                              .arg(*value)
+                              .arg(minCompression)
+                              .arg(maxCompression)
+                              .arg(used);
+            }
+            compressionRead_ = true;
+            state_.compression = used;
+            window_.compressionText = integerText(used);
         }
         if (upper().contains("BORDER")) {
             const auto value = valueNumber();
@@ -112,14 +138,18 @@ private:
     JobState& state_;
     WindowSetup& window_;
     QString line_;
+    bool compressionRead_ = false;
+    bool serviceRead_ = false;
+    QString notice_;
 };
 
-bool knownService(const QString& service) {
-    const QString upper = service.toUpper();
+// The service's identifier as tile addresses know it (in lower case), whatever the letter case
+// maps.ini gives it in; nothing for a service this program does not know.
+std::optional<QString> knownService(const QString& service) {
     for (const QString& id : {googleId, virtualEarthId, heroldId, goYellowId}) {
-        if (upper == id.toUpper()) return true;
+        if (service.compare(id, Qt::CaseInsensitive) == 0) return id;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -138,6 +168,7 @@ Startup readmapsini(JobState& state, const QString& path) {
 Startup readmapsini(JobState& state, const QByteArray& content, const QString& path) {
     Startup result;
     const QStringList lines = QString::fromLocal8Bit(content).split('\n');
+    bool compressionRead = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith('\r')) line.chop(1);
@@ -152,11 +183,23 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
             state.cafile = trimmed.mid(7).trimmed();
             continue;
         }
-        if (const auto error = LineReader(state, result.window, line).process()) {
+        LineReader reader(state, result.window, line);
+        if (const auto error = reader.process()) {
             result.status = Startup::Status::configError;
             result.error = QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(*error);
             return result;
         }
+        compressionRead = compressionRead || reader.compressionRead();
+        if (reader.serviceRead()) result.serviceLine = static_cast<int>(i + 1);
+        if (!reader.notice().isEmpty()) {
+            result.notices << QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(reader.notice());
+        }
+    }
+    // Without a COMPRESSION line every control file would carry a quality the compiler refuses.
+    if (!compressionRead) {
+        state.compression = defaultCompression;
+        result.window.compressionText = integerText(defaultCompression);
+        result.notices << QStringLiteral("%1: no COMPRESSION line: %2 is used").arg(path).arg(defaultCompression);
     }
     result.window.borderText = countText(state.border);
     return result;
@@ -170,7 +213,8 @@ Startup startup(JobState& state, const QString& basedir) {
     state.connections = defaultConnections;
     state.provider.reset();
     Startup result = readmapsini(state, Paths(basedir).mapsIni());
-    if (result.status == Startup::Status::ok && !result.provider.isEmpty()) {
+    if (result.status != Startup::Status::ok) return result;
+    if (!result.provider.isEmpty()) {
         const ProviderChoice choice = chooseProvider(basedir, result.provider);
         if (!choice.provider) {
             result.status = Startup::Status::configError;
@@ -178,9 +222,19 @@ Startup startup(JobState& state, const QString& basedir) {
                 QStringLiteral("%1: PROVIDER=%2: %3").arg(Paths(basedir).mapsIni(), result.provider, choice.refusal);
         }
         state.provider = choice.provider;
-    } else if (result.status == Startup::Status::ok && !knownService(state.service)) {
+    } else if (const auto id = knownService(state.service)) {
+        state.service = *id;
+    } else {
+        // The traditional text, then where and what: the file, the line and the services known.
+        const QString known = QStringList{googleId, virtualEarthId, heroldId, goYellowId}.join(QStringLiteral(", "));
+        const QString path = Paths(basedir).mapsIni();
         result.status = Startup::Status::serviceNotConfigured;
-        result.error = serviceNotConfiguredText;
+        result.error = serviceNotConfiguredText + QLatin1Char('\n') +
+                       (result.serviceLine > 0 ? QStringLiteral("%1, line %2: SERVICE \"%3\" is none of %4")
+                                                     .arg(path)
+                                                     .arg(result.serviceLine)
+                                                     .arg(state.service, known)
+                                               : QStringLiteral("%1: no SERVICE line (one of %2)").arg(path, known));
     }
     return result;
 }

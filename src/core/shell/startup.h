@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 #include "core/app/job_state.h"
 
@@ -9,7 +11,7 @@ namespace ts {
 
 // What the window's option controls show after start-up; each front end applies it.
 struct WindowSetup {
-    QString compressionText;  // Text6: the configured compression, empty without a COMPRESSION line
+    QString compressionText;  // Text6: the compression used (the default without a COMPRESSION line)
     QString borderText;       // rand: border with a leading blank
     bool quality = false;     // "High quality mode"
     bool maskmodus = false;   // "Mask modus"
@@ -22,6 +24,8 @@ struct Startup {
     QString error;     // configError: names the file, the line and what is wrong
     QString provider;  // the id of the PROVIDER line; empty without one
     WindowSetup window;
+    QStringList notices;  // what the user should know: a default taken, a value kept within range
+    int serviceLine = 0;  // the line the service was read from; 0: none
 };
 
 // Reads maps.ini into the job state and the window setup, line by line with the keyword rules.
@@ -30,10 +34,16 @@ Startup readmapsini(JobState& state, const QString& path);
 Startup readmapsini(JobState& state, const QByteArray& content, const QString& path);
 
 // The start-up sequence after the second-copy test: seeds the random generator from the time of
-// day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service. A PROVIDER
+// day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service, which is then
+// held in the letter case of tile addresses. An unknown service is refused with the file and line. A PROVIDER
 // line chooses that imagery provider in place of the service (a provider that cannot be used is a
 // configError that says why).
 Startup startup(JobState& state, const QString& basedir);
+
+// The compression quality without a COMPRESSION line, and the range a line's value is kept within.
+inline constexpr std::int16_t defaultCompression = 85;
+inline constexpr std::int16_t minCompression = 50;
+inline constexpr std::int16_t maxCompression = 100;
 
 // The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
 inline constexpr int defaultConnections = 4;

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/app/field_numbers.h"
@@ -13,6 +15,7 @@
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/file_exists.h"
+#include "core/platform/native_path.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
@@ -45,14 +48,7 @@ public:
             state_.running = true;
         }
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
-        tiles_.clear();
-        for (const TileStrip& strip : strips) {
-            for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
-                for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
-                    tiles_.push_back({strip.zoom, col, row});
-                }
-            }
-        }
+        tiles_ = StripTiles(strips);
         nextAhead_ = 0;
         const RunEnd end = visit(mainArea);
         // A cancelled run leaves no partial files; answers that came ahead go with them.
@@ -156,7 +152,7 @@ private:
     Host& host_;
     RunDownload& downloader_;
     std::int32_t tilesleft_;
-    std::vector<Tile> tiles_;
+    StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
     int drops_ = 0;
     QHash<QString, Source> visited_;
@@ -225,11 +221,16 @@ RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     const QDateTime started = QDateTime::currentDateTime();
     state.tilesdir = Paths(state.basedir).tilesDir(providerid(state));
-    if (!QFileInfo(state.tilesdir).isDir() && !QDir().mkpath(state.tilesdir)) {
+    std::error_code notMade;
+    if (!QFileInfo(state.tilesdir).isDir()) std::filesystem::create_directories(nativePath(state.tilesdir), notMade);
+    if (!QFileInfo(state.tilesdir).isDir()) {
+        // The system's reason; a file in the directory's place gives none, so it is named.
+        const QString cause = notMade ? QString::fromStdString(notMade.message())
+                                      : QStringLiteral("a file stands where the directory belongs");
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
-        failed.cause =
-            QStringLiteral("The tile cache %1 cannot be created").arg(QDir::toNativeSeparators(state.tilesdir));
+        failed.cause = QStringLiteral("The tile cache %1 cannot be created: %2")
+                           .arg(QDir::toNativeSeparators(state.tilesdir), cause);
         host.message(failed.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         return failed;
     }

@@ -190,6 +190,34 @@ TEST(DownloadStrips, OneBlockHasTheKnownStrips) {
     EXPECT_EQ(mainAreaStrip(area, true), (TileStrip{StepPhase::mainArea, 0, 16, {22720, 22735}, {34848, 34863}}));
 }
 
+TEST(StripTiles, FindsEachTileOfTheStripsInVisitingOrder) {
+    const TileArea area{17424, 17439, 11360, 11367};
+    const auto strips = downloadStrips(area, false, 2);
+    std::vector<Tile> listed;
+    for (const TileStrip& s : strips) {
+        for (std::int32_t row = s.rows.first; row <= s.rows.last; ++row) {
+            for (std::int32_t col = s.cols.first; col <= s.cols.last; ++col) listed.push_back({s.zoom, col, row});
+        }
+    }
+    // An empty strip in the middle is passed over.
+    std::vector<TileStrip> withEmpty = strips;
+    withEmpty.insert(withEmpty.begin() + 1, TileStrip{StepPhase::zoom14Frame, 0, 14, {5, 4}, {1, 3}});
+    for (const auto& tiles : {StripTiles(strips), StripTiles(withEmpty)}) {
+        ASSERT_EQ(tiles.size(), listed.size());
+        for (std::size_t i = 0; i < listed.size(); ++i) ASSERT_EQ(tiles[i], listed[i]) << i;
+    }
+}
+
+TEST(StripTiles, AWideBorderIsWalkedWithoutListingItsTiles) {
+    // Border 3000: some 36 million tiles (430 MB as a list), of which only the strips are held.
+    const TileArea area{17424, 17431, 11360, 11367};
+    const auto strips = downloadStrips(area, false, 3000);
+    const StripTiles tiles(strips);
+    EXPECT_EQ(tiles.size(), static_cast<std::size_t>(countSteps(strips)));
+    // The last tile: the bottom row of the outermost ring, at its right end.
+    EXPECT_EQ(tiles[tiles.size() - 1], (Tile{13, 4359 + 3000, 2843 + 3000}));
+}
+
 TEST(DownloadStrips, NoRingsWithoutABorder) {
     const TileArea area{17424, 17431, 11360, 11367};
     EXPECT_EQ(downloadStrips(area, false, 0).size(), 1u);

@@ -133,14 +133,15 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
         const char* name;
         QByteArray content;
         QString message;
+        QString detail;  // the second line; empty: the file's path
     } cases[] = {
-        {"München.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText},
-        {"Straße.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText},
-        {"empty.kml", placemark(""), invalidCoordinatesText},
-        {"one number.kml", placemark("11.5"), invalidCoordinatesText},
-        {"no element.kml", "<kml><Placemark><name>nothing</name></Placemark></kml>", invalidCoordinatesText},
-        {"four numbers.kml", placemark("11.5,48.2,0,1"), invalidCoordinatesText},
-        {"Öl.kml", placemark("11.5"), invalidCoordinatesText},  // the coordinates are looked at first
+        {"München.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText, "\"ü\" in \"München\""},
+        {"Straße.kml", placemark("11.5,48.2,0 11.6,48.1,0"), invalidScenenameText, "\"ß\" in \"Straße\""},
+        {"empty.kml", placemark(""), invalidCoordinatesText, {}},
+        {"one number.kml", placemark("11.5"), invalidCoordinatesText, {}},
+        {"no element.kml", "<kml><Placemark><name>nothing</name></Placemark></kml>", invalidCoordinatesText, {}},
+        {"four numbers.kml", placemark("11.5,48.2,0,1"), invalidCoordinatesText, {}},
+        {"Öl.kml", placemark("11.5"), invalidCoordinatesText, {}},  // the coordinates are looked at first
     };
     for (const auto& c : cases) {
         JobState s;
@@ -157,7 +158,13 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
         const QString path = kml(QString::fromUtf8(c.name), c.content);
         EXPECT_FALSE(kmlimport(s, window, path)) << c.name;
         ASSERT_EQ(window.messages.size(), 1u) << c.name;
-        EXPECT_EQ(window.messages[0].text, c.message) << c.name;
+        EXPECT_EQ(window.messages[0].text.section('\n', 0, 0), c.message) << c.name;
+        const QString detail = window.messages[0].text.section('\n', 1);
+        if (c.detail.isEmpty()) {
+            EXPECT_EQ(detail, path) << c.name;
+        } else {
+            EXPECT_TRUE(detail.startsWith(c.detail)) << qPrintable(detail);
+        }
         EXPECT_EQ(window.messages[0].title, "Error");
         EXPECT_EQ(s.scenename, QString::fromUtf8(c.name).chopped(4));
         for (int i = 0; i < 4; ++i) EXPECT_EQ(window.text(fields[i]), before[i]) << c.name;
@@ -176,7 +183,7 @@ TEST_F(KmlImport, AnUnsafeNameNeverReplacesThePreviousOne) {
         host.messages.clear();
         EXPECT_FALSE(kmlimport(state, host, kml(QString::fromLatin1(name), placemark("11.5,48.2,0 11.6,48.1,0"))));
         ASSERT_EQ(host.messages.size(), 1u) << name;
-        EXPECT_EQ(host.messages[0].text, invalidScenenameText);
+        EXPECT_TRUE(host.messages[0].text.startsWith(invalidScenenameText + "\n")) << name;
         EXPECT_EQ(state.scenename, "Isar") << name;
         EXPECT_EQ(host.text(Field::Text5), "Isar");
     }

@@ -70,7 +70,9 @@ TEST(RunWait, AProgramThatCannotStartIsToldAtOnce) {
         int yields = 0;
         QtProcessRunner runner([&] { ++yields; });
 
-        EXPECT_FALSE(runner.runwait(program, {"/convert=x.bmp"}).started);
+        const ProcessResult result = runner.runwait(program, {"/convert=x.bmp"});
+        EXPECT_FALSE(result.started);
+        EXPECT_FALSE(result.error.isEmpty());  // the system's reason, for the message that names the program
         EXPECT_EQ(yields, 0);
     }
 }

@@ -49,15 +49,16 @@ TEST(BlockBitmaps, TilesInTheirPlacesAndWhiteWhereMissing) {
     const QImage topLeft = b.putTile(15, 17872, 11360);
     const QImage topRight = b.putTile(15, 17879, 11360);
     const QImage inner = b.putTile(15, 17875, 11365);
+    b.runner.keepPainted = true;
     ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
 
-    for (const char* name : {"temp/15_000000.bmp", "temp/15_000001.bmp"}) {
+    for (const char* name : {"temp/15_000000.painted.bmp", "temp/15_000001.painted.bmp"}) {
         const BitmapHeader h = header(b.dir.read(name));
         EXPECT_EQ(h.bits, 24) << name;
         EXPECT_EQ(h.width, 2048) << name;
         EXPECT_EQ(h.height, 2048) << name;
     }
-    const QImage first(b.dir.file("temp/15_000000.bmp"));
+    const QImage first(b.dir.file("temp/15_000000.painted.bmp"));
     const QImage white = QImage(b.dir.file("source/weisz.jpg")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(white.pixel(128, 128), qRgb(255, 255, 255));
     EXPECT_TRUE(squareEquals(first, 0, 0, topLeft));
@@ -66,7 +67,7 @@ TEST(BlockBitmaps, TilesInTheirPlacesAndWhiteWhereMissing) {
     EXPECT_TRUE(squareEquals(first, 0, 1, white));
     EXPECT_TRUE(squareEquals(first, 7, 7, white));
 
-    const QImage second(b.dir.file("temp/15_000001.bmp"));
+    const QImage second(b.dir.file("temp/15_000001.painted.bmp"));
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j) ASSERT_TRUE(squareEquals(second, i, j, white)) << i << "," << j;
     }
@@ -91,8 +92,9 @@ TEST(BlockBitmaps, BorderBlocksPaintTwoTilesPerSide) {
     // The first zoom-14 block of the left strip is passed one column but covers two.
     const QImage left = b.putTile(14, 8934, 5678);
     const QImage right = b.putTile(14, 8935, 5679);
+    b.runner.keepPainted = true;
     ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
-    const QImage bitmap(b.dir.file("temp/14_000001.bmp"));
+    const QImage bitmap(b.dir.file("temp/14_000001.painted.bmp"));
     ASSERT_EQ(bitmap.size(), QSize(512, 512));
     EXPECT_TRUE(squareEquals(bitmap, 0, 0, left));
     EXPECT_TRUE(squareEquals(bitmap, 1, 1, right));

@@ -22,13 +22,30 @@ struct FailureCase {
 
 TEST(BuildFailures, BreakMessageNamesTheRealCause) {
     const FailureCase cases[] = {
-        {"no temp directory", [](BuildSetup& b) { QDir(b.dir.file("temp")).removeRecursively(); },
-         "temp/15_000000.bmp"},
+        {"a file where temp belongs",
+         [](BuildSetup& b) {
+             QDir(b.dir.file("temp")).removeRecursively();
+             b.putFile("temp");
+         },
+         "temp"},
         {"a tile that is not a picture",
          [](BuildSetup& b) { b.putFile("TilesCache/15_17872_11363.jpg", "<html>Forbidden</html>"); },
          "TilesCache/15_17872_11363.jpg"},
+        // A missing shipped file is named before anything is written.
         {"no white tile", [](BuildSetup& b) { QFile::remove(b.dir.file("source/weisz.jpg")); }, "source/weisz.jpg"},
         {"no general mask", [](BuildSetup& b) { QFile::remove(b.dir.file("source/maske.tif")); }, "source/maske.tif"},
+        {"no globe", [](BuildSetup& b) { QFile::remove(b.dir.file("source/globus.jpg")); }, "source/globus.jpg"},
+        // The converter's steps count: one that cannot start, fails or leaves the wrong size ends
+        // the run before the block's control file and batch lines.
+        {"no converter", [](BuildSetup& b) { b.runner.starts = false; }, "Iview/i_view32.exe"},
+        {"a converter that fails", [](BuildSetup& b) { b.runner.exitCode = 3; }, "temp/15_000000.bmp"},
+        {"a converter that leaves the size",
+         [](BuildSetup& b) {
+             b.runner.onCall = [&b](const ProgramCall&) {
+                 test::writeBitmapHeader(b.dir.file("temp/15_000000.bmp"), 2048, 2048);
+             };
+         },
+         "temp/15_000000.bmp"},
         {"a directory where the batch file belongs",
          [](BuildSetup& b) {
              QFile::remove(b.dir.file("Demo.bat"));
@@ -74,23 +91,65 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
     }
 }
 
-TEST(BuildFailures, ConverterThatCannotStartIsAWarningPerRunAndTheRunGoesOn) {
+TEST(BuildFailures, AStopEndsTheRunAfterTheBlockInWork) {
     BuildSetup b;
-    b.runner.starts = false;
-    b.setArea(17872, 11360, 1, 1);
-    EXPECT_TRUE(buildrun(b.state, b.host, b.runner));
-    EXPECT_EQ(b.runner.calls.size(), 2u);
-    ASSERT_EQ(b.host.messages.size(), 2u);
-    for (const auto& message : b.host.messages) {
-        EXPECT_EQ(message.text, "Starten der Anwendung ist fehlgeschlagen!");
-        EXPECT_EQ(message.title, "TileScenery");
-        EXPECT_EQ(message.icon, MessageIcon::warning);
+    b.setArea(17872, 11360, 3, 1);
+    b.putFile("Demo.bat", "cd temp\r\nREM an earlier build\r\n");
+    BlockProgress progress;
+    int asked = 0;
+    progress.stopRequested = [&asked] { return ++asked == 2; };
+    EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+    EXPECT_EQ(test::converterSteps(b.runner.calls).size(), 4);  // two blocks enlarged and adjusted
+    ASSERT_EQ(b.host.messages.size(), 1u);
+    EXPECT_EQ(b.host.messages[0].text, "Build stopped after block 2 of 3: no new " +
+                                           QDir::toNativeSeparators(b.dir.file("Demo.bat")) +
+                                           " was written; build again for a whole one");
+    EXPECT_EQ(b.host.messages[0].title, "Break");
+    EXPECT_FALSE(b.exists("Demo_Exc.kml"));
+    EXPECT_FALSE(b.exists("BGLCache.txt"));  // the record tells only of completed runs
+    EXPECT_EQ(b.dir.read("Demo.bat"), "cd temp\r\nREM an earlier build\r\n");
+    EXPECT_FALSE(b.exists("Demo.bat.part"));
+}
+
+TEST(BuildFailures, EachConverterFailureSaysWhatAndLeavesNoControlFile) {
+    struct Case {
+        const char* what;
+        std::function<void(BuildSetup&)> arrange;
+        QString starts;  // how the second line of the message starts
+        QString ends;    // and how it ends
+        size_t calls;    // converter calls until the failure
+    };
+    const Case cases[] = {
+        {"cannot start", [](BuildSetup& b) { b.runner.starts = false; }, "Starten der Anwendung ist fehlgeschlagen! ",
+         "i_view32.exe: No such file or directory", 1},
+        {"status 3", [](BuildSetup& b) { b.runner.exitCode = 3; }, "The converter could not enlarge the bitmap ",
+         "i_view32.exe ended with status 3", 1},
+        {"adjust shrinks",
+         [](BuildSetup& b) {
+             b.runner.onCall = [&b](const ProgramCall& call) {
+                 if (call.arguments.contains("/bright=-5")) {
+                     test::writeBitmapHeader(b.dir.file("temp/15_000000.bmp"), 2048, 2048);
+                 }
+             };
+         },
+         "The converter could not adjust the bitmap ", "it left 2048 x 2048 pixels, not 4096 x 4096", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildSetup b;
+        b.setArea(17872, 11360, 1, 1);
+        b.putFile("temp/15_000000.inf", "from an earlier build");
+        c.arrange(b);
+        EXPECT_FALSE(buildrun(b.state, b.host, b.runner));
+        EXPECT_EQ(b.runner.calls.size(), c.calls);
+        ASSERT_EQ(b.host.messages.size(), 1u);
+        const QString cause = b.host.messages[0].text.section('\n', 1);
+        EXPECT_TRUE(cause.startsWith(c.starts)) << qPrintable(cause);
+        EXPECT_TRUE(cause.endsWith(c.ends)) << qPrintable(cause);
+        EXPECT_FALSE(b.exists("temp/15_000000.inf"));  // neither the earlier nor a new one
+        EXPECT_FALSE(b.exists("Demo.bat"));            // a failed run writes no batch file
+        EXPECT_FALSE(b.exists("Demo_Exc.kml"));
     }
-    // The control file is completed, for the bitmap the converter should have doubled.
-    const QStringList control = b.lines("temp/15_000000.inf");
-    ASSERT_EQ(control.size(), 24);
-    EXPECT_EQ(control[10], "Nrows = 4096");
-    EXPECT_TRUE(b.exists("Demo_Exc.kml"));
 }
 
 }  // namespace

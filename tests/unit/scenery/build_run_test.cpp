@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImageReader>
 
 #include "build_setup.h"
 #include "core/app/paths.h"
@@ -181,8 +182,8 @@ TEST(BuildRun, BorderOneWritesTheWholeBatchFileAndMasksTheEdgeRing) {
     const QStringList steps = test::converterSteps(b.runner.calls);
     EXPECT_EQ(steps.filter("enlarge").size(), 61);
     EXPECT_EQ(steps.filter("adjust").size(), 33);
-    EXPECT_EQ(QImage(b.dir.file("temp/14_000001.bmp")).size(), QSize(512, 512));
-    EXPECT_EQ(QImage(b.dir.file("temp/13_000060.bmp")).size(), QSize(256, 256));
+    EXPECT_EQ(QImageReader(b.dir.file("temp/14_000001.bmp")).size(), QSize(1024, 1024));
+    EXPECT_EQ(QImageReader(b.dir.file("temp/13_000060.bmp")).size(), QSize(512, 512));
     EXPECT_EQ(b.lines("temp/14_000001.inf").value(10), "Nrows = 1024");
     EXPECT_FALSE(b.exists("temp/13_000061.inf"));
 }

@@ -28,7 +28,10 @@ struct ControlCase {
     std::function<void(BuildSetup&, const BuildBlock&)> write;
 };
 
+// The block writer after the build's enlarge: the converter then adjusts a bitmap of the block's
+// size (only its header matters).
 void ordinary(BuildSetup& b, const BuildBlock& block) {
+    test::writeBitmapHeader(b.dir.file("temp/" + block.bmpname()), block.pixels(), block.pixels());
     writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
 }
 
@@ -42,6 +45,7 @@ TEST(ControlFiles, EachKindMatchesItsExpectedFileLineByLine) {
          [](BuildSetup& b, const BuildBlock& block) {
              b.host.maskChecked = true;
              b.state.deltalatpixel = 2;
+             test::writeBitmapHeader(b.dir.file("temp/" + block.bmpname()), 4096, 4096);
              writeblockinf(b.state, b.host, b.runner, block,
                            BlockGeometry{{.lat = 48, .lon = 11.5}, 4096, 0.0001, -0.0001});
          }},
@@ -84,7 +88,7 @@ TEST(ControlFiles, EveryMaskCoversExactlyItsBitmap) {
         if (c.border) {
             writeborderinf(b.state, c.block, g, "O.tif");
         } else {
-            writeblockinf(b.state, b.host, b.runner, c.block, g);
+            ordinary(b, c.block);
         }
         const QStringList lines = b.lines("temp/" + c.block.infname());
         ASSERT_EQ(lines.size(), 44);
@@ -110,7 +114,7 @@ TEST(ControlFiles, BlockWriterCopiesTheMaskAndAdjustsTheBitmapInBothModes) {
         BuildSetup b;
         b.host.maskChecked = mask;
         const BuildBlock block{15, 17872, 11360, 12, 0};
-        writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
+        ordinary(b, block);
 
         EXPECT_EQ(b.lines("temp/15_000012.inf").value(mask ? 14 : 9).section('=', 1).trimmed(),
                   "48.2246726495653");  // no shift without deltalatpixel
@@ -133,7 +137,7 @@ TEST(ControlFiles, AnOldMaskCopyIsReplacedOnlyByACompleteNewOne) {
 TEST(ControlFiles, BlockWriterInTheEdgeRingNamesTheBorderFile) {
     BuildSetup b;
     const BuildBlock block{13, 4470, 2840, 70, 2};
-    writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
+    ordinary(b, block);
     const QStringList lines = b.lines("temp/13_000070.inf");
     ASSERT_EQ(lines.size(), 24);
     EXPECT_EQ(lines[20], "DestBaseFileName = \"13B_4470_2840\"");
@@ -175,7 +179,7 @@ TEST(ControlFiles, WritersFailOnAMissingTempDirectoryOrMask) {
         QFile::remove(b.dir.file("source/maske.tif"));
         const BuildBlock block{15, 1, 2, 0, 0};
         try {
-            writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
+            ordinary(b, block);
             ADD_FAILURE() << "no failure";
         } catch (const BuildFailure& failure) {
             EXPECT_TRUE(failure.cause.contains("maske.tif")) << qPrintable(failure.cause);

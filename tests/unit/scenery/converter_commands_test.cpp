@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/platform/process_run.h"
+#include "core/scenery/build_failure.h"
 #include "qt_print.h"
 #include "recording_host.h"
 
@@ -43,26 +44,46 @@ TEST(ConverterCommands, RunTheRealConverterInAProgramDirectoryWithABlank) {
     test::RecordingHost host;
     QtProcessRunner runner([&] { host.yield(); });
 
-    runconverter(runner, host, enlargeCommand(paths, "15_000000.bmp"));
-    EXPECT_EQ(QImage(paths.tempFile("15_000000.bmp")).size(), QSize(128, 128));
+    const QString bitmap = paths.tempFile("15_000000.bmp");
+    runconverter(runner, enlargeCommand(paths, "15_000000.bmp"), "enlarge", bitmap, 128);
+    EXPECT_EQ(QImage(bitmap).size(), QSize(128, 128));
 
-    runconverter(runner, host, adjustCommand(paths, "15_000000.bmp"));
+    runconverter(runner, adjustCommand(paths, "15_000000.bmp"), "adjust", bitmap, 128);
     const QImage adjusted(paths.tempFile("15_000000.bmp"));
     EXPECT_EQ(adjusted.size(), QSize(128, 128));
     EXPECT_EQ(adjusted.pixelColor(64, 64), QColor(95, 145, 195));  // a flat picture: brightness only
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST(ConverterCommands, AConverterThatCannotStartIsTheWarningOncePerRun) {
+TEST(ConverterCommands, AConverterThatCannotStartOrFailsIsABuildFailureWithItsCause) {
     QTemporaryDir dir;
     const Paths paths(dir.filePath("Tool"));  // no converter there
-    test::RecordingHost host;
-    QtProcessRunner runner([&] { host.yield(); });
-    runconverter(runner, host, enlargeCommand(paths, "15_000000.bmp"));
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Starten der Anwendung ist fehlgeschlagen!");
-    EXPECT_EQ(host.messages[0].title, "TileScenery");
-    EXPECT_EQ(host.messages[0].icon, MessageIcon::warning);
+    QDir().mkpath(paths.tempDir());
+    QtProcessRunner runner([] {});
+    const QString bitmap = paths.tempFile("15_000000.bmp");
+    try {
+        runconverter(runner, enlargeCommand(paths, "15_000000.bmp"), "enlarge", bitmap, 128);
+        ADD_FAILURE() << "a converter that is not there ran";
+    } catch (const BuildFailure& failure) {
+        EXPECT_TRUE(failure.cause.startsWith("Starten der Anwendung ist fehlgeschlagen! " + paths.converter() + ": "))
+            << qPrintable(failure.cause);
+        EXPECT_GT(failure.cause.size(), (converterStartFailedText + paths.converter()).size() + 3);  // a cause
+    }
+
+    // The real converter on a file that is no bitmap: its own failure status counts.
+    QDir().mkpath(paths.converterDir());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CONVERTER_PROGRAM), paths.converter()));
+    QFile junk(bitmap);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no bitmap");
+    junk.close();
+    try {
+        runconverter(runner, adjustCommand(paths, "15_000000.bmp"), "adjust", bitmap, 128);
+        ADD_FAILURE() << "a failed adjust counted";
+    } catch (const BuildFailure& failure) {
+        EXPECT_TRUE(failure.cause.startsWith("The converter could not adjust the bitmap " + bitmap + ": "))
+            << qPrintable(failure.cause);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tiles/tile_address.h"
 #include "program_dir.h"
 #include "qt_print.h"
 
@@ -32,7 +33,7 @@ TEST(MapsIni, SplitsServiceLinesOfEveryForm) {
         {"SERVICE=virtualearth.net;VERSION=?g=45;DELTA_LAT_PIXEL=1", "virtualearth.net", "?g=45", 1},
         {"service=herold.at version=Key Value", "herold.at", "Key Value", 0},
         {"SERVICE=goyellow.de  VERSION=2008", "goyellow.de", "2008", 0},
-        {"SERVICE=GOOGLE.COM VERSION=x", "GOOGLE.COM", "x", 0},  // passes the check, matches no address
+        {"SERVICE=GOOGLE.COM VERSION=x", "google.com", "x", 0},  // taken in the letter case of addresses
         {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=-3", "google.com", "v", -3},
         {"SERVICE=google.com VERSION=v DELTA_LAT_PIXEL=2.5", "google.com", "v", 2},  // halves to even
     };
@@ -77,25 +78,26 @@ TEST(MapsIni, ReadsSettingsAsTheWindowShowsThem) {
         const char* borderText;
         bool quality, mask, randEnabled;
     } cases[] = {
-        {"", 0, "", 0, " 0", false, false, true},
-        {"COMPRESSION=30", 30, "30", 0, " 0", false, false, true},  // no range check here
+        // Without a COMPRESSION line: the default, 85; a value outside 50..100 is kept within.
+        {"", 85, "85", 0, " 0", false, false, true},
+        {"COMPRESSION=30", 50, "50", 0, " 0", false, false, true},
+        {"COMPRESSION=150", 100, "100", 0, " 0", false, false, true},
         {"COMPRESSION = 85.5", 86, "86", 0, " 0", false, false, true},
         {"COMPRESSION=84.5", 84, "84", 0, " 0", false, false, true},
-        {"COMPRESSION=x", 0, "0", 0, " 0", false, false, true},
-        {"BORDER=-2", 0, "", 0, " 0", false, false, true},
-        {"BORDER=2", 0, "", 2, " 2", false, false, true},
-        {"BORDER=1 2", 0, "", 12, " 12", false, false, true},  // blanks are ignored in numbers
-        {"QUALITY=10", 0, "", 0, " 0", true, false, true},
-        {"HIGHQUALITY=1", 0, "", 0, " 0", true, false, true},
-        {"QUALITY=1\nQUALITY=yes", 0, "", 0, " 0", true, false, true},
-        {"QUALITY=1\nQUALITY=0", 0, "", 0, " 0", false, false, true},
-        {"BORDER=3\nMASK=1", 0, "", 0, " 0", false, true, false},
-        {"MASK=1\nBORDER=3", 0, "", 3, " 3", false, true, false},
-        {"MASK=1\nMASK=0", 0, "", 0, " 0", false, false, false},  // the border field keeps its state
+        {"BORDER=-2", 85, "85", 0, " 0", false, false, true},
+        {"BORDER=2", 85, "85", 2, " 2", false, false, true},
+        {"BORDER=1 2", 85, "85", 12, " 12", false, false, true},  // blanks are ignored in numbers
+        {"QUALITY=10", 85, "85", 0, " 0", true, false, true},
+        {"HIGHQUALITY=1", 85, "85", 0, " 0", true, false, true},
+        {"QUALITY=1\nQUALITY=yes", 85, "85", 0, " 0", true, false, true},
+        {"QUALITY=1\nQUALITY=0", 85, "85", 0, " 0", false, false, true},
+        {"BORDER=3\nMASK=1", 85, "85", 0, " 0", false, true, false},
+        {"MASK=1\nBORDER=3", 85, "85", 3, " 3", false, true, false},
+        {"MASK=1\nMASK=0", 85, "85", 0, " 0", false, false, false},  // the border field keeps its state
         // The value text replaces the line for the keys after it: a compression line that
         // mentions MASK names no mask setting once the value is taken.
         {"COMPRESSION=70 MASK", 70, "70", 0, " 0", false, false, true},
-        {"BORDER=1 QUALITY", 0, "", 1, " 1", true, false, true},
+        {"BORDER=1 QUALITY", 85, "85", 1, " 1", true, false, true},
     };
     for (const auto& c : cases) {
         const Read read = readIni(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
@@ -141,12 +143,63 @@ TEST(MapsIni, LaterKeysSeeOnlyTheTextAfterTheServiceValues) {
     EXPECT_FALSE(read.result.window.maskmodus);
 }
 
-TEST(MapsIni, RefusesAnUnknownService) {
-    for (const char* content :
-         {"", "SERVICE=google.com, VERSION=v", "SERVICE=example.org VERSION=v", "#SERVICE=google.com VERSION=v"}) {
-        const Read read = readIni(content);
-        EXPECT_EQ(read.result.status, Startup::Status::serviceNotConfigured) << content;
-        EXPECT_EQ(read.result.error, "Service not configured");
+TEST(MapsIni, RefusesAnUnknownServiceNamingFileAndLine) {
+    const struct {
+        const char* content;
+        const char* where;  // after the path of maps.ini
+    } cases[] = {
+        {"", ": no SERVICE line (one of google.com, virtualearth.net, herold.at, goyellow.de)"},
+        {"#SERVICE=google.com VERSION=v", ": no SERVICE line"},
+        {"BORDER=1\nSERVICE=google.com, VERSION=v", ", line 2: SERVICE \"google.com,\" is none of google.com, "},
+        {"SERVICE=example.org VERSION=v", ", line 1: SERVICE \"example.org\" is none of "},
+    };
+    for (const auto& c : cases) {
+        test::ProgramDir dir(QString::fromLatin1(c.content));
+        JobState state;
+        const Startup result = startup(state, dir.path());
+        EXPECT_EQ(result.status, Startup::Status::serviceNotConfigured) << c.content;
+        EXPECT_TRUE(result.error.startsWith("Service not configured\n" + dir.file("maps.ini") + c.where))
+            << qPrintable(result.error);
+    }
+}
+
+TEST(MapsIni, AnAcceptedServiceTakesTheLetterCaseOfTileAddresses) {
+    for (const char* id : {"Google.com", "VIRTUALEARTH.NET", "herold.AT"}) {
+        const Read read = readIni(QStringLiteral("SERVICE=%1 VERSION=v\nCOMPRESSION=85").arg(id));
+        ASSERT_EQ(read.result.status, Startup::Status::ok) << id;
+        EXPECT_EQ(read.state.service, QString::fromLatin1(id).toLower());
+        EXPECT_FALSE(tileaddress(read.state.service, read.state.version, Tile{15, 17424, 11360}, 0).isEmpty()) << id;
+    }
+}
+
+TEST(MapsIni, CompressionDefaultsAndRangeAreToldAndANonNumberIsRefused) {
+    const struct {
+        const char* lines;
+        const char* notice;  // after the path of maps.ini; empty: none
+    } cases[] = {
+        {"", ": no COMPRESSION line: 85 is used"},
+        {"COMPRESSION=85", ""},
+        {"COMPRESSION=20", ", line 2: COMPRESSION 20 is kept within 50..100: 50 is used"},
+        {"COMPRESSION=150", ", line 2: COMPRESSION 150 is kept within 50..100: 100 is used"},
+    };
+    for (const auto& c : cases) {
+        test::ProgramDir dir(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
+        JobState state;
+        const Startup result = startup(state, dir.path());
+        ASSERT_EQ(result.status, Startup::Status::ok) << c.lines;
+        if (*c.notice) {
+            EXPECT_EQ(result.notices, QStringList{dir.file("maps.ini") + c.notice});
+        } else {
+            EXPECT_TRUE(result.notices.isEmpty()) << qPrintable(result.notices.join('|'));
+        }
+    }
+    for (const char* value : {"abc", "", "x85"}) {
+        test::ProgramDir dir(QStringLiteral("SERVICE=google.com VERSION=v\nCOMPRESSION=%1").arg(value));
+        JobState state;
+        const Startup result = startup(state, dir.path());
+        EXPECT_EQ(result.status, Startup::Status::configError) << value;
+        EXPECT_EQ(result.error, QStringLiteral("%1, line 2: COMPRESSION takes a number 50..100, not \"%2\"")
+                                    .arg(dir.file("maps.ini"), value));
     }
 }
 
