@@ -5,9 +5,10 @@ Starts the fake tile service (one JPEG for every tile) and runs `tilescenery-cli
 over an area whose tiles are not in the cache, then has one `curl` process fetch the very addresses
 the run asked for through the same proxy. Without a delay it compares one after the other (the
 per-tile cost); with --delay-ms (each answer held back, as a distant service would) it compares
-the run with --connections 1, 4 and 8 against curl with --parallel --parallel-max 4 and 8. Each
-side runs several times on an empty cache; the best time of each is compared. It prints figures
-and never fails on them.
+the run with --connections 1, 4 and 8 against curl with --parallel --parallel-max 4 and 8. With
+--cookies N it compares the run with N cookies of the services' sites in the session (cookies.txt,
+none of them sent with the tile requests) against the run with none. Each side runs several times
+on an empty cache; the best time of each is compared. It prints figures and never fails on them.
 """
 
 import argparse
@@ -93,6 +94,34 @@ def concurrent(options, port, env, base, work):
     print("speed-up of 4 connections over 1: %5.2f x (goal: at least 3)" % (ours[1] / ours[4]))
 
 
+def write_cookies(base, count):
+    """count cookies of hosts below the four services' domains, as a browser's export holds them."""
+    sites = ["google.com", "virtualearth.net", "herold.at", "gy-tiles.de"]
+    with open(os.path.join(base, "cookies.txt"), "w", newline="\r\n") as out:
+        out.write("# Netscape HTTP Cookie File\n")
+        for i in range(count):
+            out.write("h%d.%s\tFALSE\t/\tFALSE\t2000000000\tsid\tv%032d\n" % (i, sites[i % len(sites)], i))
+
+
+def with_cookies(options, env, base):
+    """Tiles a second with options.cookies cookies in the session against none."""
+    cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "download"]
+    best = {}
+    for count in (0, options.cookies):
+        times = []
+        for _ in range(options.runs):
+            shutil.rmtree(os.path.join(base, "TilesCache"), ignore_errors=True)
+            write_cookies(base, count)
+            times.append(timed(cli, env, stdout=subprocess.DEVNULL))
+        best[count] = min(times)
+    tiles = 64 * options.blocks * options.blocks
+    rate = {count: tiles / seconds for count, seconds in best.items()}
+    print("tiles fetched per run:        %d (cache empty at every run)" % tiles)
+    print("no cookies in the session:    %8.1f tiles/s (best of %d)" % (rate[0], options.runs))
+    print("%6d cookies in the session: %8.1f tiles/s (best of %d)" % (options.cookies, rate[options.cookies], options.runs))
+    print("ratio:                        %8.2f (goal: at least 0.90)" % (rate[options.cookies] / rate[0]))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -102,6 +131,7 @@ def main():
     parser.add_argument("--blocks", type=int, default=7, help="area of N x N blocks of 64 tiles (default 7: 3136)")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--delay-ms", type=int, default=0, help="hold every answer back; compares connections")
+    parser.add_argument("--cookies", type=int, default=0, help="compares N cookies in the session against none")
     options = parser.parse_args()
 
     fake, port = start_fake(options.fake, options.delay_ms)
@@ -116,6 +146,8 @@ def main():
             ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\n")
         if options.delay_ms:
             return concurrent(options, port, env, base, work)
+        if options.cookies:
+            return with_cookies(options, env, base)
         cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "download"]
         curl_dir = os.path.join(work, "curl")
         config = os.path.join(work, "curl.config")

@@ -24,6 +24,7 @@
 #include "core/tiles/download_run.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
+#include "core/tiles/services.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -77,6 +78,21 @@ void printSummary(const DownloadReport& run) {
 void quietImageWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Reads the user's cookie file into the session and says how many of its cookies were not the
+// services'. Returns what is wrong with the file, or nothing.
+std::optional<QString> importCookies(WebSession& session, const QString& path) {
+    int ignored = 0;
+    if (auto problem = session.read(path, &ignored)) return problem;
+    if (ignored > 0) {
+        std::fprintf(stderr, "%s: %d cookies of other sites ignored\n", qPrintable(path), ignored);
+    }
+    return std::nullopt;
+}
+
+void warnUnsaved(WebSession& session) {
+    if (const auto warning = session.takeSaveWarning()) std::fprintf(stderr, "%s\n", qPrintable(*warning));
 }
 
 int refuse(const QString& line) {
@@ -152,18 +168,25 @@ int runCli(const CliOptions& options, const QString& programDir) {
     host.setQuality(start.window.quality);
     host.setMaskmodus(start.window.maskmodus);
 
-    // The session with the tile services, which a cookie file of the user's browser joins.
-    WebSession session(Paths(basedir).cookieFile());
+    // The session with the tile services, which a cookie file of the user's browser joins: only
+    // the services' cookies, the user's bank and mail stay out.
+    WebSession session(Paths(basedir).cookieFile(), serviceSites());
     if (!options.cookies.isEmpty()) {
-        if (const auto problem = session.read(options.cookies)) return refuse(*problem);
+        if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
+        warnUnsaved(session);
     }
     host.setCheckHandover({session.file(), options.cookies, [&session, &options]() -> std::optional<QString> {
-                               // The user may have put the cookies into either file.
+                               // The user may have put the cookies into either file: both are read,
+                               // and what is wrong with each is said.
+                               QStringList problems;
                                if (QFile::exists(session.file())) {
-                                   if (auto problem = session.read(session.file())) return problem;
+                                   if (auto problem = session.read(session.file())) problems << *problem;
                                }
-                               if (options.cookies.isEmpty()) return std::nullopt;
-                               return session.read(options.cookies);
+                               if (!options.cookies.isEmpty()) {
+                                   if (auto problem = importCookies(session, options.cookies)) problems << *problem;
+                               }
+                               if (problems.isEmpty()) return std::nullopt;
+                               return problems.join('\n');
                            }});
     if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
 
@@ -250,6 +273,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             host.beginRun(state.tilesleft);
             const DownloadReport run = downloadrun(state, host, downloader);
             host.endRun();
+            warnUnsaved(session);
             if (options.refetchFilled) refetchEnded(state, refetched);
             printSummary(run);
             // A run that does not complete ends the invocation, so a later "build" step only ever

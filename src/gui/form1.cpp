@@ -21,6 +21,7 @@
 #include "core/tiles/overview.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
+#include "core/tiles/services.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
@@ -104,7 +105,7 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setText(start.window.borderText);
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
-    session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile());
+    session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile(), serviceSites());
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
@@ -139,6 +140,10 @@ void Form1::downloadClicked() {
     downloadrun(state_, *this, *services_.downloader);
     runActive_ = false;
     setWindowTitle(title);
+    // Said after the run, once: a message box in the middle of a transfer would hold it.
+    if (const auto warning = session().takeSaveWarning()) {
+        message(*warning, QStringLiteral("TileScenery"), MessageIcon::warning);
+    }
 }
 
 void Form1::createbmpClicked() {

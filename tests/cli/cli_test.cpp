@@ -124,6 +124,19 @@ TEST(Cli, RefusesASecondCopyOnTheSameProgramDirectory) {
     EXPECT_EQ(test::runCli(other, area).exitCode, 0);
 }
 
+TEST(Cli, ASessionThatCannotBeSavedIsWarnedOnceWithTheFileAndTheCause) {
+    test::ProgramDir dir("SERVICE=google.com VERSION=v\nBORDER=0");
+    dir.write("cookies.txt/in-the-way", "");  // the session's file cannot be replaced
+    dir.write("export.txt",
+              "# Netscape HTTP Cookie File\n.google.com\tTRUE\t/\tFALSE\t0\tA\t1\n"
+              ".google.com\tTRUE\t/\tFALSE\t0\tB\t2\n");
+    const test::ProgramRun run = test::runCli(dir, area + QStringList{"--cookies", dir.file("export.txt"), "count"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "576\n");
+    EXPECT_EQ(run.err.count("The session could not be saved: " + dir.file("cookies.txt") + ": "), 1)
+        << run.err.toStdString();
+}
+
 TEST(Cli, TakesAValueAfterTheOptionOrAfterAnEqualsSign) {
     test::ProgramDir dir("SERVICE=google.com VERSION=v\nBORDER=0\nMASK=1");
     const struct {

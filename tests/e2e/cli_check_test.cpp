@@ -69,9 +69,19 @@ TEST_F(CliCheck, ACookieFileOfAnAnsweredCheckLetsTheRunThroughAndTheSessionKeeps
     browser.answerCheck(service.proxy(), "http://khm0.google.com/kh?v=55&x=1&y=2&z=15");
     ASSERT_TRUE(QFile::exists(browser.jar));
     service.reset();
+    // An export of every site, as browsers offer it, with a cookie that never expires.
+    QFile jar(browser.jar);
+    ASSERT_TRUE(jar.open(QIODevice::Append));
+    jar.write(
+        ".bank.example\tTRUE\t/\tTRUE\t0\tSESSION\tsecret\n.mail.example\tTRUE\t/\tTRUE\t0\tSID\ts\n"
+        ".google.com\tTRUE\t/\tFALSE\t1e30\tNEVER\t1\n");
+    jar.close();
 
     const test::ProgramRun run = test::runCli(dir, oneBlock + QStringList{"--cookies", browser.jar, "download"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(browser.jar + ": 2 cookies of other sites ignored")) << run.err.toStdString();
+    EXPECT_FALSE(dir.read("cookies.txt").contains(".example"));
+    EXPECT_TRUE(dir.read("cookies.txt").contains("\t253402300799\tNEVER\t1\r\n"));
     EXPECT_EQ(cachedTiles(dir), 64);
     const auto requests = service.requests();
     EXPECT_EQ(requests.size(), 64u);
@@ -181,6 +191,27 @@ TEST_F(CliCheck, EnterAfterTheCookiesAreExportedContinuesFromTheRefusedTile) {
     for (auto r = requests.begin() + static_cast<std::ptrdiff_t>(beforeEnter); r != requests.end(); ++r) {
         EXPECT_TRUE(r->refused.isEmpty()) << r->url.toStdString();
     }
+}
+
+TEST_F(CliCheck, EnterReadsBothFilesAndSaysWhatIsWrongWithEach) {
+    service.behave({.guardAfter = 10});
+    QFile empty(browser.jar);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    TerminalRun cli(dir, oneBlock + QStringList{"--connections", "1", "--cookies", browser.jar, "download"});
+    const QString address = promptedAddress(cli.waitFor("Press Enter"));
+    ASSERT_FALSE(address.isEmpty());
+    browser.answerCheck(service.proxy(), address);
+    // The session file spoilt by hand: its problem does not keep the export from being read.
+    QFile session(dir.file("cookies.txt"));
+    ASSERT_TRUE(session.open(QIODevice::Append));
+    session.write("spoilt by hand\n");
+    session.close();
+    cli.type("\n");
+    ASSERT_TRUE(cli.finished(120));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.err().toStdString();
+    EXPECT_TRUE(cli.err().contains(dir.file("cookies.txt") + ", line ")) << cli.err().toStdString();
+    EXPECT_EQ(cachedTiles(dir), 64);
 }
 
 TEST_F(CliCheck, TheEndOfInputAtThePromptEndsTheRunWithoutAnotherRequest) {

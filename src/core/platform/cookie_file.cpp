@@ -1,6 +1,8 @@
 #include "core/platform/cookie_file.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace ts {
 
@@ -17,6 +19,18 @@ std::optional<bool> flag(const QString& text) {
 std::optional<Cookie> refuse(QString* problem, const QString& text) {
     if (problem) *problem = text;
     return std::nullopt;
+}
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+std::int64_t clampedExpiry(std::int64_t expires) { return std::clamp<std::int64_t>(expires, 0, latestExpiry); }
+
+QString bareDomain(const QString& domain) {
+    QString bare = domain.toLower();
+    if (bare.startsWith('.')) bare.remove(0, 1);
+    return bare;
 }
 
 }  // namespace
@@ -41,10 +55,15 @@ std::optional<Cookie> readCookieLine(QString line, QString* problem) {
     const auto subdomains = flag(fields[1]);
     const auto secure = flag(fields[3]);
     if (!subdomains || !secure) return refuse(problem, QStringLiteral("the 2nd and 4th fields are TRUE or FALSE"));
+    if (std::any_of(fields.begin(), fields.end(), hasControlCharacter)) {
+        return refuse(problem, QStringLiteral("a field holds a control character"));
+    }
     bool ok = false;
-    // Some exporters write the expiry with fractions of a second.
+    // Some exporters write the expiry with fractions of a second, some a huge number for "never".
     const double expires = fields[4].trimmed().toDouble(&ok);
-    if (!ok || expires < 0) return refuse(problem, QStringLiteral("the expiry \"%1\" is no time").arg(fields[4]));
+    if (!ok || std::isnan(expires) || expires < 0) {
+        return refuse(problem, QStringLiteral("the expiry \"%1\" is no time").arg(fields[4]));
+    }
     if (fields[0].isEmpty() || fields[5].isEmpty())
         return refuse(problem, QStringLiteral("a cookie needs a domain and a name"));
 
@@ -52,7 +71,7 @@ std::optional<Cookie> readCookieLine(QString line, QString* problem) {
     if (*subdomains && !cookie.domain.startsWith('.')) cookie.domain.prepend('.');
     cookie.path = fields[2].isEmpty() ? QStringLiteral("/") : fields[2];
     cookie.secure = *secure;
-    cookie.expires = static_cast<std::int64_t>(expires);
+    cookie.expires = expires >= static_cast<double>(latestExpiry) ? latestExpiry : static_cast<std::int64_t>(expires);
     cookie.name = fields[5];
     cookie.value = fields[6];
     return cookie;
@@ -64,24 +83,40 @@ QString cookieLine(const Cookie& cookie) {
                                                                       flagText(cookie.includeSubdomains()),
                                                                       cookie.path,
                                                                       flagText(cookie.secure),
-                                                                      QString::number(cookie.expires),
+                                                                      QString::number(clampedExpiry(cookie.expires)),
                                                                       cookie.name,
                                                                       cookie.value}
                                                               .join('\t');
 }
 
+std::optional<Cookie> writableCookie(const Cookie& cookie) { return readCookieLine(cookieLine(cookie)); }
+
+bool cookieOfSites(const Cookie& cookie, const QStringList& sites) {
+    const QString domain = bareDomain(cookie.domain);
+    if (domain.isEmpty()) return false;
+    return std::any_of(sites.begin(), sites.end(), [&](const QString& given) {
+        const QString site = bareDomain(given);
+        return domain == site || domain.endsWith('.' + site) ||
+               (domain.contains('.') && site.endsWith('.' + domain));  // never a bare top-level domain
+    });
+}
+
 CookieText readCookieText(const QByteArray& text) {
     CookieText result;
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = QString::fromUtf8(lines[i]);
-        if (line.endsWith('\r')) line.chop(1);
+    int number = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        // A line ends at LF, CR LF or a lone CR (the old Mac line end).
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        const QString line = QString::fromUtf8(text.constData() + start, end - start);
+        ++number;
+        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
         if (line.trimmed().isEmpty() || (line.startsWith('#') && !line.startsWith(httpOnlyMark))) continue;
         QString problem;
         if (auto cookie = readCookieLine(line, &problem)) {
             result.cookies.push_back(*cookie);
         } else if (result.badLine == 0) {
-            result.badLine = static_cast<int>(i + 1);
+            result.badLine = number;
             result.problem = problem;
         }
     }

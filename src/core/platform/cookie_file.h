@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +27,10 @@ struct Cookie {
     bool operator==(const Cookie& other) const = default;
 };
 
+// The latest expiry a cookie file holds: the end of the year 9999. A later one, as some exporters
+// write for "never", is read as this one.
+inline constexpr std::int64_t latestExpiry = 253402300799;
+
 // What a cookie text holds: every readable cookie, and the first line that is not one.
 struct CookieText {
     std::vector<Cookie> cookies;
@@ -35,11 +40,20 @@ struct CookieText {
 
 // One line of the file: domain, subdomains flag, path, secure flag, expiry, name and value,
 // separated by tabs; "#HttpOnly_" before the domain marks an HTTP-only cookie. Nothing for a line
-// of another form; `problem` then says what is wrong.
+// of another form (a field with a control character included); `problem` then says what is wrong.
+// The expiry is clamped to 0..latestExpiry, in reading as in writing.
 std::optional<Cookie> readCookieLine(QString line, QString* problem = nullptr);
 QString cookieLine(const Cookie& cookie);
+// The cookie as its line reads back, or nothing when readCookieLine would refuse its line: only
+// such cookies are written, so the file never holds a line its reader refuses.
+std::optional<Cookie> writableCookie(const Cookie& cookie);
 
-// A whole file: comments and blank lines are skipped, LF and CR LF line ends both read.
+// Whether the cookie belongs to one of the sites (host or domain names, such as "google.com" or
+// "maps.herold.at"): its domain is a site, lies below one, or is a domain above a site's host
+// (a cookie that the site's host receives).
+bool cookieOfSites(const Cookie& cookie, const QStringList& sites);
+
+// A whole file: comments and blank lines are skipped, LF, CR LF and CR line ends all read.
 CookieText readCookieText(const QByteArray& text);
 // The file's text with its header line, CR LF line ends.
 QByteArray cookieText(const std::vector<Cookie>& cookies);

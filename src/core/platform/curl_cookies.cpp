@@ -1,18 +1,64 @@
 #include "core/platform/curl_cookies.h"
 
-#include <algorithm>
+#include <QByteArrayView>
+#include <vector>
 
 namespace ts {
 
-std::vector<Cookie> CurlCookies::held() const {
-    std::vector<Cookie> cookies;
+namespace {
+
+QString slotOf(const Cookie& cookie) {
+    return cookie.domain.toLower() + QLatin1Char('\t') + cookie.path + QLatin1Char('\t') + cookie.name;
+}
+
+// Whether an answer of the transfer (a redirect's included) had a Set-Cookie header; true when
+// libcurl cannot tell.
+bool setCookies(CURL* transfer) {
+#if LIBCURL_VERSION_NUM >= 0x075400
+    long redirects = 0;
+    curl_easy_getinfo(transfer, CURLINFO_REDIRECT_COUNT, &redirects);
+    for (long request = 0; request <= redirects; ++request) {
+        curl_header* header = nullptr;
+        switch (curl_easy_header(transfer, "Set-Cookie", 0, CURLH_HEADER, static_cast<int>(request), &header)) {
+            case CURLHE_MISSING:
+            case CURLHE_NOHEADERS:
+                continue;
+            case CURLHE_NOREQUEST:
+                return false;
+            default:  // found, or the header API is not built in
+                return true;
+        }
+    }
+    return false;
+#else
+    (void)transfer;
+    return true;
+#endif
+}
+
+}  // namespace
+
+bool CurlCookies::look(QHash<QString, Cookie>& cookies) {
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(curl_, CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
+    if (curl_easy_getinfo(curl_, CURLINFO_COOKIELIST, &list) != CURLE_OK) return false;
+    // The lines' order may change, their set is what counts: a sum of hashes does not see order.
+    std::size_t lines = 0;
+    std::uint64_t sum = 0;
     for (curl_slist* item = list; item; item = item->next) {
-        if (auto cookie = readCookieLine(QString::fromUtf8(item->data))) cookies.push_back(*cookie);
+        ++lines;
+        sum += qHash(QByteArrayView(item->data), 0x5eed);
+    }
+    const bool changed = lines != heldLines_ || sum != heldSum_;
+    if (changed) {
+        cookies.reserve(static_cast<qsizetype>(lines));
+        for (curl_slist* item = list; item; item = item->next) {
+            if (auto cookie = readCookieLine(QString::fromUtf8(item->data))) cookies.insert(slotOf(*cookie), *cookie);
+        }
+        heldLines_ = lines;
+        heldSum_ = sum;
     }
     curl_slist_free_all(list);
-    return cookies;
+    return changed;
 }
 
 void CurlCookies::before() {
@@ -22,25 +68,30 @@ void CurlCookies::before() {
     for (const Cookie& cookie : session_.cookies()) {
         curl_easy_setopt(curl_, CURLOPT_COOKIELIST, cookieLine(cookie).toUtf8().constData());
     }
-    held_ = held();
+    QHash<QString, Cookie> now;
+    heldLines_ = 0;  // the handle's store was made anew: look at it in full
+    look(now);
+    held_ = std::move(now);
     pushed_ = session_.generation();
     behind_ = false;
 }
 
-void CurlCookies::after() {
-    const std::vector<Cookie> now = held();
+void CurlCookies::after(CURL* transfer) {
     // A change of the session while the transfer ran came from elsewhere.
     const bool othersChanged = session_.generation() != pushed_;
-    std::vector<Cookie> changed;
-    for (const Cookie& cookie : now) {
-        if (std::find(held_.begin(), held_.end(), cookie) == held_.end()) changed.push_back(cookie);
+    QHash<QString, Cookie> now;
+    if (setCookies(transfer) && look(now)) {
+        std::vector<Cookie> changed;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const auto before = held_.constFind(it.key());
+            if (before == held_.cend() || *before != *it) changed.push_back(*it);
+        }
+        session_.set(changed);
+        for (auto it = held_.cbegin(); it != held_.cend(); ++it) {
+            if (!now.contains(it.key())) session_.remove(*it);
+        }
+        held_ = std::move(now);
     }
-    session_.set(changed);
-    for (const Cookie& gone : held_) {
-        const bool kept = std::any_of(now.begin(), now.end(), [&](const Cookie& c) { return c.sameSlot(gone); });
-        if (!kept) session_.remove(gone);
-    }
-    held_ = now;
     pushed_ = session_.generation();
     behind_ = othersChanged;
 }

@@ -242,7 +242,7 @@ DownloadResult CurlDownload::finish(const QString& file) {
     impl_->waitFor(*found);
     const std::unique_ptr<Transfer> transfer = impl_->release(*found);
     // The cookies the service set go into the session.
-    if (impl_->cookies) impl_->cookies->after();
+    if (impl_->cookies) impl_->cookies->after(transfer->easy);
 
     const QString partial = transfer->out.fileName();
     const bool written = transfer->out.flush() && transfer->out.error() == QFileDevice::NoError;
@@ -271,6 +271,7 @@ void CurlDownload::abandon(const QString& file) {
     Transfer* found = impl_->find(file);
     if (!found) return;
     const std::unique_ptr<Transfer> transfer = impl_->release(*found);
+    if (impl_->cookies) impl_->cookies->after(transfer->easy);  // an answer begun may have set some
     transfer->out.close();
     transfer->out.remove();
 }

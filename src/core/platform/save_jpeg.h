@@ -13,10 +13,12 @@ struct JpegSaveError {
     int number = 5;
     int status = 1;
     QString message;
+    QString cause;  // for a file that cannot be written: "<path>: <the system's reason>"
 };
 
 // Saves the picture as a JPEG file of the given quality (0..100). The file is written whole or not
-// at all: a failed save leaves an older file under that name as it was.
+// at all: the picture is encoded in memory and the file replaced only by a whole, checked write, so
+// a failed save (a full disk included) leaves an older file under that name as it was.
 [[nodiscard]] std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path, int quality);
 
 }  // namespace ts

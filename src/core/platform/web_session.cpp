@@ -2,11 +2,8 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 
-#include "core/platform/native_path.h"
+#include "core/platform/file_write.h"
 
 namespace ts {
 
@@ -14,22 +11,8 @@ namespace {
 
 std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
 
-// Written whole beside the file, created readable and writable by the user alone before anything
-// is in it, then moved over the old file: a reader never sees half a file, nobody else any of it.
-bool writePrivately(const QString& path, const QByteArray& text) {
-    const QString fresh = path + QStringLiteral(".new");
-    QFile::remove(fresh);
-    QFile out(fresh);
-    if (!out.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
-    const bool written = out.write(text) == text.size() && out.flush();
-    out.close();
-    std::error_code error;
-    if (written) std::filesystem::rename(nativePath(fresh), nativePath(path), error);
-    if (!written || error) {
-        QFile::remove(fresh);
-        return false;
-    }
-    return true;
+QString slotKey(const Cookie& cookie) {
+    return cookie.domain.toLower() + QLatin1Char('\t') + cookie.path + QLatin1Char('\t') + cookie.name;
 }
 
 }  // namespace
@@ -46,7 +29,8 @@ QString browserUserAgent() {
         .arg(QLatin1String(system));
 }
 
-WebSession::WebSession(QString file) : file_(std::move(file)), userAgent_(browserUserAgent()) {
+WebSession::WebSession(QString file, QStringList sites)
+    : file_(std::move(file)), userAgent_(browserUserAgent()), sites_(std::move(sites)) {
     if (file_.isEmpty()) return;
     QFile in(file_);
     if (!in.open(QIODevice::ReadOnly)) return;
@@ -55,21 +39,38 @@ WebSession::WebSession(QString file) : file_(std::move(file)), userAgent_(browse
     for (const Cookie& cookie : readCookieText(in.readAll()).cookies) setOne(cookie, t);
 }
 
-bool WebSession::setOne(const Cookie& cookie, std::int64_t t) {
-    const auto slot =
-        std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); });
-    if (cookie.expiredAt(t)) {
-        if (slot == cookies_.end()) return false;
-        cookies_.erase(slot);
+bool WebSession::setOne(const Cookie& given, std::int64_t t) {
+    if (!sites_.isEmpty() && !cookieOfSites(given, sites_)) return false;
+    // Only what the file can hold and read back: the session is what the next one reads.
+    const auto cookie = writableCookie(given);
+    if (!cookie) return false;
+    const QString key = slotKey(*cookie);
+    const auto slot = slots_.constFind(key);
+    if (cookie->expiredAt(t)) {
+        if (slot == slots_.cend()) return false;
+        erase(*slot);
         return true;
     }
-    if (slot == cookies_.end()) {
-        cookies_.push_back(cookie);
+    if (slot == slots_.cend()) {
+        slots_.insert(key, cookies_.size());
+        cookies_.push_back(*cookie);
         return true;
     }
-    if (*slot == cookie) return false;
-    *slot = cookie;
+    Cookie& held = cookies_[*slot];
+    if (held == *cookie) return false;
+    held = *cookie;
     return true;
+}
+
+// The last cookie takes the place of the erased one, so an erase costs the same however many
+// cookies there are.
+void WebSession::erase(std::size_t index) {
+    slots_.remove(slotKey(cookies_[index]));
+    if (index + 1 != cookies_.size()) {
+        cookies_[index] = std::move(cookies_.back());
+        slots_[slotKey(cookies_[index])] = index;
+    }
+    cookies_.pop_back();
 }
 
 bool WebSession::set(const std::vector<Cookie>& cookies) {
@@ -81,26 +82,43 @@ bool WebSession::set(const std::vector<Cookie>& cookies) {
 }
 
 bool WebSession::remove(const Cookie& cookie) {
-    const auto slot =
-        std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); });
-    if (slot == cookies_.end()) return false;
-    cookies_.erase(slot);
+    const auto slot = slots_.constFind(slotKey(cookie));
+    if (slot == slots_.cend()) return false;
+    erase(*slot);
     changed();
     return true;
 }
 
-std::optional<QString> WebSession::read(const QString& path) {
+std::optional<QString> WebSession::read(const QString& path, int* ignored) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("%1: cannot be opened: %2").arg(path, in.errorString());
     const CookieText text = readCookieText(in.readAll());
     if (text.badLine > 0) return QStringLiteral("%1, line %2: %3").arg(path).arg(text.badLine).arg(text.problem);
+    if (ignored) {
+        *ignored = 0;
+        for (const Cookie& cookie : text.cookies) *ignored += sites_.isEmpty() || cookieOfSites(cookie, sites_) ? 0 : 1;
+    }
     set(text.cookies);
     return std::nullopt;
 }
 
+std::optional<QString> WebSession::takeSaveWarning() {
+    if (saved_ || warned_) return std::nullopt;
+    warned_ = true;
+    return QStringLiteral("The session could not be saved: %1").arg(saveProblem_);
+}
+
 void WebSession::changed() {
     ++generation_;
-    if (!file_.isEmpty()) saved_ = writePrivately(file_, cookieText(cookies_));
+    if (file_.isEmpty()) return;
+    // Readable and writable by the user alone from its creation, moved over the old file whole.
+    const auto problem = replaceFile(file_, cookieText(cookies_), FileAccess::ownerOnly);
+    saved_ = !problem;
+    if (problem) {
+        saveProblem_ = *problem;
+    } else {
+        warned_ = false;
+    }
 }
 
 }  // namespace ts

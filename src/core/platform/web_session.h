@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -16,11 +18,14 @@ QString browserUserAgent();
 // The one browser session that the downloader and the verification window share with the tile
 // services: the User-Agent and the cookies (a solved human check is remembered in a cookie). The
 // cookies live on in a Netscape cookie file, readable only by the user, which is read when the
-// session starts and written whenever they change.
+// session starts and written whenever they change. The cookies are indexed by their slot, so that
+// the work of a change does not grow with the number of cookies.
 class WebSession {
 public:
-    // `file` empty: the session is kept in memory only.
-    explicit WebSession(QString file = {});
+    // `file` empty: the session is kept in memory only. `sites`: the sites whose cookies the
+    // session keeps (see cookieOfSites); every other cookie, from a file, the session's own included,
+    // or from a transfer, is ignored. Empty: every cookie is kept.
+    explicit WebSession(QString file = {}, QStringList sites = {});
 
     const QString& file() const { return file_; }
     const QString& userAgent() const { return userAgent_; }
@@ -36,21 +41,29 @@ public:
     bool remove(const Cookie& cookie);
 
     // Reads a Netscape cookie file into the session. Returns what is wrong ("<path>, line N: ..."),
-    // or nothing once its cookies are in.
-    std::optional<QString> read(const QString& path);
+    // or nothing once its cookies are in; `ignored` then counts the cookies of other sites.
+    std::optional<QString> read(const QString& path, int* ignored = nullptr);
 
     // Whether the last save worked; the cookies stay in the session either way.
     bool saved() const { return saved_; }
+    // The warning for the user when a save failed ("The session could not be saved: <path>:
+    // <reason>"), given once: nothing again until a save has worked and another has failed.
+    std::optional<QString> takeSaveWarning();
 
 private:
     bool setOne(const Cookie& cookie, std::int64_t now);
+    void erase(std::size_t index);
     void changed();
 
     QString file_;
     QString userAgent_;
+    QStringList sites_;
     std::vector<Cookie> cookies_;
+    QHash<QString, std::size_t> slots_;  // a cookie's slot key: its index in cookies_
     std::uint64_t generation_ = 0;
     bool saved_ = true;
+    QString saveProblem_;
+    bool warned_ = false;
 };
 
 }  // namespace ts

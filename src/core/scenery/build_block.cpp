@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/geo/block_geometry.h"
+#include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/bitmap_file.h"
 #include "core/scenery/build_failure.h"
@@ -26,7 +27,7 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
             QString tile = tilesDir + Paths::tileName(block.zoom, block.x + i, block.y + j);
-            if (!fileexists(tile)) {
+            if (!tileCached(tile)) {
                 tile = whiteTile;
                 missing.emplace_back(i, j);
             }

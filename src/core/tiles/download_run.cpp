@@ -14,6 +14,7 @@
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
+#include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
 #include "core/tiles/fetch_tile.h"
@@ -57,6 +58,8 @@ public:
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
+    // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
+    const QString& cacheFailure() const { return cacheFailure_; }
 
 private:
     RunEnd visit(bool mainArea) {
@@ -92,7 +95,7 @@ private:
                 std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
             if (state_.resumeat < count) continue;
             const QString file = tilefilename(state_.tilesdir, tiles_[j]);
-            if (downloader_.requested(file) || fileexists(file)) continue;
+            if (downloader_.requested(file) || tileCached(file)) continue;
             const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
             downloader_.requestAhead(address, file, j);
@@ -109,7 +112,7 @@ private:
     // The fetch, with what it tells the run's report.
     TileOutcome fetch(const Tile& tile) {
         const QString file = tilefilename(state_.tilesdir, tile);
-        const bool before = fileexists(file);
+        const bool before = tileCached(file);
         const TileOutcome outcome = fetchtile(state_, host_, downloader_, tile);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
         return outcome;
@@ -130,7 +133,7 @@ private:
             note(tilefilename(state_.tilesdir, tile), Source::cache);
         }
         if (outcome == TileOutcome::missing) {
-            outcome = fillfromparent(state_, host_, downloader_, tile);
+            outcome = fillfromparent(state_, host_, downloader_, tile, &cacheFailure_);
             if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
@@ -156,6 +159,7 @@ private:
     std::size_t nextAhead_ = 0;
     int drops_ = 0;
     QHash<QString, Source> visited_;
+    QString cacheFailure_;
 };
 
 RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
@@ -191,7 +195,7 @@ DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& trans
     counts.end = end;
     counts.lastFailure = transfers.lastFailure();
     for (auto it = pass.visited().begin(); it != pass.visited().end(); ++it) {
-        if (!fileexists(it.key())) {
+        if (!tileCached(it.key())) {
             ++counts.missing;
         } else if (it.value() == Source::fetched) {
             ++counts.fetched;
@@ -253,7 +257,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
             host.message(ended.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         }
         if (end == RunEnd::cacheFailed) {
-            ended.cause = transfers.lastFailure();
+            ended.cause = pass.cacheFailure().isEmpty() ? transfers.lastFailure() : pass.cacheFailure();
             host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }

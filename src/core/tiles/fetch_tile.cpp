@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "core/app/paths.h"
+#include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
@@ -49,7 +50,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
     const QString file = tilefilename(state.tilesdir, tile);
     int retries = 3;  // loads of a downloaded JPEG that may fail; a verification keeps the count
     for (;;) {
-        if (fileexists(file)) return TileOutcome::usable;
+        if (tileCached(file)) return TileOutcome::usable;
         const Answer answer = requestanswer(state, host, downloader, tile, file);
         if (answer.unwritable) return TileOutcome::unwritable;
         if (answer.certificate) return TileOutcome::certificate;

@@ -1,8 +1,9 @@
 #include "core/tiles/filled_tiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
+
+#include "core/platform/file_write.h"
 
 namespace ts {
 
@@ -31,17 +32,21 @@ bool endsWithLineEnd(const QString& path) {
     return file.seek(file.size() - 1) && file.getChar(&last) && last == '\n';
 }
 
+// Passes a write's problem on; true when there was none.
+bool succeeded(const std::optional<QString>& failure, QString* problem) {
+    if (failure && problem) *problem = *failure;
+    return !failure;
+}
+
 }  // namespace
 
 QString filledRecordFile(const QString& tilesdir) { return tilesdir + QStringLiteral("filled_tiles.txt"); }
 
-bool recordFilled(const QString& tilesdir, Tile tile) {
+bool recordFilled(const QString& tilesdir, Tile tile, QString* problem) {
     const QString path = filledRecordFile(tilesdir);
     // A line torn by a crash is closed first, so it cannot swallow the new one.
     const QByteArray line = (endsWithLineEnd(path) ? QByteArray() : QByteArray("\r\n")) + lineOf(tile);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-    return file.write(line) == line.size();
+    return succeeded(appendToFile(path, line), problem);
 }
 
 std::set<Tile> readFilled(const QString& tilesdir) {
@@ -56,7 +61,7 @@ std::set<Tile> readFilled(const QString& tilesdir) {
     return tiles;
 }
 
-bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles) {
+bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles, QString* problem) {
     if (tiles.empty() || !QFile::exists(filledRecordFile(tilesdir))) return true;
     std::set<Tile> kept = readFilled(tilesdir);
     bool listed = false;
@@ -65,10 +70,7 @@ bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles) {
 
     QByteArray text;
     for (const Tile& tile : kept) text += lineOf(tile);
-    QSaveFile file(filledRecordFile(tilesdir));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text);
-    return file.commit();
+    return succeeded(replaceFile(filledRecordFile(tilesdir), text), problem);
 }
 
 }  // namespace ts

@@ -14,8 +14,9 @@ namespace ts {
 QString filledRecordFile(const QString& tilesdir);
 
 // Adds a tile: one whole line appended with a single write, so a crash can only tear that line,
-// never an earlier one. False when the record cannot be written.
-bool recordFilled(const QString& tilesdir, Tile tile);
+// never an earlier one. False when the record cannot be written; `problem` then says why, with the
+// system's reason.
+bool recordFilled(const QString& tilesdir, Tile tile, QString* problem = nullptr);
 
 // The tiles the record lists. Only lines with a line end count: a torn last line, and any line
 // that names no tile, are passed over.
@@ -23,7 +24,8 @@ std::set<Tile> readFilled(const QString& tilesdir);
 
 // Takes tiles off the record. The rest is written to a temporary file that then replaces the
 // record, so a crash leaves the old record or the new one. Nothing is written when the record
-// lists none of them. False when the record cannot be rewritten.
-bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles);
+// lists none of them. False when the record cannot be rewritten whole; the old record then stays
+// as it was, and `problem` says why.
+bool forgetFilled(const QString& tilesdir, const std::set<Tile>& tiles, QString* problem = nullptr);
 
 }  // namespace ts

@@ -11,6 +11,7 @@
 
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
+#include "core/platform/cached_tile.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/pixel_font.h"
 
@@ -101,12 +102,11 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
                 const Tile tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
                 const QString path = tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
                 const QRect cell = places.cell(col, row);
-                bool present = false;
-                if (cell.isEmpty()) {
-                    present = QFile::exists(path);  // no pixels to show: only looked for
-                } else if (const QImage small = decodeSmall(path, cell.size()); !small.isNull()) {
-                    present = true;
-                    for (int y = 0; y < cell.height(); ++y) {
+                bool present = tileCached(path);
+                if (present && !cell.isEmpty()) {  // a cell without pixels only looks for the tile
+                    const QImage small = decodeSmall(path, cell.size());
+                    present = !small.isNull();
+                    for (int y = 0; present && y < cell.height(); ++y) {
                         std::copy_n(small.constScanLine(y), cell.width() * 4,
                                     bits + (cell.top() + y) * bytesPerLine + cell.left() * 4);
                     }

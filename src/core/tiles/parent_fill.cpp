@@ -25,7 +25,7 @@ QImage enlargequarter(const QImage& parent, Quarter quarter) {
         .scaled(tileSize, tileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile) {
+TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, QString* cause) {
     const QString file = tilefilename(state.tilesdir, tile);
     // The parent lands under a side name, so a process ended in between never leaves the whole
     // parent as the tile; only the saved quarter takes the tile's name. A file the tile's own
@@ -59,9 +59,18 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
             }
             const QImage filled = enlargequarter(picture, tile.quarter());
             host.showPreview(filled);
-            if (!savejpeg(filled, file, 100)) {
-                recordFilled(state.tilesdir, tile);  // so that it can be found and fetched again
-                return TileOutcome::usable;
+            // Listed first, so that it can be found and fetched again: a listed tile that was never
+            // saved is only fetched.
+            QString problem;
+            if (!recordFilled(state.tilesdir, tile, &problem)) {
+                if (cause) *cause = problem;
+                return TileOutcome::unwritable;
+            }
+            const auto failed = savejpeg(filled, file, 100);
+            if (!failed) return TileOutcome::usable;
+            if (!failed->cause.isEmpty()) {
+                if (cause) *cause = failed->cause;
+                return TileOutcome::unwritable;
             }
         }
         // Whatever else arrived is the parent's answer, never the tile.

@@ -16,8 +16,11 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // The parent-tile fallback for a missing tile: whatever the tile's own answer left under its name
 // goes, the parent one zoom level up is downloaded under a side name (it is never looked for in the
 // cache nor kept), and its quarter, enlarged, is saved under the tile's name as a JPEG of quality
-// 100. When the parent cannot be had, or the save fails, the tile stays missing (the build paints
-// it white).
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile);
+// 100. The tile is listed in the record of filled tiles before it is saved, so a process ended in
+// between never leaves an unlisted filled tile. When the parent cannot be had, the tile stays
+// missing (the build paints it white); when the record or the tile cannot be written, the cache is
+// unwritable and `cause` says why.
+TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile,
+                           QString* cause = nullptr);
 
 }  // namespace ts

@@ -4,6 +4,7 @@
 
 #include "core/app/paths.h"
 #include "core/geo/tile_area.h"
+#include "core/platform/cached_tile.h"
 
 namespace ts {
 
@@ -40,7 +41,7 @@ RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& 
     const std::set<Tile> recorded = readFilled(tilesdir);
     RefetchOutcome outcome;
     for (const Tile& tile : removed) {
-        if (!QFile::exists(tilePath(tilesdir, tile))) {
+        if (!tileCached(tilePath(tilesdir, tile))) {
             ++outcome.missing;
         } else if (recorded.count(tile)) {
             ++outcome.filledAgain;

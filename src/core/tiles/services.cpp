@@ -10,6 +10,8 @@ Service serviceOf(const QString& service) {
     return Service::none;
 }
 
+QStringList serviceSites() { return {googleId, virtualEarthId, heroldId, goYellowId, QStringLiteral("gy-tiles.de")}; }
+
 int highestServer(Service service) { return service == Service::goYellow ? 6 : 3; }
 
 QString googleHost(int n) { return QStringLiteral("khm%1.").arg(n) + googleId; }

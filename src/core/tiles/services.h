@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ts {
 
@@ -10,6 +11,10 @@ inline const QString googleId = QStringLiteral("google.com");
 inline const QString virtualEarthId = QStringLiteral("virtualearth.net");
 inline const QString heroldId = QStringLiteral("herold.at");
 inline const QString goYellowId = QStringLiteral("goyellow.de");
+
+// The sites of the four services whose cookies the session keeps: their web domains and the tile
+// hosts' domains (GoYellow's tiles come from gy-tiles.de).
+QStringList serviceSites();
 
 enum class Service { none, google, virtualEarth, herold, goYellow };
 

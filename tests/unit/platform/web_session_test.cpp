@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "qt_print.h"
 
@@ -42,6 +44,12 @@ TEST(CookieFile, ReadsTheLinesThatBrowsersCurlAndWgetWrite) {
          "x"},
         {".google.com\ttrue\t/\tfalse\t1900000000.75\tF\t", ".google.com", "/", false, false, 1900000000, "F", ""},
         {".google.com\tTRUE\t/\tFALSE\t0\tE", ".google.com", "/", false, false, 0, "E", ""},  // no tab before ""
+        // "Never", as exporters write it: clamped to the latest expiry, which the writer writes too.
+        {".g.com\tTRUE\t/\tFALSE\t1e30\tN\tv", ".g.com", "/", false, false, latestExpiry, "N", "v"},
+        {".g.com\tTRUE\t/\tFALSE\t99999999999999999999\tN\tv", ".g.com", "/", false, false, latestExpiry, "N", "v"},
+        {".g.com\tTRUE\t/\tFALSE\tinf\tN\tv", ".g.com", "/", false, false, latestExpiry, "N", "v"},
+        {".g.com\tTRUE\t/\tFALSE\tnan\tN\tv", nullptr, nullptr, false, false, 0, nullptr, nullptr},
+        {".g.com\tTRUE\t/\tFALSE\t-1\tN\tv", nullptr, nullptr, false, false, 0, nullptr, nullptr},
         {".google.com\tTRUE\t/\tFALSE\t0\tV\ta b\tc", nullptr, nullptr, false, false, 0, nullptr, nullptr},
         {".google.com TRUE / FALSE 0 N v", nullptr, nullptr, false, false, 0, nullptr, nullptr},
         {".google.com\tYES\t/\tFALSE\t0\tN\tv", nullptr, nullptr, false, false, 0, nullptr, nullptr},
@@ -67,6 +75,73 @@ TEST(CookieFile, ReadsTheLinesThatBrowsersCurlAndWgetWrite) {
         // What is written reads back as the same cookie.
         EXPECT_EQ(readCookieLine(cookieLine(*read)), read) << cookieLine(*read).toStdString();
     }
+}
+
+TEST(CookieFile, AControlCharacterInAFieldRefusesTheLine) {
+    // curl would send the value cut at it.
+    for (const QString& line : {QStringLiteral(".g.com\tTRUE\t/\tFALSE\t0\tNUL\ta") + QChar(0) + "b",
+                                QStringLiteral(".g.com\tTRUE\t/\tFALSE\t0\tN\x01\tv")}) {
+        QString problem;
+        EXPECT_FALSE(readCookieLine(line, &problem));
+        EXPECT_EQ(problem, "a field holds a control character");
+    }
+}
+
+TEST(CookieFile, NeverWritesALineItsReaderRefuses) {
+    Cookie far = cookie(".g.com", "far", "1", std::numeric_limits<std::int64_t>::max());
+    Cookie past = cookie(".g.com", "past", "1", std::numeric_limits<std::int64_t>::min());
+    Cookie cr = cookie(".g.com", "cr", "a\rb");
+    Cookie tab = cookie(".g.com", "t\tab", "1");
+    Cookie nameless = cookie(".g.com", "", "1");
+    EXPECT_EQ(writableCookie(far)->expires, latestExpiry);
+    EXPECT_EQ(writableCookie(past)->expires, 0);
+    for (const Cookie& c : {cr, tab, nameless}) EXPECT_FALSE(writableCookie(c)) << c.name.toStdString();
+
+    // A session holds only what its file can hold, so its file reads back whole.
+    QTemporaryDir dir;
+    WebSession session(dir.filePath("cookies.txt"));
+    session.set({far, past, cr, tab, nameless});
+    ASSERT_EQ(session.cookies().size(), 2u);
+    QFile written(dir.filePath("cookies.txt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const CookieText back = readCookieText(written.readAll());
+    EXPECT_EQ(back.badLine, 0) << back.problem.toStdString();
+    EXPECT_EQ(back.cookies, session.cookies());
+}
+
+TEST(CookieFile, ReadsTheLineEndsOfEverySystem) {
+    const QByteArray lines[] = {".a.com\tTRUE\t/\tFALSE\t0\tone\t1", "bad", ".b.com\tTRUE\t/\tFALSE\t0\ttwo\t2"};
+    for (const QByteArray end : {"\r\n", "\n", "\r"}) {
+        const CookieText text =
+            readCookieText("# Netscape HTTP Cookie File" + end + lines[0] + end + end + lines[1] + end + lines[2]);
+        ASSERT_EQ(text.cookies.size(), 2u) << end.toHex().toStdString();
+        EXPECT_EQ(text.cookies[1].value, "2");
+        EXPECT_EQ(text.badLine, 4) << end.toHex().toStdString();
+    }
+}
+
+TEST(CookieFile, BelongsToASiteWhenTheSiteOrItsHostWouldHaveIt) {
+    const QStringList sites{"google.com", "maps.herold.at"};
+    const struct {
+        const char* domain;
+        bool kept;
+    } cases[] = {
+        {".google.com", true},
+        {"google.com", true},
+        {"khm1.google.com", true},
+        {".WWW.Google.COM", true},
+        {".herold.at", true},
+        {"maps.herold.at", true},
+        {"x.maps.herold.at", true},
+        {"www.herold.at", false},
+        {".at", false},
+        {"at", false},
+        {"notgoogle.com", false},
+        {"google.com.evil.test", false},
+        {".bank.example", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cookieOfSites(cookie(c.domain, "n", "v"), sites), c.kept) << c.domain;
 }
 
 TEST(CookieFile, SkipsCommentsAndBlankLinesAndNamesTheFirstBadLine) {
@@ -163,6 +238,52 @@ TEST_F(SessionFile, ReadsAUsersCookieFileIntoTheSessionOrSaysWhatIsWrong) {
               exported + ", line 4: not a cookie: 7 fields separated by tabs expected, found 1");
     EXPECT_EQ(session.cookies().size(), 1u);  // a file with a bad line gives nothing
     EXPECT_TRUE(session.read(dir.filePath("missing.txt")).value_or("").contains("missing.txt: cannot be opened"));
+}
+
+TEST_F(SessionFile, KeepsOnlyTheCookiesOfItsSitesAndCountsTheOthers) {
+    QFile own(file);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(".bank.example\tTRUE\t/\tTRUE\t0\tSESSION\tsecret\n.google.com\tTRUE\t/\tFALSE\t0\tNID\t1\n");
+    own.close();
+    WebSession session(file, {"google.com"});
+    ASSERT_EQ(session.cookies().size(), 1u);  // the session's own file is filtered as well
+    EXPECT_EQ(session.cookies()[0].name, "NID");
+
+    const QString exported = dir.filePath("exported.txt");
+    QFile out(exported);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("# Netscape HTTP Cookie File\n");
+    for (int i = 0; i < 500; ++i)
+        out.write(QByteArray(".site") + QByteArray::number(i) + ".example\tTRUE\t/\tFALSE\t0\ts\tv\n");
+    out.write(".google.com\tTRUE\t/\tFALSE\t0\tGOOGLE_ABUSE_EXEMPTION\tyes\n");
+    out.close();
+    int ignored = -1;
+    EXPECT_EQ(session.read(exported, &ignored), std::nullopt);
+    EXPECT_EQ(ignored, 500);
+    EXPECT_EQ(session.cookies().size(), 2u);
+    // A transfer's cookie of a host reached by a redirect stays out too.
+    EXPECT_FALSE(session.set({cookie("evil.test", "foreign", "1")}));
+    EXPECT_EQ(WebSession(file).cookies().size(), 2u);
+}
+
+TEST_F(SessionFile, AFailedSaveIsWarnedOnceWithTheFileAndTheReason) {
+    WebSession session(file);
+    ASSERT_TRUE(QDir().mkpath(file + "/in-the-way"));  // the session's file cannot be replaced
+    session.set({cookie(".google.com", "a", "1")});
+    EXPECT_FALSE(session.saved());
+    const auto warning = session.takeSaveWarning();
+    ASSERT_TRUE(warning);
+    EXPECT_TRUE(warning->startsWith("The session could not be saved: " + QDir::toNativeSeparators(file) + ": "))
+        << warning->toStdString();
+    session.set({cookie(".google.com", "b", "1")});
+    EXPECT_EQ(session.takeSaveWarning(), std::nullopt);  // once, not at every cookie
+
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    session.set({cookie(".google.com", "c", "1")});
+    EXPECT_TRUE(session.saved());
+    EXPECT_EQ(session.takeSaveWarning(), std::nullopt);
+    EXPECT_EQ(WebSession(file).cookies().size(), 3u);  // the cookies stayed in the session meanwhile
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cookies.txt"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -50,7 +51,11 @@ TEST(BlockBitmaps, TilesInTheirPlacesAndWhiteWhereMissing) {
     const QImage topRight = b.putTile(15, 17879, 11360);
     const QImage inner = b.putTile(15, 17875, 11365);
     b.runner.keepPainted = true;
+    // What is no picture under a tile's name is no tile either: an error page, a directory.
+    b.putFile("TilesCache/15_17872_11361.jpg", "<html>Forbidden</html>");
+    ASSERT_TRUE(QDir().mkpath(b.dir.file("TilesCache/15_17879_11367.jpg")));
     ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    EXPECT_TRUE(b.host.messages.empty());
 
     for (const char* name : {"temp/15_000000.painted.bmp", "temp/15_000001.painted.bmp"}) {
         const BitmapHeader h = header(b.dir.read(name));

@@ -28,9 +28,6 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
              b.putFile("temp");
          },
          "temp"},
-        {"a tile that is not a picture",
-         [](BuildSetup& b) { b.putFile("TilesCache/15_17872_11363.jpg", "<html>Forbidden</html>"); },
-         "TilesCache/15_17872_11363.jpg"},
         // A missing shipped file is named before anything is written.
         {"no white tile", [](BuildSetup& b) { QFile::remove(b.dir.file("source/weisz.jpg")); }, "source/weisz.jpg"},
         {"no general mask", [](BuildSetup& b) { QFile::remove(b.dir.file("source/maske.tif")); }, "source/maske.tif"},

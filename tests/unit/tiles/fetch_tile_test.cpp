@@ -111,6 +111,21 @@ TEST_F(FetchTile, ACachedTileCostsNoDownloadAndAnAnswerThatStayedCountsAsCached)
     EXPECT_GE(host.yields, 2);  // once at the start of every fetch
 }
 
+TEST_F(FetchTile, WhatIsNoPictureUnderTheTilesNameIsNoCachedTile) {
+    // Left by a process ended before the answer was judged, or by hand.
+    for (const QByteArray& left : {QByteArray("<!DOCTYPE html><html><title>502 Bad Gateway</title></html>"),
+                                   QByteArray("\xFF\xD8\xFF\xE0 this is no picture"), QByteArray()}) {
+        QFile file(cached(tile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(left);
+        file.close();
+        service.reset();
+        EXPECT_EQ(fetchFresh(), TileOutcome::usable);
+        EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
+        EXPECT_EQ(contentOf(cached(tile)), service.tileJpeg(15, 17424, 11360));
+    }
+}
+
 TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
     const struct {
         QString service, version;

@@ -6,6 +6,7 @@
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/refetch_filled.h"
 #include "tile_fixture.h"
+#include "write_limit.h"
 
 namespace ts::test {
 namespace {
@@ -27,9 +28,8 @@ struct FilledRecord : ::testing::Test {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     void writeTile(Tile tile) const {
-        QFile file(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("tile");
+        ASSERT_TRUE(
+            TileFixture::plain(Qt::darkGreen).save(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y), "jpeg"));
     }
     bool cached(Tile tile) const { return QFile::exists(tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y)); }
 };
@@ -77,6 +77,26 @@ TEST_F(FilledRecord, ForgettingRewritesTheRestOnlyWhenATileWasListed) {
     EXPECT_EQ(recordText(), "");
     // No temporary file is left beside the record.
     EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files), QStringList{"filled_tiles.txt"});
+}
+
+TEST_F(FilledRecord, AFullDiskLeavesTheRecordAsItWasAndSaysWhy) {
+    // Large enough that its rewrite fails in the middle, as it did when records of other tiles
+    // were lost to a cut rewrite.
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i) text += QByteArray::number(15) + "_" + QByteArray::number(17000 + i) + "_9000\r\n";
+    text += "15_1_2\r\n";
+    writeRecord(text);
+    QString forgetting, recording;
+    {
+        test::WriteLimit full(16 * 1024);
+        if (!full.active()) GTEST_SKIP() << "no write limit on this system";
+        EXPECT_FALSE(forgetFilled(tilesdir, {{15, 1, 2}}, &forgetting));
+        EXPECT_FALSE(recordFilled(tilesdir, {15, 3, 4}, &recording));
+    }
+    EXPECT_EQ(recordText(), text);
+    EXPECT_EQ(forgetting, QDir::toNativeSeparators(record) + ": File too large");
+    EXPECT_EQ(recording, QDir::toNativeSeparators(record) + ": File too large");
+    EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files | QDir::Hidden), QStringList{"filled_tiles.txt"});
 }
 
 TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "core/tiles/download_run.h"
+#include "core/tiles/filled_tiles.h"
 #include "core/tiles/parent_fill.h"
 #include "tile_fixture.h"
 
@@ -178,21 +179,37 @@ struct PreviewHost : RecordingHost {
     }
 };
 
-TEST_F(MainArea, AFilledTileThatCannotBeSavedStaysMissingAndThePassGoesOn) {
-    oneBlock();
-    PreviewHost window;
-    window.texts = host.texts;
-    CurlDownload download({}, {}, 1);
-    service.answer(15, 17424, 11360, {"notfound"});
-    const QString blocked = cached(15, 17424, 11360);
-    // Something else takes the tile's name while the filled tile is shown: the save cannot replace it.
-    window.onPreview = [&] {
-        if (service.requestedTiles().last() == "14/8712/5680") QDir().mkdir(blocked);
-    };
-    ASSERT_EQ(downloadrun(state, window, download).end, RunEnd::complete);
-    EXPECT_FALSE(QFileInfo(blocked).isFile());
-    EXPECT_EQ(state.tilesleft, 0);
-    EXPECT_EQ(cacheFiles().size(), 63);
+TEST_F(MainArea, AFilledTileOrItsRecordThatCannotBeWrittenEndsTheRunWithTheCause) {
+    const Tile tile{15, 17424, 11360};
+    const QString record = filledRecordFile(state.tilesdir);
+    const struct {
+        const char* blocked;  // what something else takes while the filled tile is shown
+        bool listed;          // the tile is listed in the record: a re-fetch finds it
+    } cases[] = {{"tile", true}, {"record", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        QDir(state.tilesdir).removeRecursively();
+        QDir().mkpath(state.tilesdir);
+        oneBlock();
+        service.reset();
+        PreviewHost window;
+        window.texts = host.texts;
+        CurlDownload download({}, {}, 1);
+        service.answer(15, 17424, 11360, {"notfound"});
+        const QString blocked = QString(c.blocked) == "tile" ? cached(tile) : record;
+        window.onPreview = [&] {
+            if (service.requestedTiles().last() == "14/8712/5680") QDir().mkpath(blocked + "/in-the-way");
+        };
+        const DownloadReport run = downloadrun(state, window, download);
+        ASSERT_EQ(run.end, RunEnd::cacheFailed);
+        EXPECT_TRUE(run.cause.startsWith(QDir::toNativeSeparators(blocked) + ": ")) << run.cause.toStdString();
+        EXPECT_GT(run.cause.size(), QDir::toNativeSeparators(blocked).size() + 2);  // the system's reason
+        ASSERT_EQ(window.messages.size(), 1u);
+        EXPECT_EQ(window.messages[0].text, "The tile cache cannot be written: " + run.cause);
+        EXPECT_FALSE(QFileInfo(cached(tile)).isFile());
+        EXPECT_EQ(readFilled(state.tilesdir).count(tile), c.listed ? 1u : 0u);
+        EXPECT_TRUE(cacheFiles().isEmpty());
+    }
 }
 
 TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {

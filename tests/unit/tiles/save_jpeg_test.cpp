@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "core/platform/save_jpeg.h"
 #include "qt_print.h"
+#include "write_limit.h"
 
 namespace ts {
 namespace {
@@ -58,6 +60,36 @@ TEST(SaveJpeg, ReportsAFailureAsErrorFiveWithTheStatus) {
         EXPECT_EQ(error->message, c.message);
         EXPECT_FALSE(QFile::exists(c.path));
     }
+}
+
+TEST(SaveJpeg, AFullDiskLeavesTheOldFileWholeAndSaysWhy) {
+    // A smooth picture, as an enlarged quarter is: its JPEG (about 5 KiB) fits in a file buffer, so
+    // the disk fills only when the buffer is flushed, which a save committed without checking.
+    QImage smooth(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) smooth.setPixel(x, y, qRgb(x / 4, 100, 50));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("15_1_2.jpg");
+    ASSERT_FALSE(savejpeg(smooth, path, 10));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    std::optional<JpegSaveError> error;
+    {
+        test::WriteLimit full(2048);
+        if (!full.active()) GTEST_SKIP() << "no write limit on this system";
+        error = savejpeg(smooth, path, 100);
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "Speicherung des Bildes fehlgeschlagen. GDI+ Error:7");
+    EXPECT_EQ(error->cause, QDir::toNativeSeparators(path) + ": File too large");
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"15_1_2.jpg"});
 }
 
 }  // namespace
