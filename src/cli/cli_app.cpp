@@ -170,7 +170,9 @@ int runCli(const CliOptions& options, const QString& programDir) {
 
     // The session with the tile services, which a cookie file of the user's browser joins: only
     // the services' cookies, the user's bank and mail stay out.
-    WebSession session(Paths(basedir).cookieFile(), serviceSites());
+    // A provider's own hosts keep theirs as well.
+    WebSession session(Paths(basedir).cookieFile(),
+                       serviceSites() + (state.provider ? providerHosts(*state.provider) : QStringList{}));
     if (!options.cookies.isEmpty()) {
         if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
         warnUnsaved(session);

@@ -130,7 +130,8 @@ void Form1::downloadClicked() {
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }
-    // The provider may have been chosen since the last run.
+    // The provider may have been chosen since the last run: its hosts' cookies are kept too.
+    if (state_.provider) session().addSites(providerHosts(*state_.provider));
     if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) curl->useRules(requestrules(state_));
     // The chosen provider's attribution stays in the title bar while it downloads.
     const QString title = windowTitle();

@@ -60,7 +60,7 @@ QString mercatorBox(const Tile& tile) {
     return metres(minx) + "," + metres(maxy - size) + "," + metres(minx + size) + "," + metres(maxy);
 }
 
-QString provideraddress(const Provider& provider, const Tile& tile, int server) {
+QString provideraddress(const Provider& provider, const Tile& tile, int server, const QString& version) {
     QString address;
     qsizetype from = 0;
     auto it = tokenPattern().globalMatch(provider.url);
@@ -93,6 +93,14 @@ QString provideraddress(const Provider& provider, const Tile& tile, int server) 
             address += mercatorBox(tile);
         } else if (name == QStringLiteral("width") || name == QStringLiteral("height")) {
             address += QStringLiteral("256");
+        } else if (name == QStringLiteral("server")) {
+            address += integerText(server);
+        } else if (name == QStringLiteral("version")) {
+            address += version;
+        } else if (name == QStringLiteral("lat")) {
+            address += trimmedNumberText(latlonfromtile(tile).lat);
+        } else if (name == QStringLiteral("lon")) {
+            address += trimmedNumberText(latlonfromtile(tile).lon);
         } else {
             address += match.captured(0);  // the reader refuses such a template; kept as written
         }

@@ -21,7 +21,9 @@ QStringList switchParts(const QString& url);
 // The tile's address from the provider's template; `server` picks the part of {switch:…} (modulo
 // the parts' count). {bbox} is the tile's Web-Mercator box in metres (minx,miny,maxx,maxy) to the
 // centimetre.
-QString provideraddress(const Provider& provider, const Tile& tile, int server);
+// The built-in rows of the four services also have {server} (`server` itself), {version} (`version`)
+// and {lat}/{lon} (the tile's north-west corner).
+QString provideraddress(const Provider& provider, const Tile& tile, int server, const QString& version = {});
 
 // The tile's Web-Mercator box: minx,miny,maxx,maxy in metres with two decimals.
 QString mercatorBox(const Tile& tile);

@@ -10,27 +10,8 @@
 namespace ts {
 
 QString tileaddress(const QString& service, const QString& version, const Tile& tile, int n) {
-    const QString x = integerText(tile.x);
-    const QString y = integerText(tile.y);
-    const QString z = integerText(tile.zoom);
-    // The pieces follow one another with nothing in between, version exactly as configured.
-    switch (serviceOf(service)) {
-        case Service::google:
-            return "http://" + googleHost(n) + "/kh?" + version + "&x=" + x + "&y=" + y + "&z=" + z;
-        case Service::virtualEarth:
-            return "http://" + virtualEarthHost(n) + "/tiles/a" + quadkey(tile) + version;
-        case Service::herold: {
-            const LatLon corner = latlonfromtile(tile);
-            return "http://" + heroldHost() + "/UrlTranslator/?key=" + version +
-                   "&LL=" + trimmedNumberText(corner.lat) + "," + trimmedNumberText(corner.lon) + "&ZOOM=" + z;
-        }
-        case Service::goYellow:
-            // The row is written after "_-", so it reads as a negative number.
-            return "http://" + goYellowHost(n) + "/aerial_bg/" + version + "/" + z + "/" + x + "_-" + y + ".jpg";
-        case Service::none:
-            break;
-    }
-    return QString();
+    const Provider* builtin = builtinProvider(serviceOf(service));
+    return builtin ? provideraddress(*builtin, tile, n, version) : QString();
 }
 
 int drawserver(const QString& service, std::mt19937& random) {

@@ -108,6 +108,8 @@ TEST(ProviderFile, RefusesWithTheFileAndTheCause) {
         {R"({"url": "https://h/{bbox}"})", "bad.json: unknown token {bbox} in the url of a tms provider"},
         {R"({"url": "https://h/?{switch:}"})", "bad.json: unknown token {switch:}"},
         {R"({"type": "wms", "url": "https://h/?BBOX={bbox}&T={time}"})", "bad.json: unknown token {time}"},
+        // The tokens of the built-in rows of the four services are not a provider file's.
+        {R"({"url": "http://khm{server}.h/kh?{version}"})", "bad.json: unknown token {server}"},
         {R"({"type": "wmts", "url": "https://h/{z}"})", "bad.json: the type \"wmts\" is not supported"},
         {R"({"type": "wms", "url": "https://h/?BBOX={bbox}", "available_projections": ["EPSG:4326", "EPSG:25832"]})",
          "bad.json: only EPSG:3857 is supported; the provider offers EPSG:4326, EPSG:25832"},
