@@ -267,7 +267,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             const std::vector<Tile> refetched =
                 options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
-            CurlDownload downloader([&host] { host.yield(); }, DownloadLimits{}, state.connections);
+            CurlDownload downloader([&host] { host.yield(); }, DownloadLimits{}, runconnections(state));
             downloader.useSession(session);
             downloader.useRules(requestrules(state));
             if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));

@@ -125,8 +125,13 @@ void Form1::googleClicked() {
 // its middle: the corner, border and mode controls stay enabled, and a recount changes what the
 // window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
+    // A provider chosen since the last run may cap the connections: the downloader is made anew.
+    if (services_.downloader && dynamic_cast<CurlDownload*>(services_.downloader.get()) &&
+        services_.downloader->connections() != runconnections(state_)) {
+        services_.downloader.reset();
+    }
     if (!services_.downloader) {
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, state_.connections);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, runconnections(state_));
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }

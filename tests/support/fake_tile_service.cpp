@@ -112,6 +112,7 @@ std::vector<FakeTileService::Request> FakeTileService::requests() const {
         r.lat = o["lat"].toString();
         r.lon = o["lon"].toString();
         r.url = o["url"].toString();
+        r.time = o["time"].toDouble();
         r.connection = o["connection"].toString();
         r.agent = o["agent"].toString();
         r.cookies = o["cookies"].toString();

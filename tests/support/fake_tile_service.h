@@ -68,6 +68,7 @@ public:
         QString url, connection;         // connection: the client's address and port
         QString agent, cookies;          // the User-Agent and Cookie headers
         QString refused;                 // why the service refused it ("rate", "agent", "guard"), or empty
+        double time = 0;                 // when it arrived, in seconds (the service's clock)
         QString tile() const { return QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y); }
     };
     std::vector<Request> requests() const;

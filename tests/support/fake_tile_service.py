@@ -43,7 +43,8 @@ Imagery providers: any host ending in ".provider.test" (tN.provider.test gives s
   /q/KEY.jpeg                   a quadtree key
   /wms?...&BBOX=minx,miny,maxx,maxy&...  a Web-Mercator box of one tile, in metres
 An address ending in .png is answered with the tile as a PNG (tilepng: its top left 16 x 16 pixels
-transparent) unless the tile has answers of its own. With --tls-cert and --tls-key the fake also
+transparent) unless the tile has answers of its own. The answer notile is the tile's JPEG with the
+header "X-Tile-Info: no-tile". With --tls-cert and --tls-key the fake also
 answers CONNECT (an https_proxy) and speaks TLS with that certificate inside the tunnel.
 
 Start: fake_tile_service.py [--port N] [--same-tile] [--delay MS] [--rate N] [--guard K]
@@ -481,6 +482,10 @@ class Handler(BaseHTTPRequestHandler):
         }
         if kind in fixed:
             return self.answer(*fixed[kind])
+        if kind == "notile":
+            # A placeholder picture with the header that says it is none, as Bing's "no-tile" answers.
+            return self.answer(200, self.server.state.jpeg(tile["z"], tile["x"], tile["y"]), "image/jpeg",
+                               [("X-Tile-Info", "no-tile")])
         if kind == "tilepng":
             return self.answer(200, tile_png(tile["z"], tile["x"], tile["y"]), "image/png")
         body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
@@ -523,9 +528,11 @@ class Handler(BaseHTTPRequestHandler):
         if not sized:
             self.hang_up()
 
-    def answer(self, status, body, content_type):
+    def answer(self, status, body, content_type, headers=()):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for name, value in headers:
+            self.send_header(name, value)
         for cookie in self.set_cookies:
             self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", str(len(body)))

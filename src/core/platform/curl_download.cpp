@@ -80,6 +80,38 @@ struct CurlDownload::Impl {
     std::unique_ptr<CurlCookies> cookies;
     RequestRules rules;
 
+    std::chrono::steady_clock::time_point nextStart{};  // the provider's pace: no request before this
+
+    // Waits, moving the transfers in flight along, until the provider's pace lets the next request
+    // start: requests ahead and the step's own share one pace.
+    void pace() {
+        if (rules.requestsPerSecond <= 0) return;
+        auto now = std::chrono::steady_clock::now();
+        waiting = true;  // a handler that runs meanwhile starts no transfer of its own
+        while (now < nextStart) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextStart - now).count();
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, yieldMilliseconds)),
+                            nullptr);
+            if (yield) yield();
+            now = std::chrono::steady_clock::now();
+        }
+        waiting = false;
+        const auto spacing = std::chrono::duration<double>(1.0 / rules.requestsPerSecond);
+        nextStart = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(spacing);
+    }
+
+    // Whether the answer carries one of the provider's no-tile headers.
+    bool noTile(CURL* easy) const {
+        for (const auto& [name, values] : rules.noTileHeader) {
+            curl_header* header = nullptr;
+            if (curl_easy_header(easy, name.toUtf8().constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK) continue;
+            if (values.isEmpty() || values.contains(QString::fromUtf8(header->value).trimmed())) return true;
+        }
+        return false;
+    }
+
     QByteArray userAgent() const {
         if (!rules.userAgent.isEmpty()) return rules.userAgent.toUtf8();
         return (session ? session->userAgent() : browserUserAgent()).toUtf8();
@@ -216,6 +248,7 @@ bool CurlDownload::begin(const QString& address, const QString& file) {
         transfer->out.remove();
         return false;
     }
+    impl_->pace();
     // The session's cookies go out with the request, its User-Agent too.
     if (impl_->cookies) impl_->cookies->before();
     curl_easy_setopt(transfer->easy, CURLOPT_USERAGENT, impl_->userAgent().constData());  // libcurl copies it
@@ -248,7 +281,11 @@ DownloadResult CurlDownload::finish(const QString& file) {
     const bool written = transfer->out.flush() && transfer->out.error() == QFileDevice::NoError;
     transfer->out.close();
     const bool ok = transfer->result == CURLE_OK && written;
-    if (ok && moveInPlace(partial, file)) return {true, QString()};
+    if (ok && moveInPlace(partial, file)) {
+        DownloadResult arrived{true, QString()};
+        arrived.noTile = impl_->noTile(transfer->easy);
+        return arrived;
+    }
     QFile::remove(partial);
     if (transfer->tooLong || transfer->result == CURLE_FILESIZE_EXCEEDED) {
         return {false, tooLongText(transfer->longest)};

@@ -11,6 +11,7 @@ struct DownloadResult {
     bool unwritable = false;   // the file could not be written: the disk failed, not the service
     QString address = {};      // when not empty: the address the answer came from, begun earlier
     bool certificate = false;  // the server's certificate could not be verified: the run must end
+    bool noTile = false;       // the answer carried the provider's no-tile header
 };
 
 // Downloads an address into a file and returns when the transfer has ended. A transfer that did

@@ -55,6 +55,11 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
         if (answer.unwritable) return TileOutcome::unwritable;
         if (answer.certificate) return TileOutcome::certificate;
         if (!answer.arrived) return TileOutcome::missing;
+        if (answer.noTile) {
+            // A placeholder, never the tile: the run fills it from its parent.
+            QFile::remove(file);
+            return TileOutcome::missing;
+        }
 
         switch (judgeanswer(answer.content)) {
             case AnswerKind::jpeg:

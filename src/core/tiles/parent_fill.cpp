@@ -40,6 +40,7 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
         if (answer.certificate) return TileOutcome::certificate;
         if (!answer.arrived) return TileOutcome::missing;
         QFile::remove(side);
+        if (answer.noTile) return TileOutcome::missing;
         const AnswerKind kind = judgeanswer(answer.content);
         if (kind == AnswerKind::refusal) {
             downloader.abandonAll();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/app/paths.h"
 #include "core/tiles/provider_address.h"
@@ -111,6 +112,8 @@ RequestRules requestrules(const JobState& state) {
     if (!state.provider) return rules;
     rules.hosts = providerHosts(*state.provider);
     rules.userAgent = QStringLiteral("TileScenery/" TS_VERSION);
+    rules.requestsPerSecond = state.provider->requestsPerSecond;
+    rules.noTileHeader = state.provider->noTileHeader;
     for (const auto& [name, value] : state.provider->headers) {
         if (name.compare(QStringLiteral("User-Agent"), Qt::CaseInsensitive) == 0) {
             rules.userAgent = value;
@@ -119,6 +122,11 @@ RequestRules requestrules(const JobState& state) {
         }
     }
     return rules;
+}
+
+int runconnections(const JobState& state) {
+    if (!state.provider || state.provider->maxConnections <= 0) return state.connections;
+    return std::min<int>(state.connections, state.provider->maxConnections);
 }
 
 QString attributionLine(const Provider& provider) {

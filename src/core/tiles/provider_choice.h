@@ -28,6 +28,9 @@ QString providerKey(const QString& keysFile, const QString& id);
 // Nothing is asked above the provider's max_zoom (or below its min_zoom).
 QString zoomRefusal(const Provider& provider, int lowest, int highest);
 
+// The transfers a run keeps in flight: the run's count, capped by the provider's max_connections.
+int runconnections(const JobState& state);
+
 // The attribution as one line: the text, the attribution URL and the licence URL that are given.
 QString attributionLine(const Provider& provider);
 

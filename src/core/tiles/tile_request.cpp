@@ -18,6 +18,7 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
         answer.arrived = result.complete || fileexists(file);
+        answer.noTile = result.complete && result.noTile;
         if (!answer.arrived && result.certificate) {
             answer.certificate = true;
             return answer;

@@ -17,6 +17,7 @@ struct Answer {
     QByteArray content;        // that file, whole; empty when it cannot be read
     bool unwritable = false;   // the file could not be written: the tile cache is unusable
     bool certificate = false;  // the server's certificate could not be verified: the run must end
+    bool noTile = false;       // the provider said "no tile" by its no-tile header
 };
 
 // One attempt: the tile's address with a new server number, downloaded into `file` up to six

@@ -254,5 +254,47 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
     EXPECT_EQ(secure.requests().size(), 1U);  // the handshake failed: no request was made
 }
 
+// An answer with the provider's no-tile header is no tile: filled from the parent, recorded as
+// filled, never cached as a whole tile.
+TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
+    choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "no_tile_header": {"X-Tile-Info": ["no-tile"]}})");
+    service.answer(15, 17425, 11361, {"notile"});
+    area("11.43", "48.22", "11.44", "48.21");
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
+    curl.useRules(requestrules(state));
+    const DownloadReport run = downloadrun(state, host, curl);
+    EXPECT_EQ(run.end, RunEnd::complete);
+    EXPECT_EQ(run.filled, 1);
+    EXPECT_EQ(run.fetched, 63);
+    EXPECT_TRUE(service.requestedTiles().contains("14/8712/5680"));  // its parent
+    const QString file = state.tilesdir + "15_17425_11361.jpg";
+    EXPECT_NE(dir.read("TilesCache/p/15_17425_11361.jpg"), service.tileJpeg(15, 17425, 11361));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(dir.read("TilesCache/p/filled_tiles.txt").contains("15_17425_11361"));
+}
+
+// The provider's pace holds for the whole run with 8 connections, the requests ahead included;
+// its max_connections caps the connections.
+TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
+    choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "requests_per_second": 20})");
+    state.connections = 8;
+    EXPECT_EQ(runconnections(state), 8);
+    area("11.43", "48.22", "11.44", "48.21");
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, runconnections(state));
+    curl.useRules(requestrules(state));
+    ASSERT_EQ(downloadrun(state, host, curl).end, RunEnd::complete);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 64U);
+    // No 21 requests within one second (the service's clock; a little slack for its threads).
+    for (std::size_t i = 0; i + 20 < requests.size(); ++i) {
+        EXPECT_GE(requests[i + 20].time - requests[i].time, 0.95) << i;
+    }
+
+    state.provider->maxConnections = 3;
+    EXPECT_EQ(runconnections(state), 3);
+    state.provider->maxConnections = 0;
+    EXPECT_EQ(runconnections(state), 8);
+}
+
 }  // namespace
 }  // namespace ts::test
