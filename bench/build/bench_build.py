@@ -13,7 +13,9 @@ ImageMagick, one block of each mode, the same steps on the same tiles with BMP3 
   convert B -brightness-contrast -5x0 -sharpen 0x1 BMP3:B
 
 It prints the median time per block, the peak resident memory of the whole process tree and the
-ratios. Goal: at least 10 times faster per block, peak memory under 300 MB in high quality mode.
+ratios. A polygon run follows: an L over the same blocks (the north-east quarter left out), feather
+128, built with --polygon; its time per built block includes the blend masks, which it also
+counts. Goal: at least 10 times faster per block, peak memory under 300 MB in high quality mode.
 Figures only: nothing here fails on a missed goal.
 """
 import argparse
@@ -73,6 +75,19 @@ def write_area(path, across, down):
     with open(path, "w") as kml:
         kml.write('<?xml version="1.0" encoding="UTF-8"?>\n<kml xmlns="http://www.opengis.net/kml/2.2">\n'
                   "<Document><Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>\n%s\n"
+                  "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document>\n</kml>\n"
+                  % ring)
+
+
+def write_l_area(path, across, down):
+    """An L-shaped polygon over the blocks of write_area, a tile inside their edges (beyond the feather)."""
+    x0, y0 = TOP_LEFT
+    w, h = 8 * across, 8 * down
+    corners = ((1, 1), (w / 2, 1), (w / 2, h / 2), (w - 1, h / 2), (w - 1, h - 1), (1, h - 1), (1, 1))
+    ring = " ".join("%.9f,%.9f,0" % tile_corner(x0 + x, y0 + y, 15) for x, y in corners)
+    with open(path, "w") as kml:
+        kml.write('<?xml version="1.0" encoding="UTF-8"?>\n<kml xmlns="http://www.opengis.net/kml/2.2">\n'
+                  "<Document><Placemark><name>L</name><Polygon><outerBoundaryIs><LinearRing><coordinates>\n%s\n"
                   "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document>\n</kml>\n"
                   % ring)
 
@@ -181,10 +196,31 @@ def main():
                 theirs.append(total)
 
             mine, other = statistics.median(ours), statistics.median(theirs)
+            if mode == "normal":
+                normal_ms = mine
             goal = mine * 10 <= other and (mode != "high" or our_peak < 300)
             print("%-8s %14.0f %10.0f %14.0f %10.0f %8.1fx  %s" % (
                 mode, mine, our_peak, other, their_peak, other / mine, "met" if goal else "MISSED"))
         print("\nGoal: at least 10 x faster per block; peak memory under 300 MB in high quality mode.")
+
+        # The polygon run, against the normal mode's time per block above.
+        l_area = os.path.join(work, "L.kml")
+        write_l_area(l_area, args.across, args.down)
+        command = [cli, "--base", base, "--polygon", "--feather", "128", "--normal-quality", "--no-mask", l_area,
+                   "build"]
+        times, peak = [], 0.0
+        for run in range(args.runs + 1):
+            clear_temp(base)
+            elapsed, used = timed(command)
+            if run > 0:
+                times.append(elapsed)
+            peak = max(peak, used)
+        names = os.listdir(os.path.join(base, "temp"))
+        built = len([n for n in names if n.endswith(".bmp")])
+        masks = len([n for n in names if n.endswith("_blend.tif")])
+        print("\npolygon (L, feather 128): %d of %d blocks built, %d with a blend mask; %.0f ms per built block "
+              "(normal mode: %.0f), %.0f MiB" % (built, blocks, masks, statistics.median(times) / max(built, 1),
+                                                 normal_ms, peak))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

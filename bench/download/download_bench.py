@@ -143,7 +143,8 @@ def main():
         base = os.path.join(work, "program")
         os.makedirs(base)
         with open(os.path.join(base, "maps.ini"), "w", newline="\r\n") as ini:
-            ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\n")
+            # No pace (RATE=0): the figures are the client's own cost, not the polite default's.
+            ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\nRATE=0\n")
         if options.delay_ms:
             return concurrent(options, port, env, base, work)
         if options.cookies:

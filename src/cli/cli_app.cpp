@@ -19,6 +19,7 @@
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
@@ -191,6 +192,10 @@ int runCli(const CliOptions& options, const QString& programDir) {
                                return problems.join('\n');
                            }});
     if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+    if (options.polygon) state.polygonmode = *options.polygon;
+    if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
+    if (options.timeout) state.net.timeout = *options.timeout;
+    if (options.rate) state.net.rate = *options.rate;
 
     // The options act as the user's edits of the fields and check boxes would.
     if (options.highQuality) host.setQuality(*options.highQuality);
@@ -208,6 +213,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         host.setText(Field::rand, *options.border);
         borderLeft(state, host);
     }
+    if (state.polygonmode && state.border > 0) std::fprintf(stderr, "%s\n", qPrintable(borderIgnoredText));
     if (options.compression) {
         host.setText(Field::Text6, *options.compression);
         compressionKeyReleased(state, host);
@@ -267,7 +273,9 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             const std::vector<Tile> refetched =
                 options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
-            CurlDownload downloader([&host] { host.yield(); }, DownloadLimits{}, runconnections(state));
+            DownloadLimits limits;
+            limits.total = std::chrono::seconds(state.net.timeout);
+            CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));
             downloader.useSession(session);
             downloader.useRules(requestrules(state));
             if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
@@ -284,6 +292,13 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 std::fprintf(stderr,
                              "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
                              qPrintable(host.text(Field::Text7).trimmed()));
+                return exitRunFailed;
+            }
+            if (run.end == RunEnd::serviceFailed) {
+                std::fprintf(stderr,
+                             "Download stopped: the tile service keeps failing (%s). To go on, run again with "
+                             "--resume-at %d\n",
+                             qPrintable(run.cause), state.resumeat);
                 return exitRunFailed;
             }
             if (run.end == RunEnd::cancelled) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
 
 namespace ts {
@@ -25,7 +26,8 @@ QString cliUsage() {
     return QStringLiteral(
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
-        "                       [--connections N] [--cookies FILE] [--refetch-filled]\n"
+        "                       [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE]\n"
+        "                       [--refetch-filled] [--polygon|--box] [--feather N]\n"
         "                       [--provider ID] [--cacert FILE] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
@@ -42,6 +44,10 @@ QString cliUsage() {
         "  --compression N     compression quality, kept within 50..100\n"
         "  --resume-at N       resume a cancelled download at this count of tiles left\n"
         "  --connections N     transfers in flight during a download, 1..16 (maps.ini: CONNECTIONS)\n"
+        "  --timeout SECONDS   the longest one tile transfer may take, 1..3600 (maps.ini: TIMEOUT;\n"
+        "                      default 60)\n"
+        "  --rate N            tile requests a second for the whole download, 0 for no limit\n"
+        "                      (maps.ini: RATE; default 8)\n"
         "  --cookies FILE      read a Netscape cookie file (as browsers export it) into the session;\n"
         "                      read again when Enter is pressed at a human check\n"
         "  --refetch-filled    the download first removes the tiles that were filled from their\n"
@@ -50,6 +56,10 @@ QString cliUsage() {
         "                      (maps.ini: PROVIDER=ID); its tiles go to TilesCache/ID/\n"
         "  --cacert FILE       verify HTTPS servers against the CA certificates in FILE\n"
         "                      (maps.ini: CAFILE=; environment: CURL_CA_BUNDLE)\n"
+        "  --polygon           the area is the KML file's polygons with a feathered edge, not its\n"
+        "                      box; no border (--box: the box; maps.ini: AREA=polygon|box)\n"
+        "  --feather N         the feathered edge's width in pixels of the main zoom, 0..2048\n"
+        "                      (maps.ini: FEATHER, default 128)\n"
         "  -h, --help          print this help and exit\n"
         "  --version           print the program's version and exit\n"
         "  AREA.kml            import the area and the scenery name from a KML file (its name ends\n"
@@ -125,6 +135,17 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.highQuality = arg == "--high-quality";
         } else if (arg == "--refetch-filled") {
             options.refetchFilled = true;
+        } else if (arg == "--polygon" || arg == "--box") {
+            options.polygon = arg == "--polygon";
+        } else if (arg == "--feather") {
+            auto number = digits();
+            if (!number) return std::nullopt;
+            const auto feather = number->size() <= 4 ? featherValue(*number) : std::nullopt;
+            if (!feather) {
+                error = QStringLiteral("--feather takes a number 0..%1, not \"%2\"").arg(maxFeather).arg(*number);
+                return std::nullopt;
+            }
+            options.feather = *feather;
         } else if (arg == "--mask" || arg == "--no-mask") {
             options.mask = arg == "--mask";
         } else if (arg == "--border" || arg == "--compression" || arg == "--resume-at") {
@@ -151,6 +172,24 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
                 return std::nullopt;
             }
             (arg == "--provider" ? options.provider : options.cacert) = *text;
+        } else if (arg == "--timeout") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            options.timeout = readTimeout(*text);
+            if (!options.timeout) {
+                error = QStringLiteral("--timeout takes whole seconds 1..%1, not \"%2\"").arg(maxTimeout).arg(*text);
+                return std::nullopt;
+            }
+        } else if (arg == "--rate") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            options.rate = readRate(*text);
+            if (!options.rate) {
+                error = QStringLiteral("--rate takes requests a second 0..%1 (0: no limit), not \"%2\"")
+                            .arg(maxRate)
+                            .arg(*text);
+                return std::nullopt;
+            }
         } else if (arg == "--cookies") {
             auto file = value();
             if (!file) return std::nullopt;

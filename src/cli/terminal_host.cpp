@@ -30,6 +30,21 @@ extern "C" void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// The handler for a run. Where the system allows, a read that the interrupt breaks is not
+// restarted, so that Ctrl-C at the check's prompt ends the wait for Enter.
+void catchInterrupt() {
+#ifdef _WIN32
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGBREAK, onInterrupt);  // Ctrl-Break
+#else
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART
+    sigaction(SIGINT, &action, nullptr);
+#endif
+}
+
 QString clock(std::int64_t seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
 }
@@ -45,7 +60,11 @@ QString TerminalHost::text(Field field) const {
 
 void TerminalHost::setText(Field field, const QString& text) {
     texts_[field] = text;
-    if (field == Field::Text7 && runActive_) drawProgress(false);
+    if (field == Field::Text7 && runActive_) {
+        // The steps done as the run shows them; the clean-up of a stopped run recounts the tiles.
+        done_ = std::clamp<std::int64_t>(total_ - state_.tilesleft, 0, total_);
+        drawProgress(false);
+    }
 }
 
 void TerminalHost::setFieldEnabled(Field field, bool enabled) { enabled_[field] = enabled; }
@@ -88,12 +107,16 @@ void TerminalHost::beginRun(std::int64_t total) {
     progressBar_ = isatty(fileno(stderr)) != 0;
     started_ = std::chrono::steady_clock::now();
     drawn_ = {};
+    done_ = 0;
     interrupted = 0;
-    std::signal(SIGINT, onInterrupt);
+    catchInterrupt();
 }
 
 void TerminalHost::endRun() {
     std::signal(SIGINT, SIG_DFL);
+#ifdef _WIN32
+    std::signal(SIGBREAK, SIG_DFL);
+#endif
     // The last state of the bar stays on the terminal as the run's summary.
     drawProgress(true);
     if (barShown_) std::fputc('\n', stderr);
@@ -120,7 +143,7 @@ void TerminalHost::drawProgress(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
-    const std::int64_t done = std::clamp<std::int64_t>(total_ - state_.tilesleft, 0, total_);
+    const std::int64_t done = done_;
     const double seconds = std::chrono::duration<double>(now - started_).count();
     const double rate = seconds > 0 ? done / seconds : 0;
     const int width = 30;
@@ -131,6 +154,12 @@ void TerminalHost::drawProgress(bool force) {
                  static_cast<long long>(done), static_cast<long long>(total_), rate, qPrintable(left));
     std::fflush(stderr);
     barShown_ = true;
+}
+
+void TerminalHost::status(const QString& text) {
+    if (text.isEmpty()) return;  // the line stays in the terminal's history
+    clearProgress();
+    std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 void TerminalHost::clearProgress() {
@@ -160,8 +189,13 @@ CheckAnswer TerminalHost::showVerification(const QString& address) {
                  "  3. Press Enter to continue the download, or Ctrl-D to stop it.\n",
                  qPrintable(address), qPrintable(whereTo));
     std::string line;
+    interrupted = 0;
     if (!std::getline(std::cin, line)) {
-        std::fprintf(stderr, "No answer to the human check.\n");
+        // The end of the input (Ctrl-D), or Ctrl-C, which breaks the read.
+        std::cin.clear();
+        std::clearerr(stdin);
+        std::fprintf(stderr, interrupted ? "Stopped at the human check.\n" : "No answer to the human check.\n");
+        interrupted = 0;
         return CheckAnswer::unanswered;
     }
     if (handover_.readCookies) {

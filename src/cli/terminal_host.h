@@ -56,6 +56,8 @@ public:
     void setCheckHandover(CheckHandover handover) { handover_ = std::move(handover); }
     void hideVerification() override {}
 
+    // On standard error, on a line of its own.
+    void status(const QString& text) override;
     void beep(int, int) override {}
     void pause(int milliseconds) override;
     // Handles an interrupt (Ctrl-C) as the window handles a click on its background.
@@ -94,6 +96,7 @@ private:
     bool runActive_ = false;
     bool barShown_ = false;
     std::int64_t total_ = 0;
+    std::int64_t done_ = 0;
     std::chrono::steady_clock::time_point started_, drawn_;
 };
 

@@ -22,6 +22,7 @@
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
 #include "core/tiles/services.h"
+#include "gui/area_mode_entry.h"
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
@@ -32,6 +33,8 @@
 namespace ts {
 
 namespace {
+
+const QString form1Title = QStringLiteral("TileScenery 2.7 FSX-Version");
 
 // The inside of a 568 x 490 window with a usual frame (4 pixels, a 20-pixel caption).
 constexpr int clientWidth = 560;
@@ -60,7 +63,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("TileScenery 2.7 FSX-Version"));
+    setWindowTitle(form1Title);
     setFixedSize(clientWidth, clientHeight);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -84,6 +87,7 @@ Form1::Form1(WindowServices services, QWidget* parent)
         [this] { refetchFilledClicked(); });
     new ProviderMenu(previewMenu_->menu(), state_,
                      [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); });
+    addAreaModeEntry(previewMenu_->menu(), state_, *this);
 }
 
 Form1::~Form1() = default;
@@ -131,7 +135,9 @@ void Form1::downloadClicked() {
         services_.downloader.reset();
     }
     if (!services_.downloader) {
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, DownloadLimits{}, runconnections(state_));
+        DownloadLimits limits;
+        limits.total = std::chrono::seconds(state_.net.timeout);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, runconnections(state_));
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }
@@ -369,6 +375,11 @@ void Form1::hideVerification() {
 }
 
 void Form1::beep(int hertz, int milliseconds) { services_.beep(hertz, milliseconds); }
+
+// A wait for the service shows in the title bar while it lasts.
+void Form1::status(const QString& text) {
+    setWindowTitle(text.isEmpty() ? form1Title : form1Title + QStringLiteral(" - ") + text);
+}
 
 void Form1::pause(int milliseconds) { services_.pause(milliseconds); }
 

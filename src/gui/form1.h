@@ -53,6 +53,7 @@ public:
     void navigateVerification(const QString& address) override;
     CheckAnswer showVerification(const QString& address) override;
     void hideVerification() override;
+    void status(const QString& text) override;
     void beep(int hertz, int milliseconds) override;
     void pause(int milliseconds) override;
     void yield() override;

@@ -8,7 +8,12 @@
 #include <algorithm>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
 #include <csignal>
+#include <cstdlib>
 #endif
 
 #include "cli_run.h"
@@ -115,9 +120,9 @@ TEST_F(CliDownload, DownloadsOnlyWithAnAreaAndOncePerArea) {
 }
 
 #ifndef _WIN32
-TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
+TEST_F(CliDownload, CtrlCStopsTheTileInWorkAndTellsWhereToResume) {
     const QStringList steps = firstVisits(stepsOf(exampleTiles, 1));
-    service.answer(15, 17443, 11360, {"slow:1500"});  // the twentieth step
+    service.answer(15, 17443, 11360, {"slow:3000"});  // the twentieth step
     QProcess process;
     startCli(process, dir, exampleArea + QStringList{"--border", "1", "download"});
     QElapsedTimer waited;
@@ -127,10 +132,9 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
     const ProgramRun cancelled = finishRun(process);
     EXPECT_EQ(cancelled.exitCode, 1);
     EXPECT_TRUE(cancelled.err.contains("run again with --resume-at 753")) << cancelled.err.toStdString();
-    // The tiles requested ahead of the one in work were dropped: none of them is in the cache.
-    const QStringList requested = service.requestedTiles();
-    EXPECT_EQ(QSet<QString>(requested.begin(), requested.end()).contains("15/17443/11360"), true);
-    QStringList judged = steps.mid(0, 20);
+    // The tile in work was stopped, and the tiles requested ahead of it were dropped: the cache
+    // holds the steps before it.
+    QStringList judged = steps.mid(0, 19);
     judged.sort();
     EXPECT_EQ(cacheOf(dir), judged);
 
@@ -140,10 +144,71 @@ TEST_F(CliDownload, CtrlCCancelsAfterTheTileInWorkAndTellsWhereToResume) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     QStringList rest = service.requestedTiles();
     rest.sort();
-    QStringList expected = steps.mid(20);
+    QStringList expected = steps.mid(19);
     expected.sort();
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(cacheOf(dir).size(), 768);
+}
+#endif
+
+#ifndef _WIN32
+// The service never answers the fourth tile; the transfer's own deadline is far away. Ctrl-C ends
+// the transfer in flight, fills nothing, and the resumed run asks for that tile first.
+TEST_F(CliDownload, CtrlCEndsAHungTransferAtOnceAndFillsNothing) {
+    const QStringList oneBlock{"--corners", "11.45,48.2,11.46,48.199"};
+    service.answer(15, 17427, 11360, {"silent"});
+    QProcess process;
+    startCli(process, dir, oneBlock + QStringList{"--connections", "1", "--timeout", "3600", "download"});
+    QElapsedTimer waited;
+    waited.start();
+    while (!service.requestedTiles().contains("15/17427/11360") && waited.elapsed() < 60000) QThread::msleep(20);
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const ProgramRun cancelled = finishRun(process, 60000);
+    EXPECT_EQ(cancelled.exitCode, 1);
+    EXPECT_TRUE(cancelled.err.contains("Download cancelled. To go on, run again with --resume-at 61"))
+        << cancelled.err.toStdString();
+    EXPECT_EQ(service.requestedTiles(),
+              QStringList({"15/17424/11360", "15/17425/11360", "15/17426/11360", "15/17427/11360"}));
+    EXPECT_EQ(cacheOf(dir), QStringList({"15/17424/11360", "15/17425/11360", "15/17426/11360"}));
+
+    service.reset();
+    const ProgramRun resumed = runCli(dir, oneBlock + QStringList{"--resume-at", "61", "download"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    EXPECT_EQ(service.requestedTiles().value(0), "15/17427/11360");
+    EXPECT_EQ(service.requests().size(), 61u);
+}
+#endif
+
+#ifndef _WIN32
+// On a terminal, the progress bar's last line after a cancel shows the tiles the run did.
+TEST_F(CliDownload, TheLastProgressLineOfACancelledRunShowsTheTilesDone) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    service.behave({.delayMs = 30});
+    QProcess process;
+    process.setStandardErrorFile(QString::fromLocal8Bit(ptsname(master)));
+    startCli(process, dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "--connections", "1", "download"});
+    QElapsedTimer waited;
+    waited.start();
+    while (service.requests().size() < 12 && waited.elapsed() < 60000) QThread::msleep(20);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    // What the terminal received: the bar, redrawn in place after each "\r".
+    QByteArray shown;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    ::close(master);
+    const QString text = QString::fromUtf8(shown);
+    QString last;
+    for (const auto& match : QRegularExpression(R"((\d+)/64 tiles)").globalMatch(text)) last = match.captured(1);
+    ASSERT_FALSE(last.isEmpty()) << text.toStdString();
+    EXPECT_GT(last.toInt(), 0);
+    EXPECT_EQ(last.toInt(), cacheOf(dir).size()) << text.toStdString();
 }
 #endif
 

@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -143,6 +144,8 @@ public:
         return err_;
     }
     void type(const QByteArray& keys) const { ASSERT_EQ(::write(master_, keys.constData(), keys.size()), keys.size()); }
+    // Ctrl-C, as the terminal sends it to the program in the foreground.
+    void interrupt() const { ::kill(static_cast<pid_t>(process_.processId()), SIGINT); }
     // Waits for the end; false when it does not come within the time.
     bool finished(int seconds) {
         const bool ended = process_.waitForFinished(seconds * 1000);
@@ -214,18 +217,30 @@ TEST_F(CliCheck, EnterReadsBothFilesAndSaysWhatIsWrongWithEach) {
     EXPECT_EQ(cachedTiles(dir), 64);
 }
 
-TEST_F(CliCheck, TheEndOfInputAtThePromptEndsTheRunWithoutAnotherRequest) {
-    service.behave({.guardAfter = 10});
-    TerminalRun cli(dir, oneBlock + QStringList{"--connections", "1", "download"});
-    const QString prompt = cli.waitFor("Press Enter");
-    // Without --cookies the prompt names the session file.
-    EXPECT_TRUE(prompt.contains("into the session file\n     " + dir.file("cookies.txt"))) << prompt.toStdString();
-    cli.type("\x04");  // Ctrl-D
-    ASSERT_TRUE(cli.finished(30)) << "the run went on after the end of its input";
-    EXPECT_EQ(cli.exitCode(), 1);
-    EXPECT_TRUE(cli.err().contains("run again with --resume-at 54")) << cli.err().toStdString();
-    EXPECT_EQ(service.requests().size(), 11u);
-    EXPECT_EQ(cachedTiles(dir), 10);
+// Ctrl-D ends the input, Ctrl-C the wait: either ends the run with the resume point.
+TEST_F(CliCheck, TheEndOfInputOrCtrlCAtThePromptEndsTheRunWithoutAnotherRequest) {
+    for (const bool ctrlC : {false, true}) {
+        SCOPED_TRACE(ctrlC ? "Ctrl-C" : "Ctrl-D");
+        service.reset();
+        service.behave({.guardAfter = 10});
+        QDir(dir.file("TilesCache")).removeRecursively();
+        TerminalRun cli(dir, oneBlock + QStringList{"--connections", "1", "download"});
+        const QString prompt = cli.waitFor("Press Enter");
+        // Without --cookies the prompt names the session file.
+        EXPECT_TRUE(prompt.contains("into the session file\n     " + dir.file("cookies.txt"))) << prompt.toStdString();
+        if (ctrlC) {
+            cli.interrupt();
+        } else {
+            cli.type("\x04");
+        }
+        ASSERT_TRUE(cli.finished(30)) << "the run went on after the end of its input";
+        EXPECT_EQ(cli.exitCode(), 1);
+        EXPECT_TRUE(cli.err().contains(ctrlC ? "Stopped at the human check." : "No answer to the human check."))
+            << cli.err().toStdString();
+        EXPECT_TRUE(cli.err().contains("run again with --resume-at 54")) << cli.err().toStdString();
+        EXPECT_EQ(service.requests().size(), 11u);
+        EXPECT_EQ(cachedTiles(dir), 10);
+    }
 }
 #endif
 

@@ -93,12 +93,15 @@ TEST(CliFaults, AnUnreachableServiceLeavesTilesMissingAndTheBuildPaintsWhite) {
     closed.close();  // nothing listens there any more
     test::ProxyEnvironment proxy(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
-    // The run says what it could not do and fails; the build then takes what the cache holds.
+    // The run says what it could not do and fails: after five tiles in a row it stops, with the
+    // place to go on from; the build then takes what the cache holds.
     const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "download"});
     ASSERT_EQ(cli.exitCode, 1) << cli.err.toStdString();
-    EXPECT_TRUE(cli.out.contains("Tiles fetched: 0, from the cache: 1, filled from the parent: 0, missing: 63"))
+    EXPECT_TRUE(cli.out.contains("Tiles fetched: 0, from the cache: 1, filled from the parent: 0, missing: 5"))
         << cli.out.toStdString();
     EXPECT_TRUE(cli.out.contains("Last failure: ")) << cli.out.toStdString();
+    EXPECT_TRUE(cli.err.contains("Download stopped: the tile service keeps failing")) << cli.err.toStdString();
+    EXPECT_TRUE(cli.err.contains("run again with --resume-at 63")) << cli.err.toStdString();
     ASSERT_EQ(test::runCli(f.dir, {f.kml, "build"}).exitCode, 0);
     expectKept(before, f.caches());
     EXPECT_EQ(QDir(f.dir.file("TilesCache")).entryList({"15_17424_*"}, QDir::Files).size(), 1);
@@ -116,15 +119,16 @@ TEST(CliFaults, ABrokenConnectionLeavesNoPartialTile) {
     FakeTileService service;
     ASSERT_TRUE(service.started());
     service.answer(15, 17425, 11360, {"broken", "jpeg"});  // breaks once, then answers
-    service.answer(15, 17426, 11360, {"broken"});          // breaks every time: filled from its parent
+    service.answer(15, 17426, 11360, {"broken"});          // breaks every time: missing, never filled
 
     const test::ProgramRun cli = test::runCli(f.dir, {f.kml, "download"});
-    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    ASSERT_EQ(cli.exitCode, 1) << cli.err.toStdString();
+    EXPECT_TRUE(cli.err.contains("1 tiles are not in the tile cache")) << cli.err.toStdString();
     expectKept(before, f.caches());
     expectOnlyWholeTiles(f.dir.file("TilesCache"));
     EXPECT_EQ(f.dir.read("TilesCache/15_17425_11360.jpg"), service.tileJpeg(15, 17425, 11360));
-    EXPECT_TRUE(QFile::exists(f.dir.file("TilesCache/15_17426_11360.jpg")));
-    EXPECT_NE(f.dir.read("TilesCache/15_17426_11360.jpg"), service.tileJpeg(15, 17426, 11360));
+    EXPECT_FALSE(QFile::exists(f.dir.file("TilesCache/15_17426_11360.jpg")));
+    EXPECT_FALSE(service.requestedTiles().contains("14/8713/5680"));  // its parent was never asked for
 }
 
 TEST(CliFaults, AnHtmlErrorPageForEveryTileStaysOutOfTheCache) {

@@ -88,9 +88,9 @@ TEST(ProviderRoad, ATmsProviderAnsweringPngWithAKeyThatNoOutputShows) {
         R"({"id": "ortho-tms", "name": "Ortho TMS", "url": "http://t{switch:0,1,2}.provider.test/tms/{z}/{x}/{-y}.png?key={apikey}",
                   "max_zoom": 19, "attribution": {"text": "Ortho TMS contributors"}})");
     dir.write("providers/keys.txt", "ortho-tms=PNGSECRET42\n");
-    // One tile's answer is a gateway's error page: the tile is filled from its parent, and the key
-    // shows in nothing the run reports.
-    service.answer(15, 17424, 11360, {"html"});
+    // One tile is not found: it is filled from its parent, and the key shows in nothing the run
+    // reports.
+    service.answer(15, 17424, 11360, {"notfound"});
     QTemporaryDir kmlDir;
     const QString kml = test::writeKml(kmlDir.path(), "Tms", west, north, east, south);
 

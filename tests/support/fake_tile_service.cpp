@@ -89,6 +89,10 @@ void FakeTileService::answerAll(const QStringList& answers) {
     control(QStringLiteral("/_fake/answers?tile=*&answers=%1").arg(answers.join(',')));
 }
 
+void FakeTileService::answerEach(const QStringList& answers) {
+    control(QStringLiteral("/_fake/answers?tile=each&answers=%1").arg(answers.join(',')));
+}
+
 void FakeTileService::reset() { control(QStringLiteral("/_fake/reset")); }
 
 void FakeTileService::behave(const Behaviour& b) {

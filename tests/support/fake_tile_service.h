@@ -51,6 +51,9 @@ public:
     // answers are used in order, the last one for good. See fake_tile_service.py for the names.
     void answer(int z, int x, int y, const QStringList& answers);
     void answerAll(const QStringList& answers);
+    // Every tile without answers of its own gets a copy of these: {"status:429", "jpeg"} faults
+    // the first request of each tile.
+    void answerEach(const QStringList& answers);
     // Forgets the answers and the requests.
     void reset();
     void behave(const Behaviour& behaviour);
@@ -68,7 +71,7 @@ public:
         QString url, connection;         // connection: the client's address and port
         QString agent, cookies;          // the User-Agent and Cookie headers
         QString refused;                 // why the service refused it ("rate", "agent", "guard"), or empty
-        double time = 0;                 // when it arrived, in seconds (the service's clock)
+        double time = 0;                 // when it arrived, in seconds
         QString tile() const { return QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y); }
     };
     std::vector<Request> requests() const;

@@ -17,6 +17,12 @@ broken (half the body, then the connection closes), slow:MS (the tile after MS m
 stall:S (half the body, then silence for S seconds, then the connection closes), big:N (N bytes
 after the JPEG magic, with their length), unsized:N (the same without a length: the connection
 closes after it).
+Answers of a service that misbehaves: trickle:S (one byte of the tile every S seconds, the length
+announced), silent (the request is read and never answered), status:CODE[:RETRY] (the status with a
+short text; RETRY becomes a Retry-After header: seconds, or "date" followed by seconds for an HTTP
+date that far ahead), errjpeg:CODE (the status with the tile's JPEG as its body), truncclose (half
+the tile without a length, then the connection closes: a cut that only the content can tell),
+redirect (to the same address, for good).
 
 Behaviour of a real service, each off until switched on (by /_fake/behave or the start options):
   delay     every tile answer waits this many milliseconds
@@ -31,7 +37,9 @@ Behaviour of a real service, each off until switched on (by /_fake/behave or the
 
 Control, on any host, by paths below /_fake/:
   /_fake/answers?tile=Z/X/Y&answers=a,b,c  answers for one tile ("*": every tile without its own),
-                                           used in order, the last one for good
+                                           used in order, the last one for good; tile=each gives
+                                           every tile without its own a copy of its own (so
+                                           "status:429,jpeg" faults each tile's first request)
   /_fake/behave?delay=MS&rate=N&guard=K     switch the behaviour (-1 or 0: off; a missing key: unchanged)
   /_fake/reset                             forget the answers, the log and the behaviour's counts
   /_fake/log                               the requests so far, as JSON
@@ -364,6 +372,8 @@ class State:
 
     def next_answer(self, key):
         with self.lock:
+            if key not in self.answers and "each" in self.answers:
+                self.answers[key] = list(self.answers["each"])
             queue = self.answers.get(key) or self.answers.get("*")
             if not queue:
                 return "jpeg"
@@ -485,10 +495,12 @@ class Handler(BaseHTTPRequestHandler):
         if kind == "notile":
             # A placeholder picture with the header that says it is none, as Bing's "no-tile" answers.
             return self.answer(200, self.server.state.jpeg(tile["z"], tile["x"], tile["y"]), "image/jpeg",
-                               [("X-Tile-Info", "no-tile")])
+                               {"X-Tile-Info": "no-tile"})
         if kind == "tilepng":
             return self.answer(200, tile_png(tile["z"], tile["x"], tile["y"]), "image/png")
         body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
+        if kind in ("trickle", "silent", "status", "errjpeg", "truncclose", "redirect"):
+            return self.misbehave(kind, argument, body)
         if kind == "slow":
             time.sleep(int(argument or "500") / 1000)
         elif kind in ("big", "unsized"):
@@ -509,6 +521,46 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(500, b"the fake knows no answer " + kind.encode(), "text/plain")
         self.answer(200, body, "image/jpeg")
 
+    def misbehave(self, kind, argument, body):
+        if kind == "silent":
+            time.sleep(3600)
+            return self.hang_up()
+        if kind == "status":
+            code, _, retry = argument.partition(":")
+            headers = {}
+            if retry.startswith("date"):
+                when = time.time() + int(retry[4:] or "0")
+                headers["Retry-After"] = time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(when))
+            elif retry:
+                headers["Retry-After"] = retry
+            return self.answer(int(code), b"the service is busy", "text/plain", headers)
+        if kind == "errjpeg":
+            return self.answer(int(argument or "404"), body, "image/jpeg")
+        if kind == "redirect":
+            self.send_response(302)
+            self.send_header("Location", self.path)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        if kind == "truncclose":
+            self.close_connection = True
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(body[: len(body) // 2])
+            return self.hang_up()
+        self.send_header("Content-Length", str(len(body)))  # trickle
+        self.end_headers()
+        try:
+            for i in range(len(body)):
+                self.wfile.write(body[i : i + 1])
+                self.wfile.flush()
+                time.sleep(float(argument or "0.5"))
+        except OSError:
+            pass  # the client gave up, as it should
+        return self.hang_up()
+
     def big(self, size, sized):
         self.send_response(200)
         self.send_header("Content-Type", "image/jpeg")
@@ -528,10 +580,10 @@ class Handler(BaseHTTPRequestHandler):
         if not sized:
             self.hang_up()
 
-    def answer(self, status, body, content_type, headers=()):
+    def answer(self, status, body, content_type, headers=None):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
-        for name, value in headers:
+        for name, value in (headers or {}).items():
             self.send_header(name, value)
         for cookie in self.set_cookies:
             self.send_header("Set-Cookie", cookie)

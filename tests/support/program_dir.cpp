@@ -31,13 +31,18 @@ ProgramDir::ProgramDir(const QString& mapsIni) {
         if (QFileInfo(dist + "/" + sub).isDir()) copyTree(dist + "/" + sub, dir_.filePath(sub));
     }
     QDir(dir_.path()).mkpath("temp");
+    QByteArray content;
     if (mapsIni.isNull()) {
-        QFile::copy(dist + "/maps.ini", dir_.filePath("maps.ini"));
+        QFile dists(dist + "/maps.ini");
+        if (dists.open(QIODevice::ReadOnly)) content = dists.readAll();
     } else {
-        QByteArray content = mapsIni.toUtf8();
-        content.replace("\r\n", "\n").replace("\n", "\r\n");
-        write("maps.ini", content);
+        content = mapsIni.toUtf8();
     }
+    // Tests request at full speed from the fake service; the default pace has tests of its own.
+    if (!content.isEmpty() && !content.endsWith('\n')) content += '\n';
+    content += "RATE=0\n";
+    content.replace("\r\n", "\n").replace("\n", "\r\n");
+    write("maps.ini", content);
 }
 
 void ProgramDir::write(const QString& relative, const QByteArray& content) const {

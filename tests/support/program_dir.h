@@ -9,7 +9,8 @@ namespace ts::test {
 // empty temp/ (copied from the build where it has them), removed when the test ends.
 class ProgramDir {
 public:
-    // maps.ini holds `mapsIni` (CR LF line ends are added); the default is the shipped one.
+    // maps.ini holds `mapsIni` (CR LF line ends are added); the default is the shipped one. A line
+    // RATE=0 follows: tests ask the fake service at full speed.
     explicit ProgramDir(const QString& mapsIni = QString());
 
     QString path() const { return dir_.path(); }

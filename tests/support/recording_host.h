@@ -41,6 +41,7 @@ public:
 
     void beep(int hertz, int milliseconds) override { beeps.push_back({hertz, milliseconds}); }
     void pause(int milliseconds) override { paused += milliseconds; }
+    void status(const QString& text) override { statuses << text; }
     void yield() override;
 
     bool enabled(Command command) const;
@@ -66,6 +67,7 @@ public:
     std::vector<Message> messages;
     QStringList notices;
     QStringList navigated;
+    QStringList statuses;  // the passing words about the run
     QStringList verifications;
     std::vector<std::pair<int, int>> beeps;
     int paused = 0;

@@ -59,6 +59,10 @@ public:
     virtual CheckAnswer showVerification(const QString& address) = 0;
     virtual void hideVerification() = 0;
 
+    // A passing word about the run, such as a wait the service asked for, shown until an empty
+    // one clears it; the default shows nothing.
+    virtual void status(const QString& text) { (void)text; }
+
     virtual void beep(int hertz, int milliseconds) = 0;
     virtual void pause(int milliseconds) = 0;  // the window answers no input meanwhile
     virtual void yield() = 0;                  // lets the window handle pending events

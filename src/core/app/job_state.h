@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <random>
 
+#include "core/app/area_rings.h"
+#include "core/app/net_limits.h"
 #include "core/app/provider.h"
 
 namespace ts {
@@ -38,6 +41,14 @@ struct JobState {
     std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
     std::int16_t connections = 4;    // transfers a download run may keep in flight (maps.ini CONNECTIONS)
+    NetLimits net;                   // deadlines, rate and back-off of a download run (maps.ini TIMEOUT, RATE)
+
+    // Polygon areas (maps.ini AREA= and FEATHER=). The polygons of the last KML import in polygon
+    // mode are the run's area while the corner fields still hold the texts that import wrote.
+    bool polygonmode = false;
+    std::int16_t feather = 128;  // the feathered edge's width in pixels of the main zoom
+    AreaRings area;
+    QStringList areacorners;  // Text1..Text4 as the import wrote them for `area`
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

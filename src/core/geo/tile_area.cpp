@@ -44,7 +44,14 @@ TileArea tilearea(const Corners& corners) {
 std::optional<RunInputs> runinputs(const JobState& state, const Host& host) {
     const auto corners = readcorners(host);
     if (!corners) return std::nullopt;
-    return RunInputs{tilearea(*corners), host.quality(), state.border};
+    RunInputs inputs{tilearea(*corners), host.quality(), state.border, nullptr};
+    if (polygonRun(state, host)) {
+        const PolygonRun run = polygonrun(state.area, inputs.highQuality, state.feather);
+        inputs.area = run.area;
+        inputs.border = 0;
+        inputs.polygon = run.tiles;
+    }
+    return inputs;
 }
 
 void counttiles(JobState& state, const Host& host) {
@@ -57,7 +64,8 @@ void counttiles(JobState& state, const Host& host) {
     if (!inputs) return;
     writeArea(state, inputs->area);
     const auto strips = downloadStrips(inputs->area, inputs->highQuality, inputs->border);
-    state.tilesleft = static_cast<std::int32_t>(std::min<std::int64_t>(countSteps(strips), INT32_MAX));
+    const std::int64_t steps = inputs->polygon ? inputs->polygon->count() : countSteps(strips);
+    state.tilesleft = static_cast<std::int32_t>(std::min<std::int64_t>(steps, INT32_MAX));
 }
 
 std::int64_t fulltilecount(const JobState& state, const Host& host) {

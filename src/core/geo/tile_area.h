@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 
 namespace ts {
@@ -30,6 +32,9 @@ struct RunInputs {
     TileArea area;
     bool highQuality = false;
     std::int16_t border = 0;
+    // A polygon run (see polygonRun): its main-zoom tiles; the area is then their blocks and the
+    // border 0. Empty in box mode.
+    std::shared_ptr<const AreaTiles> polygon;
 };
 
 // The inputs as the window holds them now; nothing when a corner field holds no number.

@@ -76,7 +76,10 @@ StripTiles::StripTiles(std::vector<TileStrip> strips) : strips_(std::move(strips
     }
 }
 
+StripTiles::StripTiles(std::vector<Tile> listed) : listing_(true), listed_(std::move(listed)) {}
+
 Tile StripTiles::operator[](std::size_t index) const {
+    if (listing_) return listed_[index];
     const auto i = static_cast<std::int64_t>(index);
     // The last strip that starts at or before the index; empty strips share their start with the
     // next one and are passed over.

@@ -69,11 +69,15 @@ class StripTiles {
 public:
     StripTiles() = default;
     explicit StripTiles(std::vector<TileStrip> strips);
+    // Tiles listed one by one, in their order: the few tiles a polygon run keeps of its strips.
+    explicit StripTiles(std::vector<Tile> listed);
 
-    std::size_t size() const { return static_cast<std::size_t>(size_); }
+    std::size_t size() const { return listing_ ? listed_.size() : static_cast<std::size_t>(size_); }
     Tile operator[](std::size_t index) const;
 
 private:
+    bool listing_ = false;
+    std::vector<Tile> listed_;
     std::vector<TileStrip> strips_;
     std::vector<std::int64_t> starts_;  // the index of each strip's first tile
     std::int64_t size_ = 0;

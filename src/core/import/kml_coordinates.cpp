@@ -142,8 +142,8 @@ std::optional<QByteArray> characterData(QByteArrayView content) {
     return text;
 }
 
-std::optional<CoordinateBox> coordinatesBox(QByteArrayView text) {
-    std::optional<CoordinateBox> box;
+std::optional<std::vector<GeoPoint>> coordinatesPoints(QByteArrayView text) {
+    std::vector<GeoPoint> points;
     qsizetype i = 0;
     const auto skipSpace = [&] {
         while (i < text.size() && isSpace(text[i])) ++i;
@@ -165,14 +165,20 @@ std::optional<CoordinateBox> coordinatesBox(QByteArrayView text) {
         }
         const double lon = values[0], lat = values[1];
         if (fields < 2 || lon < -180 || lon > 180 || lat < -90 || lat > 90) return std::nullopt;
-        if (!box) {
-            box = CoordinateBox{lon, lon, lat, lat};
-        } else {
-            box->west = std::min(box->west, lon);
-            box->east = std::max(box->east, lon);
-            box->south = std::min(box->south, lat);
-            box->north = std::max(box->north, lat);
-        }
+        points.push_back({lon, lat});
+    }
+    return points;
+}
+
+std::optional<CoordinateBox> coordinatesBox(QByteArrayView text) {
+    const auto points = coordinatesPoints(text);
+    if (!points || points->empty()) return std::nullopt;
+    CoordinateBox box{points->front().lon, points->front().lon, points->front().lat, points->front().lat};
+    for (const GeoPoint& p : *points) {
+        box.west = std::min(box.west, p.lon);
+        box.east = std::max(box.east, p.lon);
+        box.south = std::min(box.south, p.lat);
+        box.north = std::max(box.north, p.lat);
     }
     return box;
 }

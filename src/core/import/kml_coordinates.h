@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
+#include <vector>
+
+#include "core/app/area_rings.h"
 
 namespace ts {
 
@@ -29,5 +32,8 @@ std::optional<QByteArray> characterData(QByteArrayView content);
 // "lon,lat,alt" separated by white space, longitudes within -180..180 and latitudes within
 // -90..90. Nothing when the text holds no tuple or any tuple is not two or three such numbers.
 std::optional<CoordinateBox> coordinatesBox(QByteArrayView text);
+
+// The points of such a text in their order; nothing when a tuple is not two or three such numbers.
+std::optional<std::vector<GeoPoint>> coordinatesPoints(QByteArrayView text);
 
 }  // namespace ts

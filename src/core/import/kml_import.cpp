@@ -5,6 +5,7 @@
 
 #include "core/app/field_numbers.h"
 #include "core/geo/tile_area.h"
+#include "core/import/area_import.h"
 #include "core/import/kml_coordinates.h"
 #include "core/import/scenery_name.h"
 
@@ -39,9 +40,15 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
         return false;
     }
 
+    // Polygon mode takes the box of every polygon; a file without one is read as in box mode.
+    PolygonImport polygons;
+    if (state.polygonmode) {
+        polygons = polygonimport(host, kml);
+        if (polygons.refused) return false;
+    }
     const auto content = firstCoordinatesText(kml);
     const auto text = content ? characterData(*content) : std::nullopt;
-    const auto box = text ? coordinatesBox(*text) : std::nullopt;
+    const auto box = polygons.box ? polygons.box : text ? coordinatesBox(*text) : std::nullopt;
     if (!box) {
         host.message(invalidCoordinatesText + QLatin1Char('\n') + path, errorTitle);
         return false;
@@ -58,6 +65,11 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
     host.setText(Field::Text2, cornerText(box->north));
     host.setText(Field::Text3, cornerText(box->east));
     host.setText(Field::Text4, cornerText(box->south));
+    state.area = polygons.rings;
+    state.areacorners.clear();
+    if (!state.area.empty()) {
+        for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4}) state.areacorners << host.text(f);
+    }
     // The count is made from the rounded field values, as every later recount is.
     recount(state, host);
     host.setFieldEnabled(Field::Text7, true);

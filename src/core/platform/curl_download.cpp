@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,11 +24,11 @@ constexpr int yieldMilliseconds = 25;
 
 // Gives the finished temporary file the target's name, replacing an older file at once. Unlike a
 // save file it does not force the data to the disk first: a tile is cheap to fetch again, and
-// waiting for the disk would cost more than the transfer.
-bool moveInPlace(const QString& from, const QString& to) {
+// waiting for the disk would cost more than the transfer. Returns the system's reason when it fails.
+std::error_code moveInPlace(const QString& from, const QString& to) {
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
-    return !error;
+    return error;
 }
 
 // One transfer: its easy handle, the temporary file beside the target, and how it ended.
@@ -40,6 +41,7 @@ struct Transfer {
     qint64 received = 0;
     qint64 longest = 0;
     bool tooLong = false;
+    QString writeError;  // the system's reason when the file could not be written
     bool done = false;
     CURLcode result = CURLE_OK;
     char error[CURL_ERROR_SIZE] = {};
@@ -53,7 +55,9 @@ struct Transfer {
             return 0;
         }
         transfer->received += bytes;
-        return transfer->out.write(data, bytes) == bytes ? size * count : 0;
+        if (transfer->out.write(data, bytes) == bytes) return size * count;
+        transfer->writeError = transfer->out.errorString();
+        return 0;
     }
 };
 
@@ -72,6 +76,9 @@ struct CurlDownload::Impl {
     std::vector<CURL*> idle;
     std::vector<std::unique_ptr<Transfer>> transfers;
     bool waiting = false;
+    std::function<bool()> cancelled;
+    std::optional<std::chrono::steady_clock::time_point> cancelSeen;  // when a wait first saw the cancel
+    QString beginFailure;  // why the last begin() could not start its transfer
     // One cookie store for every transfer, as a browser has: the easy handles share it, and the
     // session is kept in step with it through a handle of its own that never transfers.
     CURLSH* share = nullptr;
@@ -134,12 +141,13 @@ struct CurlDownload::Impl {
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
 #endif
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.redirects);
         curl_easy_setopt(curl, CURLOPT_SHARE, share);
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine on, with no file of its own
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect.count()));
-        // Below one byte per second for the whole stall time: the transfer has stalled.
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        // A deadline for the whole transfer, and a speed floor: a service that trickles is dropped.
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limits.total.count()));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.slowest);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
         // An answer that announces its length is refused before its body comes.
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.longestAnswer));
@@ -153,9 +161,10 @@ struct CurlDownload::Impl {
         return it == transfers.end() ? nullptr : it->get();
     }
 
-    // Moves the transfers along until `transfer` has ended.
-    void waitFor(Transfer& transfer) {
+    // Moves the transfers along until `transfer` has ended; false when a cancel came first.
+    bool waitFor(Transfer& transfer) {
         waiting = true;
+        cancelSeen.reset();
         auto nextYield = std::chrono::steady_clock::now() + std::chrono::milliseconds(yieldMilliseconds);
         while (!transfer.done) {
             int running = 0;
@@ -176,10 +185,21 @@ struct CurlDownload::Impl {
                 yield();
                 nextYield = now + std::chrono::milliseconds(yieldMilliseconds);
             }
+            if (cancelled && cancelled()) {
+                // A tile about to arrive is still taken; a transfer that takes longer ends.
+                if (!cancelSeen) cancelSeen = now;
+                if (now - *cancelSeen >= limits.cancelGrace) {
+                    waiting = false;
+                    return false;
+                }
+            } else {
+                cancelSeen.reset();
+            }
         }
         if (!transfer.done) transfer.result = CURLE_RECV_ERROR;
         transfer.done = true;
         waiting = false;
+        return true;
     }
 
     // Takes the transfer out of the multi handle and keeps its easy handle for the next one.
@@ -236,13 +256,20 @@ int CurlDownload::connections() const { return impl_->connections; }
 
 bool CurlDownload::begin(const QString& address, const QString& file) {
     // A handler that runs during a wait cannot start transfers of its own, nor two into one file.
+    impl_->beginFailure.clear();
     if (!impl_->multi || impl_->waiting || impl_->find(file)) return false;
     auto transfer = std::make_unique<Transfer>();
     transfer->file = file;
     transfer->longest = impl_->limits.longestAnswer;
-    // Written beside the target, under a name no tile has, and renamed when complete.
+    // Written beside the target, under a name no tile has, and renamed when complete. What lies
+    // under that name goes first (a link itself, not what it points to), and the file is created
+    // new, so nothing is ever written through a link.
     transfer->out.setFileName(file + QStringLiteral(".part"));
-    if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QFile::remove(transfer->out.fileName());
+    if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        impl_->beginFailure = QStringLiteral("%1: %2").arg(transfer->out.fileName(), transfer->out.errorString());
+        return false;
+    }
     transfer->easy = impl_->easyHandle();
     if (!transfer->easy) {
         transfer->out.remove();
@@ -272,36 +299,60 @@ bool CurlDownload::begin(const QString& address, const QString& file) {
 DownloadResult CurlDownload::finish(const QString& file) {
     Transfer* found = impl_->find(file);
     if (!found) return {false, QStringLiteral("no transfer was begun for this file")};
-    impl_->waitFor(*found);
+    if (!impl_->waitFor(*found)) {
+        abandon(file);
+        DownloadResult cancelled{false, QStringLiteral("cancelled")};
+        cancelled.cancelled = true;
+        return cancelled;
+    }
     const std::unique_ptr<Transfer> transfer = impl_->release(*found);
     // The cookies the service set go into the session.
     if (impl_->cookies) impl_->cookies->after(transfer->easy);
 
+    DownloadResult result;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &result.status);
+#if LIBCURL_VERSION_NUM >= 0x074200
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(transfer->easy, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
+        result.retryAfter = static_cast<int>(std::min<curl_off_t>(retryAfter, 24 * 3600));
+    }
+#endif
     const QString partial = transfer->out.fileName();
     const bool written = transfer->out.flush() && transfer->out.error() == QFileDevice::NoError;
+    if (!written && transfer->writeError.isEmpty()) transfer->writeError = transfer->out.errorString();
     transfer->out.close();
     const bool ok = transfer->result == CURLE_OK && written;
-    if (ok && moveInPlace(partial, file)) {
-        DownloadResult arrived{true, QString()};
-        arrived.noTile = impl_->noTile(transfer->easy);
-        return arrived;
+    if (ok) {
+        const std::error_code moved = moveInPlace(partial, file);
+        if (!moved) {
+            result.complete = true;
+            result.noTile = impl_->noTile(transfer->easy);
+            return result;
+        }
+        transfer->writeError = QString::fromStdString(moved.message());
     }
     QFile::remove(partial);
+    result.status = 0;
+    result.retryAfter = -1;
     if (transfer->tooLong || transfer->result == CURLE_FILESIZE_EXCEEDED) {
-        return {false, tooLongText(transfer->longest)};
+        result.failure = tooLongText(transfer->longest);
+        return result;
     }
     if (ok || !written || transfer->result == CURLE_WRITE_ERROR) {
-        return {false, QStringLiteral("%1 could not be written").arg(file), true};
+        result.failure = QStringLiteral("%1 could not be written: %2").arg(file, transfer->writeError);
+        result.unwritable = true;
+        return result;
     }
     if (certificateFailed(transfer->result)) {
         const QString why = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
                                                        : QString::fromUtf8(curl_easy_strerror(transfer->result));
-        DownloadResult refused{false, certificateFailure(transfer->address, why)};
-        refused.certificate = true;
-        return refused;
+        result.failure = certificateFailure(transfer->address, why);
+        result.certificate = true;
+        return result;
     }
-    if (transfer->error[0] != '\0') return {false, QString::fromUtf8(transfer->error)};
-    return {false, QString::fromUtf8(curl_easy_strerror(transfer->result))};
+    result.failure = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
+                                                : QString::fromUtf8(curl_easy_strerror(transfer->result));
+    return result;
 }
 
 void CurlDownload::abandon(const QString& file) {
@@ -317,17 +368,18 @@ void CurlDownload::abandonAll() {
     while (!impl_->transfers.empty()) abandon(impl_->transfers.back()->file);
 }
 
+void CurlDownload::cancelWhen(std::function<bool()> cancelled) {
+    impl_->cancelled = std::move(cancelled);
+    impl_->cancelSeen.reset();
+}
+
 DownloadResult CurlDownload::download(const QString& address, const QString& file) {
     if (!impl_->multi) return {false, QStringLiteral("the download could not be set up")};
     if (impl_->waiting) return {false, QStringLiteral("another transfer is running")};
     if (impl_->find(file)) return {false, QStringLiteral("another transfer is running into %1").arg(file)};
     if (!begin(address, file)) {
         // The one cause that is not libcurl's: the temporary file cannot be made.
-        QFile probe(file + QStringLiteral(".part"));
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return {false, QStringLiteral("%1: %2").arg(probe.fileName(), probe.errorString()), true};
-        }
-        probe.remove();
+        if (!impl_->beginFailure.isEmpty()) return {false, impl_->beginFailure, true};
         return {false, QStringLiteral("the transfer could not be started")};
     }
     return finish(file);

@@ -12,19 +12,25 @@ namespace ts {
 
 class WebSession;
 
-// Time limits of one transfer.
+// Limits of one transfer.
 struct DownloadLimits {
-    std::chrono::seconds stall{60};           // a transfer that receives nothing for this long ends
-    std::chrono::seconds connect{30};         // time to reach the server or the proxy
-    qint64 longestAnswer = 16 * 1024 * 1024;  // a longer answer is a failed transfer
+    std::chrono::seconds stall{20};          // a transfer slower than `slowest` for this long ends
+    std::chrono::seconds connect{10};        // time to reach the server or the proxy
+    qint64 longestAnswer = 4 * 1024 * 1024;  // a longer answer is a failed transfer
+    std::chrono::seconds total{60};          // the longest a transfer may take, redirects included
+    long slowest = 1024;                     // bytes a second
+    long redirects = 5;                      // redirects followed; one more is a failed transfer
+    // After a cancel, a transfer may still end this long: a tile about to arrive is taken.
+    std::chrono::milliseconds cancelGrace{500};
 };
 
 // The URL download over libcurl. Up to `connections` transfers run at once in one multi handle,
 // whose connections to a service (or to the proxy that http_proxy names, which libcurl honours by
-// itself) are kept alive and reused from one transfer to the next. The body of every answer that arrives whole is
-// saved, whatever its HTTP status: the tile fetch judges what arrived by its content. It is written beside the target
-// under a temporary name and takes the target's name only once complete, so a transfer that
-// breaks off or stalls leaves no file.
+// itself) are kept alive and reused from one transfer to the next. The body of every answer that
+// arrives whole is saved, whatever its HTTP status, which comes with the result (and the wait a
+// Retry-After asks for): the tile fetch judges the two. It is written beside the target under a
+// temporary name, created anew (never through a link that lies there), and takes the target's
+// name only once complete, so a transfer that breaks off or stalls leaves no file.
 class CurlDownload : public UrlDownload {
 public:
     // `yield` is called every few milliseconds while a transfer runs, so the window keeps
@@ -41,6 +47,7 @@ public:
     DownloadResult finish(const QString& file) override;
     void abandon(const QString& file) override;
     void abandonAll() override;
+    void cancelWhen(std::function<bool()> cancelled) override;
 
     // The transfers from now on belong to the session: its User-Agent and its cookies go out with
     // them, and the cookies the services set come back into it. Without a session the handle keeps

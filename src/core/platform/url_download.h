@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace ts {
 
@@ -10,6 +11,9 @@ struct DownloadResult {
     QString failure;           // empty when complete
     bool unwritable = false;   // the file could not be written: the disk failed, not the service
     QString address = {};      // when not empty: the address the answer came from, begun earlier
+    long status = 0;           // the HTTP status of a complete answer (its body is in the file)
+    int retryAfter = -1;       // seconds the service asked to wait (Retry-After); -1: it did not ask
+    bool cancelled = false;    // the run was cancelled while the transfer was in flight
     bool certificate = false;  // the server's certificate could not be verified: the run must end
     bool noTile = false;       // the answer carried the provider's no-tile header
 };
@@ -42,6 +46,11 @@ public:
     virtual void abandon(const QString& file) { (void)file; }
     // Stops every begun transfer: a service that asks for a check would refuse them all.
     virtual void abandonAll() {}
+    // While `cancelled` says so, a wait for a transfer ends within a moment (the implementation's
+    // grace, well under a second) and the transfer with it (no file); an empty function: never.
+    virtual void cancelWhen(std::function<bool()> cancelled) { (void)cancelled; }
+    // The service refused a request (a check page): where requests are paced, later ones go slower.
+    virtual void refused() {}
 };
 
 }  // namespace ts

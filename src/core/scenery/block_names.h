@@ -28,6 +28,7 @@ struct BuildBlock {
     std::int32_t y = 0;
     std::int32_t blockno = 0;
     std::int16_t borderpass = 0;
+    bool blended = false;  // a polygon run's edge block, blended with its own mask
 
     int tiles() const;         // tiles per edge
     int canvasPixels() const;  // the painted bitmap's edge: 256 per tile
@@ -36,7 +37,9 @@ struct BuildBlock {
     QString stem() const { return blockStem(zoom, blockno); }
     QString bmpname() const { return stem() + QStringLiteral(".bmp"); }
     QString infname() const { return stem() + QStringLiteral(".inf"); }
-    QString separator() const { return blockSeparator(borderpass); }
+    // A blended block's compiled file depends on the area, so it has a name of its own ("A_").
+    QString separator() const { return blended ? QStringLiteral("A_") : blockSeparator(borderpass); }
+    QString blendMaskName() const { return stem() + QStringLiteral("_blend.tif"); }
     QString destBaseFileName() const { return bglBaseName(zoom, separator(), x, y); }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPoint>
+#include <algorithm>
 #include <vector>
 
 #include "core/geo/block_geometry.h"
@@ -27,7 +28,8 @@ std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
             QString tile = tilesDir + Paths::tileName(block.zoom, block.x + i, block.y + j);
-            if (!tileCached(tile)) {
+            const bool outside = ctx.polygon && !ctx.polygon->contains({block.zoom, block.x + i, block.y + j});
+            if (outside || !tileCached(tile)) {
                 tile = whiteTile;
                 missing.emplace_back(i, j);
             }
@@ -64,15 +66,16 @@ void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, c
     const QString name = bglName(block.zoom, block.separator(), block.x, block.y);
     const QString compiled = paths.bglCacheDir() + name;
     batch.copy(compiled, paths.sceneryDir(scenename) + name);
-    if (block.borderpass != 0) batch.remove(compiled);
+    if (block.borderpass != 0 || block.blended) batch.remove(compiled);
     batch.blank();
 }
 
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side) {
     const QString cached = ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y);
     const QString recordName = bglBaseName(block.zoom, QStringLiteral("_"), block.x, block.y);
-    // Edge-ring blocks are built every time and leave the BGL cache again: they are not recorded.
-    const bool recorded = block.borderpass == 0;
+    // Edge-ring blocks and the blended blocks of a polygon run are built every time and leave the
+    // BGL cache again: they are not recorded.
+    const bool recorded = block.borderpass == 0 && !block.blended;
     const BlockSource wanted{ctx.host.maskmodus() ? QStringLiteral("masked") : QStringLiteral("single"),
                              ctx.state.compression,
                              ctx.state.deltalatpixel,
@@ -99,7 +102,9 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
                          block.pixels());
         }
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
-        if (block.borderpass != 0) {
+        if (block.blended) {
+            writeareainf(ctx.state, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
+        } else if (block.borderpass != 0) {
             writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y), ctx.form);
         } else {
             writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry, ctx.form);
@@ -107,10 +112,21 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
         ctx.batch.resample(block.infname());
         restoreWhite(bitmap, missing, block.tiles());
 
+        // The report tells of the run's own tiles: a polygon run's tiles outside its set are white
+        // by design, not missing.
+        const auto belongs = [&](int i, int j) {
+            return !ctx.polygon || ctx.polygon->contains({block.zoom, block.x + i, block.y + j});
+        };
+        std::int64_t own = 0;
+        for (int i = 0; i < block.tiles(); ++i) {
+            for (int j = 0; j < block.tiles(); ++j) own += belongs(i, j) ? 1 : 0;
+        }
+        const auto holes = std::count_if(missing.begin(), missing.end(),
+                                         [&](const QPoint& tile) { return belongs(tile.x(), tile.y()); });
         ++ctx.report.blocksBuilt;
-        ctx.report.tilesPainted += std::int64_t{block.tiles()} * block.tiles();
-        ctx.report.tilesMissing += static_cast<std::int64_t>(missing.size());
-        if (!missing.empty()) ctx.report.blocksWithHoles << block.bmpname();
+        ctx.report.tilesPainted += own;
+        ctx.report.tilesMissing += static_cast<std::int64_t>(holes);
+        if (holes > 0) ctx.report.blocksWithHoles << block.bmpname();
         if (recorded) {
             BlockSource source = wanted;
             source.missing = missing;

@@ -6,6 +6,7 @@
 #include "core/app/host.h"
 #include "core/app/job_state.h"
 #include "core/app/paths.h"
+#include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/process_runner.h"
 #include "core/scenery/batch_file.h"
@@ -34,6 +35,8 @@ struct BuildContext {
     std::int64_t blocksDone = 0;
     BlockRecord record{};  // what the compiled blocks were built from, brought up to date per block
     BuildReport report{};
+    // A polygon run: tiles outside its set are painted null white.
+    const AreaTiles* polygon = nullptr;
 };
 
 // One block position of the main pass or a border strip, in this order: the cache test (an
@@ -44,7 +47,8 @@ struct BuildContext {
 // enlarging it (all but zoom 16), the control file (with the side mask of `strip`'s side in the
 // edge ring), the resample line, white restored in the missing tiles' areas, then the copy line
 // (and in the edge ring the delete line) and a blank line. A converter step that fails ends the
-// run before the block's control file and batch lines.
+// run before the block's control file and batch lines. A blended block of a polygon run is built
+// like an edge-ring block (never skipped, its compiled file deleted after the copy).
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side);
 
 // The lines every block position ends with: the copy line from the BGL cache into the scenery

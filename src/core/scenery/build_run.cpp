@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "core/geo/tile_area.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
+#include "core/scenery/area_blocks.h"
 #include "core/scenery/attribution_file.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
@@ -29,6 +31,8 @@ struct BuildInputs {
     bool highQuality = false;
     int border = 0;
     QString scenename;
+    std::shared_ptr<const AreaTiles> polygon;  // a polygon run's tiles; empty in box mode
+    AreaRings rings;                           // a polygon run's area
 };
 
 // A stop asked for by the user between two blocks, after `done` of `total` block positions; the
@@ -129,6 +133,12 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, const BuildForm
     in.area = TileArea::of(s);
     in.highQuality = host.quality();
     in.border = s.border;
+    if (auto run = runinputs(s, host); run && run->polygon) {
+        in.area = run->area;
+        in.border = 0;
+        in.polygon = run->polygon;
+        in.rings = s.area;
+    }
 
     batch.emplace(paths.batchFile(in.scenename), form.batch);
     batch->changeDirectory();
@@ -144,7 +154,11 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, const BuildForm
 }
 
 void finish(const BuildInputs& in, Host& host, const Paths& paths) {
-    exclusionkml(paths, in.scenename, in.area, in.border);
+    if (in.polygon) {
+        exclusionkml(paths, in.scenename, in.rings);
+    } else {
+        exclusionkml(paths, in.scenename, in.area, in.border);
+    }
     for (Field field : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
         host.setFieldEnabled(field, false);
     }
@@ -172,9 +186,10 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
         const BuildInputs in = prepare(state, host, paths, form, batch);
         BlockCanvas canvas;
         BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress, form};
-        ctx.blocksTotal = buildBlockCount(in.area, in.highQuality, in.border);
+        ctx.blocksTotal =
+            in.polygon ? polygonBlockCount(*in.polygon) : buildBlockCount(in.area, in.highQuality, in.border);
         ctx.record = BlockRecord::read(paths.blockRecord());
-        const std::int32_t blockno = mainpass(ctx, in);
+        const std::int32_t blockno = in.polygon ? polygonpass(ctx, *in.polygon) : mainpass(ctx, in);
         if (in.border > 0) borderpasses(ctx, in, blockno);
         batch->close();
         ctx.record.write(paths.blockRecord());

@@ -8,6 +8,7 @@
 
 #include "core/app/paths.h"
 #include "core/platform/native_path.h"
+#include "core/scenery/blend_mask.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/control_lines.h"
 #include "core/scenery/converter_commands.h"
@@ -102,6 +103,24 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
 
     // The converter adjusts the bitmap before the control file is written, so that a failed
     // adjust leaves no control file for the block.
+    runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
+                 paths.tempFile(block.bmpname()), block.pixels());
+    writeControlFile(paths, block, control, form.control);
+}
+
+void writeareainf(const JobState& state, ProcessRunner& runner, const BuildBlock& block, const BlockGeometry& geometry,
+                  const QString& maskfile, const BuildForm& form) {
+    const Paths paths(state.basedir, form.separator);
+    ControlBlock control;
+    control.kind = ControlKind::masked;
+    control.bmpname = block.bmpname();
+    control.geometry = geometry;
+    if (state.deltalatpixel > 0) control.geometry.corner.lat += state.deltalatpixel * std::abs(geometry.ydim);
+    control.mask = maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge);
+    control.destDir = destDir(paths);
+    control.destBaseFileName = block.destBaseFileName();
+    control.zoom = block.zoom;
+    control.compression = state.compression;
     runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
                  paths.tempFile(block.bmpname()), block.pixels());
     writeControlFile(paths, block, control, form.control);

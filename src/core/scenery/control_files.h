@@ -19,6 +19,12 @@ namespace ts {
 void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form = BuildForm{});
 
+// Writes temp/<stem>.inf for an edge block of a polygon run: as writeblockinf, but the bitmap is
+// always blended with the block's own mask `maskfile` beside it (see blend_mask.h), whatever
+// "Mask modus" says, and no general mask is copied.
+void writeareainf(const JobState& state, ProcessRunner& runner, const BuildBlock& block, const BlockGeometry& geometry,
+                  const QString& maskfile, const BuildForm& form = BuildForm{});
+
 // Writes temp/<stem>.inf, the control file of an edge-ring block: the already enlarged bitmap
 // blended with the side mask `maskfile` of the program's source directory. No latitude shift, no
 // mask copy, no converter run. Failures are thrown as BuildFailure.

@@ -79,6 +79,56 @@ const Placemark placemarks[] = {
 
 }  // namespace
 
+namespace {
+
+QString ringText(const std::vector<GeoPoint>& points) {
+    QStringList corners;
+    for (const GeoPoint& p : points) corners << trimmedNumberText(p.lon) + "," + trimmedNumberText(p.lat) + ",0";
+    if (!points.empty() && !(points.front() == points.back())) corners << corners.front();
+    return corners.join(QLatin1Char(' '));
+}
+
+// One placemark of an exclusion class: a polygon with its outer ring and its holes.
+QStringList placemarkLines(const Placemark& p, const QString& name, const QString& outer, const QStringList& holes) {
+    QStringList lines{
+        indented(2, "<Placemark>"),
+        indented(4, "<name>" + name + "_Exc</name>"),
+        indented(4, "<styleUrl>#msn_ylw-pushpin_copy1</styleUrl>"),
+        indented(4, "<Polygon>"),
+        indented(6, "<tessellate>1</tessellate>"),
+        indented(6, "<outerBoundaryIs>"),
+        indented(8, "<LinearRing>"),
+        indented(p.a, "<coordinates>"),
+        outer,
+        indented(p.b, "</coordinates>"),
+        indented(p.c, "</LinearRing>"),
+        indented(6, "</outerBoundaryIs>"),
+    };
+    for (const QString& hole : holes) {
+        lines << indented(6, "<innerBoundaryIs>") << indented(8, "<LinearRing>") << indented(10, "<coordinates>")
+              << hole << indented(10, "</coordinates>") << indented(8, "</LinearRing>")
+              << indented(6, "</innerBoundaryIs>");
+    }
+    lines << indented(4, "</Polygon>")
+          << indented(4, QStringLiteral("<description>%1</description></Placemark>").arg(p.description));
+    return lines;
+}
+
+// The file with the polygons (outer ring and holes) in every exclusion class.
+void writeExclusion(const Paths& paths, const QString& scenename,
+                    const std::vector<std::pair<QString, QStringList>>& polygons) {
+    const QString name = escaped(scenename);
+    TextFile file(paths.exclusionFile(scenename), QStringLiteral("exclusion file"), TextFile::Encoding::utf8);
+    file.lines(head(name));
+    for (const Placemark& p : placemarks) {
+        for (const auto& [outer, holes] : polygons) file.lines(placemarkLines(p, name, outer, holes));
+    }
+    file.lines({"</Document>", "</kml>"});
+    file.close();
+}
+
+}  // namespace
+
 void exclusionkml(const Paths& paths, const QString& scenename, const TileArea& area, int border) {
     // The margin takes in the zoom-14 frame and the zoom-13 rings but the edge ring, whose blocks
     // fade into the simulator's ground.
@@ -90,30 +140,19 @@ void exclusionkml(const Paths& paths, const QString& scenename, const TileArea& 
     const auto corner = [](const QString& lon, const QString& lat) { return lon + "," + lat + ",0"; };
     const QString coordinates =
         QStringList{corner(w, n), corner(e, n), corner(e, s), corner(w, s), corner(w, n)}.join(QLatin1Char(' '));
+    writeExclusion(paths, scenename, {{coordinates, {}}});
+}
 
-    const QString name = escaped(scenename);
-    TextFile file(paths.exclusionFile(scenename), QStringLiteral("exclusion file"), TextFile::Encoding::utf8);
-    file.lines(head(name));
-    for (const Placemark& p : placemarks) {
-        file.lines({
-            indented(2, "<Placemark>"),
-            indented(4, "<name>" + name + "_Exc</name>"),
-            indented(4, "<styleUrl>#msn_ylw-pushpin_copy1</styleUrl>"),
-            indented(4, "<Polygon>"),
-            indented(6, "<tessellate>1</tessellate>"),
-            indented(6, "<outerBoundaryIs>"),
-            indented(8, "<LinearRing>"),
-            indented(p.a, "<coordinates>"),
-            coordinates,
-            indented(p.b, "</coordinates>"),
-            indented(p.c, "</LinearRing>"),
-            indented(6, "</outerBoundaryIs>"),
-            indented(4, "</Polygon>"),
-            indented(4, QStringLiteral("<description>%1</description></Placemark>").arg(p.description)),
-        });
+void exclusionkml(const Paths& paths, const QString& scenename, const AreaRings& rings) {
+    std::vector<std::pair<QString, QStringList>> polygons;
+    for (const AreaRing& ring : rings) {
+        if (!ring.hole) {
+            polygons.push_back({ringText(ring.points), {}});
+        } else if (!polygons.empty()) {
+            polygons.back().second << ringText(ring.points);
+        }
     }
-    file.lines({"</Document>", "</kml>"});
-    file.close();
+    writeExclusion(paths, scenename, polygons);
 }
 
 }  // namespace ts

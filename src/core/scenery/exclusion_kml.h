@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/app/area_rings.h"
 #include "core/app/paths.h"
 #include "core/geo/tile_steps.h"
 
@@ -11,5 +12,9 @@ namespace ts {
 // snapped area widened by the border frames (all but the edge ring), five times, one placemark
 // per exclusion class. Failures are thrown as BuildFailure.
 void exclusionkml(const Paths& paths, const QString& scenename, const TileArea& area, int border);
+
+// The same file for a polygon run: every polygon of the area, its outer ring and its holes, in
+// each of the five placemarks' classes (one placemark per polygon and class).
+void exclusionkml(const Paths& paths, const QString& scenename, const AreaRings& rings);
 
 }  // namespace ts

@@ -10,6 +10,7 @@
 #include "core/app/field_numbers.h"
 #include "core/app/paths.h"
 #include "core/platform/number_text.h"
+#include "core/shell/area_settings.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/services.h"
 
@@ -30,6 +31,8 @@ public:
 
     // Returns what is wrong with the line, or nothing.
     std::optional<QString> process() {
+        const AreaSettingLine area = readAreaSetting(state_, line_);
+        if (area.taken) return area.error;
         if (upper().contains("SERVICE") && !line_.contains('#')) {
             if (auto error = service()) return error;
             serviceRead_ = true;
@@ -91,11 +94,31 @@ public:
             }
             state_.connections = static_cast<std::int16_t>(connections);
         }
+        // Keys of their own lines only: a service's VERSION may hold any word.
+        if (upper().trimmed().startsWith("TIMEOUT")) {
+            const auto seconds = readTimeout(value());
+            if (!seconds)
+                return QStringLiteral("TIMEOUT takes whole seconds 1..%1, not \"%2\"").arg(maxTimeout).arg(value());
+            state_.net.timeout = *seconds;
+        }
+        if (upper().trimmed().startsWith("RATE")) {
+            const auto rate = readRate(value());
+            if (!rate) {
+                return QStringLiteral("RATE takes requests a second 0..%1 (0: no limit), not \"%2\"")
+                    .arg(maxRate)
+                    .arg(value());
+            }
+            state_.net.rate = *rate;
+        }
         return std::nullopt;
     }
 
 private:
     QString upper() const { return line_.toUpper(); }
+    QString value() const {
+        const qsizetype e = line_.indexOf('=');
+        return (e < 0 ? QString() : line_.mid(e + 1)).trimmed();
+    }
 
     // SERVICE=id VERSION=v [DELTA_LAT_PIXEL=n], one separator character before each key.
     std::optional<QString> service() {
@@ -153,6 +176,20 @@ std::optional<QString> knownService(const QString& service) {
 }
 
 }  // namespace
+
+std::optional<int> readTimeout(const QString& text) {
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || text.size() > 4 || seconds < 1 || seconds > maxTimeout) return std::nullopt;
+    return seconds;
+}
+
+std::optional<double> readRate(const QString& text) {
+    bool ok = false;
+    const double rate = QLocale::c().toDouble(text, &ok);
+    if (!ok || !(rate >= 0 && rate <= maxRate)) return std::nullopt;
+    return rate;
+}
 
 Startup readmapsini(JobState& state, const QString& path) {
     Startup result;
@@ -212,6 +249,7 @@ Startup startup(JobState& state, const QString& basedir) {
     state.deltalatpixel = 0;
     state.connections = defaultConnections;
     state.provider.reset();
+    state.net = NetLimits{};
     Startup result = readmapsini(state, Paths(basedir).mapsIni());
     if (result.status != Startup::Status::ok) return result;
     if (!result.provider.isEmpty()) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "core/app/job_state.h"
 
@@ -48,6 +49,11 @@ inline constexpr std::int16_t maxCompression = 100;
 // The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
 inline constexpr int defaultConnections = 4;
 inline constexpr int maxConnections = 16;
+
+// maps.ini's TIMEOUT and --timeout: whole seconds 1..maxTimeout.
+std::optional<int> readTimeout(const QString& text);
+// maps.ini's RATE and --rate: requests a second 0..maxRate, "." as the decimal point; 0: no limit.
+std::optional<double> readRate(const QString& text);
 
 // The texts of the service check's refusal.
 inline const QString serviceNotConfiguredText = QStringLiteral("Service not configured");

@@ -21,6 +21,7 @@
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/run_download.h"
+#include "core/tiles/run_wait.h"
 #include "core/tiles/tile_address.h"
 
 namespace ts {
@@ -49,7 +50,19 @@ public:
             state_.running = true;
         }
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
-        tiles_ = StripTiles(strips);
+        if (only_) {
+            std::vector<Tile> listed;
+            for (const TileStrip& strip : strips) {
+                for (std::int32_t row = strip.rows.first; row <= strip.rows.last; ++row) {
+                    for (std::int32_t col = strip.cols.first; col <= strip.cols.last; ++col) {
+                        if (only_->contains({strip.zoom, col, row})) listed.push_back({strip.zoom, col, row});
+                    }
+                }
+            }
+            tiles_ = StripTiles(std::move(listed));
+        } else {
+            tiles_ = StripTiles(strips);
+        }
         nextAhead_ = 0;
         const RunEnd end = visit(mainArea);
         // A cancelled run leaves no partial files; answers that came ahead go with them.
@@ -61,6 +74,12 @@ public:
     // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
     const QString& cacheFailure() const { return cacheFailure_; }
 
+    // A polygon run visits only its area's tiles.
+    void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
+
+    // Where a run the service stopped goes on: the step of the first tile of the failing row.
+    std::int32_t failingSince() const { return failingSince_; }
+
 private:
     RunEnd visit(bool mainArea) {
         for (std::size_t i = 0; i < tiles_.size(); ++i) {
@@ -70,6 +89,12 @@ private:
             if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
             if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
             if (outcome == TileOutcome::certificate) return RunEnd::certificateFailed;
+            if (outcome == TileOutcome::cancelled) return RunEnd::cancelled;
+            if (outcome != TileOutcome::failed) {
+                failedInARow_ = 0;
+            } else if (++failedInARow_ >= state_.net.failuresInARow) {
+                return RunEnd::serviceFailed;
+            }
         }
         return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
     }
@@ -88,17 +113,23 @@ private:
         }
         nextAhead_ = std::max(nextAhead_, step);
         while (downloader_.ahead() < connections && nextAhead_ < tiles_.size()) {
-            const std::size_t j = nextAhead_++;
+            const std::size_t j = nextAhead_;
             // The count the step of tile j sees: the main area counts after its fetch, a border
             // phase before it.
             const std::int64_t count =
                 std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
-            if (state_.resumeat < count) continue;
             const QString file = tilefilename(state_.tilesdir, tiles_[j]);
-            if (downloader_.requested(file) || tileCached(file)) continue;
+            // The answer lands under the side name the step's fetch downloads into.
+            const QString side = answerfilename(file);
+            if (state_.resumeat < count || downloader_.requested(side) || tileCached(file)) {
+                ++nextAhead_;
+                continue;
+            }
             const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
-            downloader_.requestAhead(address, file, j);
+            // Not yet at the run's pace (or not startable): the next step tries again.
+            if (!downloader_.requestAhead(address, side, j)) return;
+            ++nextAhead_;
         }
     }
 
@@ -124,20 +155,22 @@ private:
         if (known == Source::cache || known == Source::other) known = source;
     }
 
-    // Fetch, fill from the parent when that failed, then count.
+    // Fetch, fill from the parent when the service has no such tile, then count. A tile whose
+    // service failed stays missing; a cancelled step is left to the resume point, uncounted.
     TileOutcome mainStep(const Tile& tile) {
         TileOutcome outcome = TileOutcome::usable;
         if (resumed()) {
+            noteFetch();
             outcome = fetch(tile);
         } else {
             note(tilefilename(state_.tilesdir, tile), Source::cache);
         }
-        if (outcome == TileOutcome::missing) {
+        if (outcome == TileOutcome::missing && state_.running) {
             outcome = fillfromparent(state_, host_, downloader_, tile, &cacheFailure_);
             if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
-            outcome != TileOutcome::certificate) {
+            outcome != TileOutcome::cancelled && outcome != TileOutcome::certificate) {
             countDown();
         }
         return outcome;
@@ -146,9 +179,17 @@ private:
     // Count, then fetch; a border tile that cannot be had stays missing.
     TileOutcome borderStep(const Tile& tile) {
         countDown();
-        if (resumed()) return fetch(tile);
+        if (resumed()) {
+            noteFetch();
+            return fetch(tile);
+        }
         note(tilefilename(state_.tilesdir, tile), Source::cache);
         return TileOutcome::usable;
+    }
+
+    // The first fetch of a row of failures is where a stopped run goes on.
+    void noteFetch() {
+        if (failedInARow_ == 0) failingSince_ = tilesleft_;
     }
 
     JobState& state_;
@@ -158,8 +199,11 @@ private:
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
     int drops_ = 0;
+    int failedInARow_ = 0;
+    std::int32_t failingSince_ = 0;
     QHash<QString, Source> visited_;
     QString cacheFailure_;
+    std::shared_ptr<const AreaTiles> only_;
 };
 
 RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
@@ -179,13 +223,14 @@ std::vector<TileStrip> zoom13Rings(const TileArea& area, int border) {
 // Files that runs leave beside the tiles when they are stopped in the middle of a transfer or a
 // save: the tile's name, then a suffix (".part", ".ahead", ".parent", a save file's own).
 // Those older than this run are removed; tiles themselves stay.
+// A link under such a name is never a run's own (links are looked at themselves, dangling ones
+// too), so it goes whatever its age; removing it removes the link, never what it points to.
 void removeleftovers(const QString& tilesdir, const QDateTime& started) {
     static const QRegularExpression leftover(QStringLiteral(R"(^\d+_\d+_\d+\.jpg\..+$)"));
-    const QFileInfoList files = QDir(tilesdir).entryInfoList(QDir::Files | QDir::Hidden);
+    const QFileInfoList files = QDir(tilesdir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
-        if (leftover.match(file.fileName()).hasMatch() && file.lastModified() < started) {
-            QFile::remove(file.absoluteFilePath());
-        }
+        if (!leftover.match(file.fileName()).hasMatch()) continue;
+        if (file.isSymLink() || file.lastModified() < started) QFile::remove(file.absoluteFilePath());
     }
 }
 
@@ -246,10 +291,19 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     host.setFieldEnabled(Field::Text7, false);
     host.focusMaskmodus();
 
-    RunDownload transfers(downloader);
+    // A cancel ends the transfer in flight at once; waits for the run's pace end with it too.
+    downloader.cancelWhen([&state] { return !state.running; });
+    struct NoCancel {
+        UrlDownload& downloader;
+        ~NoCancel() { downloader.cancelWhen({}); }
+    } noCancel{downloader};
+    RunDownload transfers(
+        downloader, RequestPacer(state.net.rate, state.net.slowestRate),
+        [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
     const auto inputs = runinputs(state, host);
     TilePass pass(state, host, transfers, state.tilesleft);
-    // Ends the run early: the clean-up, and for an unusable cache the message with its cause.
+    // Ends the run early: the clean-up, and for an unusable cache or a failing service the message
+    // with its cause.
     const auto stop = [&](RunEnd end) {
         DownloadReport ended = report(end, pass, transfers);
         if (end == RunEnd::certificateFailed) {
@@ -259,6 +313,16 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
         if (end == RunEnd::cacheFailed) {
             ended.cause = pass.cacheFailure().isEmpty() ? transfers.lastFailure() : pass.cacheFailure();
             host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
+                         QStringLiteral("TileScenery"), MessageIcon::warning);
+        }
+        if (end == RunEnd::serviceFailed) {
+            ended.cause = transfers.lastFailure();
+            state.resumeat = pass.failingSince();
+            host.message(QStringLiteral("The tile service failed for %1 tiles in a row (%2); the download stopped "
+                                        "at %3 tiles left")
+                             .arg(state.net.failuresInARow)
+                             .arg(ended.cause)
+                             .arg(state.resumeat),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }
         cancelcleanup(state, host, end);
@@ -278,6 +342,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
             return refused;
         }
     }
+    pass.keepOnly(inputs->polygon);
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
     if (end != RunEnd::complete) return stop(end);

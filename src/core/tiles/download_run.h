@@ -14,6 +14,7 @@ enum class RunEnd {
     cancelled,          // a background click (or corners that hold no number) stopped it
     unanswered,         // a human check that nobody can answer ended it; the tile cache stays as it is
     cacheFailed,        // the tile cache could not be created or written; `cause` says why
+    serviceFailed,      // the service failed for several tiles in a row; `cause` says how, resumeat where to go on
     certificateFailed,  // an HTTPS server's certificate could not be verified; `cause` names the host
     providerRefused,    // the provider has no tiles at a zoom the run needs; `cause` says so, nothing was asked
 };
@@ -27,7 +28,7 @@ struct DownloadReport {
     int filled = 0;
     int missing = 0;
     QString lastFailure;  // the last transfer's failure text; empty when none failed
-    QString cause;        // why the tile cache is unusable, for cacheFailed
+    QString cause;        // why the tile cache is unusable, for cacheFailed; the service's failure, for serviceFailed
 
     // Every tile of a completed run lies in the cache.
     bool whole() const { return end == RunEnd::complete && missing == 0; }
@@ -46,6 +47,11 @@ struct DownloadReport {
 // happens one tile at a time in the visiting order. A refusal drops what was requested ahead.
 // At its start the run removes the temporary files that earlier runs left in the cache; a cache
 // that cannot be created or written ends it at once with a message.
+//
+// The run's requests go out at its pace (state.net.rate). A cancel ends the transfer in flight at
+// once and fills nothing after it. A tile whose service kept failing (transfers, 429, 5xx) stays
+// missing, never filled from its parent; when that happens to state.net.failuresInARow tiles one
+// after the other, the run stops (serviceFailed) with the resume point at the first of them.
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader);
 
 }  // namespace ts

@@ -46,7 +46,19 @@ bool cleanSingleScan(const QByteArray& content) {
     return false;
 }
 
+bool endsWithEndMarker(const QByteArray& content) {
+    qsizetype end = content.size();
+    while (end > 0) {
+        const auto byte = static_cast<uchar>(content[end - 1]);
+        if (byte != 0x00 && byte != ' ' && byte != '\r' && byte != '\n' && byte != '\t') break;
+        --end;
+    }
+    return end >= 4 && static_cast<uchar>(content[end - 2]) == markerStart &&
+           static_cast<uchar>(content[end - 1]) == endOfImage;
+}
+
 bool jpegLoads(const QByteArray& content) {
+    if (!endsWithEndMarker(content)) return false;
     QBuffer buffer;
     buffer.setData(content);
     QImageReader reader(&buffer, "jpeg");

@@ -19,7 +19,7 @@ namespace ts {
 
 namespace {
 
-enum class Kind : std::uint8_t { whole, filled, missing };
+enum class Kind : std::uint8_t { whole, filled, missing, outside };
 
 constexpr QRgb background = 0xFF202020;
 constexpr QRgb legendText = 0xFFFFFFFF;
@@ -61,6 +61,18 @@ struct Places {
 
 }  // namespace
 
+// The area's rings, two pixels wide, over the strip's tiles at `scale` pixels a tile.
+static void drawOutline(QPainter& painter, const AreaShape& shape, const TileStrip& strip, double scale) {
+    const auto place = [&](PixelPoint p) {
+        return QPointF((p.x / 256 - strip.cols.first) * scale, (p.y / 256 - strip.rows.first) * scale);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(overviewOutline), 2));
+    for (const AreaEdge& e : shape.edges()) painter.drawLine(place(e.a), place(e.b));
+    painter.restore();
+}
+
 double overviewScale(const TileStrip& strip, OverviewLayout layout) {
     const int cols = std::max(1, strip.cols.size());
     const int rows = std::max(1, strip.rows.size());
@@ -75,7 +87,8 @@ QString overviewLegend(const OverviewCounts& counts) {
     return text;
 }
 
-Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout) {
+Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout,
+                      const AreaTiles* polygon) {
     const int cols = strip.cols.size();
     const int rows = strip.rows.size();
     const Places places{overviewScale(strip, layout)};
@@ -102,6 +115,10 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
                 const Tile tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
                 const QString path = tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
                 const QRect cell = places.cell(col, row);
+                if (polygon && !polygon->contains(tile)) {
+                    kinds[static_cast<std::size_t>(row) * cols + col] = Kind::outside;
+                    continue;
+                }
                 bool present = tileCached(path);
                 if (present && !cell.isEmpty()) {  // a cell without pixels only looks for the tile
                     const QImage small = decodeSmall(path, cell.size());
@@ -124,7 +141,7 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
     for (std::thread& thread : threads) thread.join();
 
     Overview overview;
-    overview.counts.tiles = strip.size();
+    overview.counts.tiles = polygon ? polygon->count() : strip.size();
     QPainter painter(&picture);
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) {
@@ -140,6 +157,9 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
                 case Kind::missing:
                     ++overview.counts.missing;
                     painter.fillRect(cell, QColor(overviewMissing));
+                    break;
+                case Kind::outside:
+                    painter.fillRect(cell, QColor(overviewOutside));
                     break;
             }
         }
@@ -177,6 +197,8 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
         }
     }
 
+    if (polygon) drawOutline(painter, polygon->shape(), strip, places.scale);
+
     QPoint at(legendPad, mapHeight + legendPad);
     for (const auto& [text, colour] : legendPieces(overview.counts)) {
         PixelFont::draw(painter, at, text, QColor(colour), legendScale);
@@ -189,6 +211,10 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
 
 std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
     if (!tilearea(state, host)) return std::nullopt;
+    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
+        return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
+                            mainAreaStrip(inputs->area, inputs->highQuality), layout, inputs->polygon.get());
+    }
     return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
                         mainAreaStrip(TileArea::of(state), host.quality()), layout);
 }

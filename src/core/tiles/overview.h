@@ -7,6 +7,7 @@
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 
 namespace ts {
@@ -36,13 +37,18 @@ struct OverviewLayout {
 inline constexpr QRgb overviewMissing = 0xFFFF0000;  // solid red
 inline constexpr QRgb overviewFilled = 0xFFFFFF00;   // yellow: a tint over the tile and its outline
 inline constexpr QRgb overviewGrid = 0xFF00A0FF;     // the 8 x 8 blocks of the build
+inline constexpr QRgb overviewOutline = 0xFFFF00FF;  // a polygon run's area
+inline constexpr QRgb overviewOutside = 0xFF404040;  // a polygon run's tiles that it does not fetch
 
 // A picture of the strip's tiles from the cache: each tile decoded small at its place, missing
 // tiles solid red, filled tiles tinted yellow with a yellow outline, the build's blocks (8 x 8
 // zoom-15 tiles) as a grid, and below the tiles a one-line legend with the counts. The tiles sit
 // at the top left; tile (col, row) of the strip covers the pixels from
 // floor(i * scale) to floor((i + 1) * scale) - 1 in each direction, see overviewScale.
-Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout = {});
+// With `polygon`, only its tiles are looked for and counted; the others are dark grey, and the
+// area's outline is drawn over the tiles.
+Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout = {},
+                      const AreaTiles* polygon = nullptr);
 
 // The pixels per tile that drawOverview uses for the strip.
 double overviewScale(const TileStrip& strip, OverviewLayout layout = {});

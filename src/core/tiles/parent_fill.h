@@ -18,8 +18,9 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // cache nor kept), and its quarter, enlarged, is saved under the tile's name as a JPEG of quality
 // 100. The tile is listed in the record of filled tiles before it is saved, so a process ended in
 // between never leaves an unlisted filled tile. When the parent cannot be had, the tile stays
-// missing (the build paints it white); when the record or the tile cannot be written, the cache is
-// unwritable and `cause` says why.
+// missing (the build paints it white); when its service kept failing, the outcome says so
+// (failed); when the record or the tile cannot be written, the cache is unwritable and `cause`
+// says why.
 TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile,
                            QString* cause = nullptr);
 

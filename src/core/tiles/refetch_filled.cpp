@@ -19,10 +19,10 @@ bool inStrip(const TileStrip& strip, Tile tile) {
 
 }  // namespace
 
-std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip) {
+std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip, const AreaTiles* only) {
     std::set<Tile> removed;
     for (const Tile& tile : readFilled(tilesdir)) {
-        if (!inStrip(strip, tile)) continue;
+        if (!inStrip(strip, tile) || (only && !only->contains(tile))) continue;
         // The record entry goes only with its file, so a tile that cannot be removed stays known.
         const QString path = tilePath(tilesdir, tile);
         if (!QFile::exists(path) || QFile::remove(path)) removed.insert(tile);
@@ -33,6 +33,11 @@ std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip) {
 
 std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
     if (!tilearea(state, host)) return {};
+    // A polygon run fetches only its own tiles again, so only those are removed.
+    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
+        return clearFilled(Paths(state.basedir).tilesDir(providerid(state)), inputs->polygon->strip(),
+                           inputs->polygon.get());
+    }
     return clearFilled(Paths(state.basedir).tilesDir(providerid(state)),
                        mainAreaStrip(TileArea::of(state), host.quality()));
 }

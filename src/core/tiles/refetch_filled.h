@@ -5,6 +5,7 @@
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 #include "core/tiles/filled_tiles.h"
 
@@ -12,8 +13,9 @@ namespace ts {
 
 // Removes the recorded filled tiles of a strip from the cache and from the record, so that the
 // next download run fetches them again: those the service now delivers come whole, the others
-// are filled again and recorded again. Returns the tiles removed.
-std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip);
+// are filled again and recorded again. With `only`, a polygon run's tiles, the others stay.
+// Returns the tiles removed.
+std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip, const AreaTiles* only = nullptr);
 
 // The same for the main area of a run as the window's corner fields and mode give it. Nothing is
 // removed while a corner field holds no number.

@@ -6,41 +6,67 @@
 #include <system_error>
 
 #include "core/platform/native_path.h"
+#include "core/tiles/retry_policy.h"
 
 namespace ts {
 
 namespace {
 
-bool rename(const QString& from, const QString& to) {
+std::error_code rename(const QString& from, const QString& to) {
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
-    return !error;
+    return error;
 }
 
 }  // namespace
 
 DownloadResult RunDownload::noted(DownloadResult result) {
-    if (!result.complete) lastFailure_ = result.failure;
+    if (result.cancelled) return result;
+    if (!result.complete) {
+        lastFailure_ = result.failure;
+    } else if (statusKind(result.status) == StatusKind::transient) {
+        lastFailure_ = statusText(result.status);
+        // A service that says it is busy gets fewer requests from now on.
+        if (result.status == 429 || result.status == 503) pacer_.refused();
+    } else {
+        pacer_.answered();
+    }
     return result;
 }
 
 DownloadResult RunDownload::download(const QString& address, const QString& file) {
     const auto it = std::find_if(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
-    if (it == ahead_.end()) return noted(downloader_.download(address, file));
+    if (it == ahead_.end()) {
+        const auto now = RequestPacer::Clock::now();
+        const auto turn = pacer_.next();
+        if (turn > now && wait_ && !wait_(std::chrono::ceil<std::chrono::milliseconds>(turn - now))) {
+            DownloadResult cancelled{false, QStringLiteral("cancelled")};
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+        pacer_.sent(RequestPacer::Clock::now());
+        return noted(downloader_.download(address, file));
+    }
     const QString requested = it->address;
     ahead_.erase(it);
     const QString side = sideName(file);
     DownloadResult result = downloader_.finish(side);
     result.address = requested;
-    if (result.complete && !rename(side, file)) {
-        QFile::remove(side);
-        result = {false, QStringLiteral("%1 could not be written").arg(file), true};
+    if (result.complete) {
+        if (const std::error_code error = rename(side, file)) {
+            QFile::remove(side);
+            result = {false,
+                      QStringLiteral("%1 could not be written: %2").arg(file, QString::fromStdString(error.message())),
+                      true};
+        }
     }
     return noted(result);
 }
 
 bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
-    if (requested(file) || !downloader_.begin(address, sideName(file))) return false;
+    const auto now = RequestPacer::Clock::now();
+    if (requested(file) || pacer_.next() > now || !downloader_.begin(address, sideName(file))) return false;
+    pacer_.sent(now);
     ahead_.push_back({file, address, step});
     return true;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/platform/url_download.h"
+#include "core/tiles/request_pacer.h"
 
 namespace ts {
 
@@ -12,10 +15,16 @@ namespace ts {
 // downloader itself; besides, tiles after it are requested ahead into side files (the tile's name
 // and ".ahead"), and the first download of such a tile waits for that answer in place of a
 // request of its own. Only then does the answer take the tile's name, so the visiting step is the
-// one that judges it. It also keeps the last failure text of any transfer.
+// one that judges it. It also keeps the last failure text of any transfer (or failing HTTP status).
+//
+// Every request goes out at the run's pace (the pacer's: a 429, a 503 or a refusal slows it down): a request of the
+// step in work waits for its turn through `wait`, which returns false when the run was cancelled meanwhile; a request
+// ahead is not made before its turn.
 class RunDownload : public UrlDownload {
 public:
-    explicit RunDownload(UrlDownload& downloader) : downloader_(downloader) {}
+    using Wait = std::function<bool(std::chrono::milliseconds)>;
+    explicit RunDownload(UrlDownload& downloader, RequestPacer pacer = RequestPacer(0), Wait wait = {})
+        : downloader_(downloader), pacer_(pacer), wait_(std::move(wait)) {}
     ~RunDownload() override { abandonAll(); }
     RunDownload(const RunDownload&) = delete;
     RunDownload& operator=(const RunDownload&) = delete;
@@ -24,8 +33,10 @@ public:
     int connections() const override { return downloader_.connections(); }
     // Drops every answer requested ahead, in flight or arrived; their side files go.
     void abandonAll() override;
+    void refused() override { pacer_.refused(); }
 
-    // Requests the tile of `file`, visited at `step`, ahead; false when that cannot start.
+    // Requests the tile of `file`, visited at `step`, ahead; false when that cannot start, or not
+    // yet at the run's pace.
     bool requestAhead(const QString& address, const QString& file, std::size_t step);
     bool requested(const QString& file) const;
     std::size_t ahead() const { return ahead_.size(); }
@@ -48,6 +59,8 @@ private:
     DownloadResult noted(DownloadResult result);
 
     UrlDownload& downloader_;
+    RequestPacer pacer_;
+    Wait wait_;
     std::vector<Ahead> ahead_;
     int drops_ = 0;
     QString lastFailure_;

@@ -1,39 +1,83 @@
 #include "core/tiles/tile_request.h"
 
 #include <QFile>
+#include <random>
 
 #include "core/platform/file_exists.h"
+#include "core/tiles/answer_kind.h"
+#include "core/tiles/retry_policy.h"
+#include "core/tiles/run_wait.h"
 #include "core/tiles/services.h"
 #include "core/tiles/tile_address.h"
 
 namespace ts {
 
+namespace {
+
+QString waitText(const QString& failure, std::chrono::milliseconds wait, bool asked) {
+    const auto seconds = (wait.count() + 999) / 1000;
+    return QStringLiteral("%1: asking again in %2 s%3")
+        .arg(failure)
+        .arg(seconds)
+        .arg(asked ? QStringLiteral(", as the service asked (Retry-After)") : QString());
+}
+
+}  // namespace
+
 Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file) {
     Answer answer;
     // The address stays the same for all tries of one attempt.
     answer.address = runaddress(state, tile);
-    for (int attempt = 0; attempt < 6 && !answer.arrived; ++attempt) {
-        // Whatever the transfer reports, a file under the name is what counts.
+    for (int failures = 1;; ++failures) {
         const DownloadResult result = downloader.download(answer.address, file);
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
-        answer.arrived = result.complete || fileexists(file);
-        answer.noTile = result.complete && result.noTile;
-        if (!answer.arrived && result.certificate) {
+        if (result.cancelled) {
+            answer.cancelled = true;
+            return answer;
+        }
+        if (result.certificate) {
             answer.certificate = true;
+            answer.failure = result.failure;
             return answer;
         }
-        if (!answer.arrived && result.unwritable) {
+        if (result.unwritable) {
             answer.unwritable = true;
+            answer.failure = result.failure;
             return answer;
         }
-        if (!answer.arrived) host.pause(10);
+        // Whatever the transfer reports, a file under the name is what counts.
+        if (result.complete || fileexists(file)) {
+            QFile in(file);
+            answer.content = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+            answer.status = result.status;
+            answer.noTile = result.complete && result.noTile;
+            // A busy service's page that asks for a human check is answered as any other.
+            if (statusKind(result.status) != StatusKind::transient ||
+                judgeanswer(answer.content) == AnswerKind::refusal) {
+                answer.arrived = true;
+                return answer;
+            }
+            QFile::remove(file);
+            answer.content.clear();
+            answer.failure = statusText(result.status);
+        } else {
+            answer.failure = result.failure;
+        }
+        std::uniform_real_distribution<double> spread(0.0, 1.0);
+        const auto wait = retryDelay(state.net, failures, result.retryAfter, spread(state.random));
+        if (!wait) {
+            answer.failed = true;
+            return answer;
+        }
+        const bool shown = *wait >= std::chrono::seconds(1);
+        if (shown) host.status(waitText(answer.failure, *wait, result.retryAfter >= 0));
+        if (!waitwhilerunning(state, host, *wait)) {
+            answer.cancelled = true;
+            return answer;
+        }
+        if (shown) host.status(QString());  // the wait is over
     }
-    if (answer.arrived) {
-        QFile in(file);
-        if (in.open(QIODevice::ReadOnly)) answer.content = in.readAll();
-    }
-    return answer;
 }
 
 CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file) {

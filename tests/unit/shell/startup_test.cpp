@@ -16,6 +16,10 @@ struct Read {
 
 Read readIni(const QString& content) {
     test::ProgramDir dir(content);
+    // The file exactly as given, without the line the test directory adds.
+    QByteArray exact = content.toUtf8();
+    exact.replace("\r\n", "\n").replace("\n", "\r\n");
+    dir.write("maps.ini", exact);
     Read read;
     read.result = startup(read.state, dir.path());
     return read;
@@ -133,6 +137,31 @@ TEST(MapsIni, ReadsTheTransfersInFlight) {
     EXPECT_FALSE(mixed.result.window.maskmodus);
 }
 
+TEST(MapsIni, ReadsTheDeadlineAndThePace) {
+    const struct {
+        const char* lines;
+        int timeout;
+        double rate;
+    } cases[] = {
+        {"", 60, 8},  // the defaults
+        {"TIMEOUT=5", 5, 8},
+        {"timeout = 3600", 3600, 8},
+        {"RATE=2.5", 60, 2.5},
+        {"RATE=0", 60, 0},  // no limit
+        {"TIMEOUT=20\nRATE=1\nCONNECTIONS=2", 20, 1},
+    };
+    for (const auto& c : cases) {
+        const Read read = readIni(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
+        ASSERT_EQ(read.result.status, Startup::Status::ok) << c.lines << read.result.error.toStdString();
+        EXPECT_EQ(read.state.net.timeout, c.timeout) << c.lines;
+        EXPECT_DOUBLE_EQ(read.state.net.rate, c.rate) << c.lines;
+    }
+    // A service's version may hold the words: only lines that start with them are read.
+    const Read version = readIni("SERVICE=google.com VERSION=rate=3&timeout=1");
+    EXPECT_EQ(version.state.net.timeout, 60);
+    EXPECT_DOUBLE_EQ(version.state.net.rate, 8);
+}
+
 TEST(MapsIni, LaterKeysSeeOnlyTheTextAfterTheServiceValues) {
     // "MASK=1" before VERSION belongs to the identifier and is cut away; the text after VERSION=
     // is what the following keywords look at.
@@ -219,6 +248,13 @@ TEST(MapsIni, ReportsLinesItCannotRead) {
         {"SERVICE=google.com VERSION=v\nCONNECTIONS=17", "line 2: CONNECTIONS takes a whole number 1..16, not \"17\""},
         {"SERVICE=google.com VERSION=v\nCONNECTIONS=4.5", "line 2: CONNECTIONS takes a whole number"},
         {"SERVICE=google.com VERSION=v\nCONNECTIONS", "line 2: CONNECTIONS takes a whole number"},
+        {"SERVICE=google.com VERSION=v\nTIMEOUT=0", "line 2: TIMEOUT takes whole seconds 1..3600, not \"0\""},
+        {"SERVICE=google.com VERSION=v\nTIMEOUT=3601", "line 2: TIMEOUT takes whole seconds 1..3600"},
+        {"SERVICE=google.com VERSION=v\nTIMEOUT=1.5", "line 2: TIMEOUT takes whole seconds"},
+        {"SERVICE=google.com VERSION=v\nRATE=-1",
+         "line 2: RATE takes requests a second 0..1000 (0: no limit), not \"-1\""},
+        {"SERVICE=google.com VERSION=v\nRATE=fast", "line 2: RATE takes requests a second"},
+        {"SERVICE=google.com VERSION=v\nRATE=1001", "line 2: RATE takes requests a second"},
     };
     for (const auto& c : cases) {
         const Read read = readIni(c.content);

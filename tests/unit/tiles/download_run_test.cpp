@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "core/geo/tile_steps.h"
 #include "core/tiles/download_run.h"
@@ -239,7 +240,7 @@ TEST_F(DownloadRun, MakesTheTileCacheWhenItIsMissing) {
 
 // Tiles answered badly, with what a sequential run requests for them: a JPEG that does not load
 // is tried again; a main tile that is not found is followed by its parent; a border tile that is
-// not found stays missing.
+// not found stays missing; a gateway's 502 page is asked for again until the tries are used up.
 struct BadAnswers {
     QString tile;
     QStringList answers;
@@ -250,7 +251,7 @@ const std::vector<BadAnswers> badAnswers = {
     {"15/17426/11361", {"badjpeg", "jpeg"}, {"15/17426/11361", "15/17426/11361"}},
     {"15/17430/11365", {"notfound"}, {"15/17430/11365", "14/8715/5682"}},
     {"14/8711/5679", {"gif"}, {"14/8711/5679"}},
-    {"13/4355/2838", {"html"}, {"13/4355/2838"}},
+    {"13/4355/2838", {"html"}, QStringList(5, "13/4355/2838")},
 };
 
 struct ConcurrentRun : DownloadRun {
@@ -379,10 +380,27 @@ TEST_F(DownloadRun, RemovesWhatEarlierRunsLeftBesideTheTilesAndNothingElse) {
         file.flush();
         file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     }
+#ifndef _WIN32
+    // Links under such names, dangling or not, however new: the links go, never what they name.
+    QTemporaryDir outside;
+    QFile target(outside.filePath("kept.txt"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(QFile::link(outside.filePath("nowhere.bin"), tiles + "15_17424_11360.jpg.answer.part"));
+    ASSERT_TRUE(QFile::link(target.fileName(), tiles + "15_17425_11360.jpg.part"));
+#endif
     ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
-    const QStringList files = QDir(tiles).entryList(QDir::Files);
+    const QStringList files = QDir(tiles).entryList(QDir::Files | QDir::System);
     for (const QString& name : left) EXPECT_FALSE(files.contains(name)) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(files.contains(name)) << name.toStdString();
+#ifndef _WIN32
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::System), QStringList{"kept.txt"});
+    for (const char* tile : {"15_17424_11360.jpg", "15_17425_11360.jpg"}) {
+        EXPECT_FALSE(QFileInfo(tiles + tile).isSymLink()) << tile;
+        EXPECT_TRUE(files.contains(tile)) << tile;
+    }
+    EXPECT_TRUE(files.filter(".part").isEmpty()) << files.join(' ').toStdString();
+#endif
 }
 
 TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
@@ -402,7 +420,7 @@ TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
     // A cache whose first tile cannot be written (a directory holds its temporary name, which
     // stops root as well) ends the run at that tile.
     QFile::remove(QDir::cleanPath(tiles));
-    QDir().mkpath(tiles + "15_17424_11360.jpg.part");
+    QDir().mkpath(tiles + "15_17424_11360.jpg.answer.part");
     host.messages.clear();
     const DownloadReport refused = downloadrun(state, host, downloader);
     EXPECT_EQ(refused.end, RunEnd::cacheFailed);
@@ -430,6 +448,151 @@ TEST_F(DownloadRun, ACancelKeptByTheHostDuringTheFramesLastTileStopsBeforeTheRin
     EXPECT_EQ(service.requestedTiles().filter(QRegularExpression("^13/")).size(), 0);
     EXPECT_EQ(terminal.notices.size(), 2);
     EXPECT_TRUE(terminal.enabled(Command::download));
+}
+
+}  // namespace
+}  // namespace ts::test
+
+namespace ts::test {
+namespace {
+
+// A service in trouble, one block, one connection: what the run asks for and how it ends.
+struct ServiceTrouble : DownloadRun {
+    void SetUp() override {
+        DownloadRun::SetUp();
+        oneBlock();
+    }
+    int requestsAtZoom(int zoom) const {
+        int count = 0;
+        for (const auto& request : service.requests()) count += request.z == zoom;
+        return count;
+    }
+};
+
+TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun) {
+    const struct {
+        const char* name;
+        std::function<void(FakeTileService&)> answers;
+        RunEnd end;
+        int fetched, filled, missing, requests, parentRequests;
+        QString lastFailure;
+        int resumeat;  // for a stopped run
+    } cases[] = {
+        {"the first request of each tile is refused with 429",
+         [](FakeTileService& s) {
+             s.answerEach({"status:429", "jpeg"});
+         },
+         RunEnd::complete, 64, 0, 0, 128, 0, "HTTP 429 Too Many Requests", 0},
+        {"one gateway page among good tiles", [](FakeTileService& s) { s.answer(15, 17426, 11362, {"html"}); },
+         RunEnd::complete, 63, 0, 1, 68, 0, "HTTP 502 Bad Gateway", 0},
+        {"a 404 with a picture: no tile", [](FakeTileService& s) { s.answer(15, 17426, 11362, {"errjpeg:404"}); },
+         RunEnd::complete, 63, 1, 0, 65, 1, "", 0},
+        {"down for good", [](FakeTileService& s) { s.answerAll({"status:503"}); }, RunEnd::serviceFailed, 0, 0, 5, 25,
+         0, "HTTP 503 Service Unavailable", 64},
+        {"no connection for good", [](FakeTileService& s) { s.answerAll({"nothing"}); }, RunEnd::serviceFailed, 0, 0, 5,
+         25, 0, "", 64},
+        {"down from the second row on",
+         [](FakeTileService& s) {
+             for (int x = 17424; x <= 17431; ++x) s.answer(15, x, 11361, {"status:500"});
+         },
+         RunEnd::serviceFailed, 8, 0, 5, 8 + 25, 0, "HTTP 500 Internal Server Error", 56},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.reset();
+        QDir(Paths(dir.path()).tilesDir()).removeRecursively();
+        host.messages.clear();
+        recount(state, host);
+        state.resumeat = state.tilesleft;
+        c.answers(service);
+        CurlDownload fresh([this] { host.yield(); }, {}, 1);
+        const DownloadReport run = downloadrun(state, host, fresh);
+        EXPECT_EQ(run.end, c.end);
+        EXPECT_EQ(run.fetched, c.fetched);
+        EXPECT_EQ(run.filled, c.filled);
+        EXPECT_EQ(run.missing, c.missing);
+        EXPECT_EQ(int(service.requests().size()), c.requests);
+        EXPECT_EQ(requestsAtZoom(14), c.parentRequests);
+        if (!c.lastFailure.isEmpty()) {
+            EXPECT_EQ(run.lastFailure, c.lastFailure);
+        }
+        EXPECT_FALSE(QFile::exists(Paths(dir.path()).tilesDir() + "filled_tiles.txt") && c.filled == 0);
+        if (c.end == RunEnd::serviceFailed) {
+            EXPECT_EQ(state.resumeat, c.resumeat);
+            EXPECT_EQ(run.cause, run.lastFailure);
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_TRUE(host.messages[0].text.contains("failed for 5 tiles in a row"))
+                << host.messages[0].text.toStdString();
+            // The resumed run asks first for the tiles the service failed.
+            service.reset();
+            ASSERT_EQ(downloadrun(state, host, fresh).end, RunEnd::complete);
+            EXPECT_EQ(service.requests().front().y, c.resumeat == 64 ? 11360 : 11361);
+            EXPECT_EQ(int(service.requests().size()), c.resumeat);
+        }
+    }
+}
+
+// A cancel while a transfer hangs, or while the run waits as the service asked, ends the run at
+// once: nothing is filled after it, and the tile is left to the resume point.
+TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
+    const struct {
+        const char* answer;
+        bool waitShown;
+    } cases[] = {{"silent", false}, {"status:503:30", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        service.reset();
+        QDir(Paths(dir.path()).tilesDir()).removeRecursively();
+        host.statuses.clear();
+        recount(state, host);
+        state.resumeat = state.tilesleft;
+        service.answer(15, 17425, 11360, {c.answer});
+        int yields = 0;
+        host.onYield = [&] {
+            // Once the second tile's request has gone out (or its wait is shown), a little later.
+            if (state.running && !host.countTexts.empty() && ++yields > 20) backgroundPressed(state, host);
+        };
+        CurlDownload fresh([this] { host.yield(); }, {}, 1);
+        EXPECT_EQ(downloadrun(state, host, fresh).end, RunEnd::cancelled);
+        host.onYield = nullptr;
+        EXPECT_EQ(service.requestedTiles(), QStringList({"15/17424/11360", "15/17425/11360"}));
+        EXPECT_EQ(state.resumeat, 63);
+        EXPECT_FALSE(QFile::exists(cached(15, 17425, 11360)));
+        if (c.waitShown) {
+            ASSERT_EQ(host.statuses.size(), 1);
+            EXPECT_EQ(host.statuses[0],
+                      "HTTP 503 Service Unavailable: asking again in 30 s, as the service asked "
+                      "(Retry-After)");
+        }
+    }
+}
+
+TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
+    state.net.rate = 40;
+    CurlDownload four([this] { host.yield(); }, {}, 4);
+    ASSERT_EQ(downloadrun(state, host, four).end, RunEnd::complete);
+    std::vector<double> times;
+    for (const auto& request : service.requests()) times.push_back(request.time);
+    ASSERT_EQ(times.size(), 64u);
+    std::sort(times.begin(), times.end());
+    // 63 gaps of a 40th of a second at least (a little less where arrivals bunch up).
+    EXPECT_GE(times.back() - times.front(), 63 / 40.0 * 0.9);
+}
+
+// A run without a limit slows down by itself once the service says it is busy.
+TEST_F(ServiceTrouble, A429SlowsARunWithoutALimit) {
+    state.net.rate = 0;
+    state.net.slowestRate = 0.25;  // as a run has it
+    state.resumeat = 8;            // the last row only
+    service.answer(15, 17424, 11367, {"status:429", "jpeg"});
+    downloadrun(state, host, downloader);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 9u);
+    EXPECT_EQ(requests[0].tile(), "15/17424/11367");
+    // From the 429 on, at most 8 requests a second (half of what a run without a limit takes).
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.125 * 0.9) << i;
+    }
 }
 
 }  // namespace

@@ -35,18 +35,32 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
         int requests;
     } cases[] = {
         {{"jpeg"}, true, Preview::tile, TileOutcome::usable, 1},
-        {{"nothing"}, false, Preview::unchanged, TileOutcome::missing, 6},  // six tries, none left a file
-        {{"broken"}, false, Preview::unchanged, TileOutcome::missing, 6},
-        {{"nothing", "nothing", "nothing", "nothing", "nothing", "jpeg"}, true, Preview::tile, TileOutcome::usable, 6},
+        // A transfer that fails is asked for again after a wait, up to five requests; then the
+        // service failed for this tile.
+        {{"nothing"}, false, Preview::unchanged, TileOutcome::failed, 5},
+        {{"broken"}, false, Preview::unchanged, TileOutcome::failed, 5},
+        {{"nothing", "nothing", "nothing", "nothing", "jpeg"}, true, Preview::tile, TileOutcome::usable, 5},
         {{"badjpeg", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},
         {{"badjpeg"}, false, Preview::unchanged, TileOutcome::missing, 4},  // three loads fail, the fourth is not tried
+        {{"truncclose", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},  // cut without a length: no tile
         {{"png"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"short"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"gif"}, false, Preview::placeholder, TileOutcome::missing, 1},
         {{"notfound"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"both"}, false, Preview::unchanged, TileOutcome::missing, 1},    // "not found" wins over "virus"
-        {{"html"}, false, Preview::unchanged, TileOutcome::missing, 1},    // an error page does not stay as the tile
         {{"picture"}, true, Preview::unchanged, TileOutcome::missing, 1},  // a picture of no known kind stays
+        // The status: 404, 410 and 204 say "no tile"; an error status's picture is never the tile.
+        {{"status:410"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        {{"status:204"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        {{"errjpeg:404"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        {{"errjpeg:403"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        // 429 and 5xx say "later": asked for again, never kept, then failed.
+        {{"errjpeg:503", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},
+        {{"status:429", "status:503", "jpeg"}, true, Preview::tile, TileOutcome::usable, 3},
+        {{"html"}, false, Preview::unchanged, TileOutcome::failed, 5},  // a gateway's 502 page
+        {{"status:500"}, false, Preview::unchanged, TileOutcome::failed, 5},
+        // A redirect loop ends after five redirects: six requests a try.
+        {{"redirect"}, false, Preview::unchanged, TileOutcome::failed, 30},
     };
     for (const auto& c : cases) {
         const std::string label = c.answers.join(',').toStdString();
@@ -58,6 +72,10 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
 
         EXPECT_EQ(fetchFresh(), c.outcome) << label;
         EXPECT_EQ(QFile::exists(cached(tile)), c.fileKept) << label;
+        // No side file is left, nor a file under the tile's name that is not the tile.
+        EXPECT_EQ(QDir(state.tilesdir).entryList({"15_*"}, QDir::Files | QDir::Hidden | QDir::System),
+                  c.fileKept ? QStringList{"15_17424_11360.jpg"} : QStringList())
+            << label;
         EXPECT_EQ(int(service.requests().size()), c.requests) << label;
         EXPECT_TRUE(host.verifications.isEmpty()) << label;
         switch (c.preview) {
@@ -165,10 +183,9 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
 
 TEST_F(FetchTile, AServiceNamedInAnotherLetterCaseGetsNoAddressAndEveryTryFails) {
     state.service = QStringLiteral("Google.com");
-    EXPECT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::missing);
+    EXPECT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::failed);
     EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_TRUE(service.requests().empty());
-    EXPECT_EQ(host.paused, 60);  // six tries, 10 ms after each
 }
 
 TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAgain) {

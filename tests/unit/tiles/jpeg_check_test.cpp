@@ -24,8 +24,10 @@ QImage photo() {
     return picture;
 }
 
-// The check answers as loading the whole picture does, for sound files and for broken ones.
-TEST(JpegCheck, TellsWhatAFullLoadWouldTell) {
+// The check answers as loading the whole picture does, for sound files and for broken ones; but a
+// file cut off (without its end marker after any padding) is refused, though a decoder pads it
+// with grey and loads it.
+TEST(JpegCheck, TellsWhatAFullLoadWouldTellButRefusesACutFile) {
     const QByteArray whole = jpegOf(photo());
     const qsizetype scan = whole.indexOf("\xFF\xDA");
     ASSERT_GT(scan, 0);
@@ -38,23 +40,37 @@ TEST(JpegCheck, TellsWhatAFullLoadWouldTell) {
     badHeader[4] = char(0xFF);
     badHeader[5] = char(0xFF);
 
+    const QByteArray cut = whole.left(scan + 300);
     const struct {
         const char* name;
         QByteArray content;
-    } cases[] = {
+    } likeALoad[] = {
         {"whole", whole},
+        {"padded", whole + QByteArray("\0\0\0\r\n", 5)},
         {"progressive-like second scan", whole.left(whole.size() - 2) + "\xFF\xDA\x00\x02\xFF\xD9"},
         {"garbled", garbled},
         {"noise", noise},
-        {"cut in the scan", whole.left(scan + 300)},
         {"cut before the scan", whole.left(scan)},
-        {"trailing bytes", trailing},
         {"bad header", badHeader},
         {"magic only", QByteArray("\xFF\xD8\xFF\xE0 no picture here at all")},
         {"quality 100", jpegOf(photo(), 100)},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : likeALoad) {
         EXPECT_EQ(jpegLoads(c.content), !QImage::fromData(c.content).isNull()) << c.name;
+    }
+    const struct {
+        const char* name;
+        QByteArray content;
+    } refused[] = {
+        {"cut in the scan", cut},
+        {"cut just before the end marker", whole.left(whole.size() - 2)},
+        {"cut, then padding", cut + QByteArray("\0\0", 2)},
+        {"trailing bytes", trailing},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(QImage::fromData(c.content).isNull()) << c.name << ": a decoder loads it";
+        EXPECT_FALSE(jpegLoads(c.content)) << c.name;
+        EXPECT_FALSE(endsWithEndMarker(c.content)) << c.name;
     }
     EXPECT_TRUE(cleanSingleScan(whole));
     EXPECT_TRUE(cleanSingleScan(trailing));

@@ -92,11 +92,20 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
         QStringList parent;
         bool filled;
         int parentRequests;
+        TileOutcome outcome = TileOutcome::missing;
     } cases[] = {
         {{"gif"}, false, 1},  // and no placeholder in the preview
-        {{"png"}, false, 1},     {{"short"}, false, 1},   {{"notfound"}, false, 1},
-        {{"nothing"}, false, 6}, {{"badjpeg"}, false, 4}, {{"badjpeg", "badjpeg", "jpeg"}, true, 3},
-        {{"html"}, false, 1},    {{"picture"}, false, 1},  // the parent's picture is never the tile itself
+        {{"png"}, false, 1},
+        {{"short"}, false, 1},
+        {{"notfound"}, false, 1},
+        {{"errjpeg:404"}, false, 1},  // a "no imagery" picture is no parent
+        {{"truncclose"}, false, 4},   // a parent cut off is no parent either
+        {{"nothing"}, false, 5, TileOutcome::failed},
+        {{"html"}, false, 5, TileOutcome::failed},
+        {{"badjpeg"}, false, 4},
+        {{"badjpeg", "badjpeg", "jpeg"}, true, 3, TileOutcome::usable},
+        {{"status:503", "jpeg"}, true, 2, TileOutcome::usable},
+        {{"picture"}, false, 1},  // the parent's picture is never the tile itself
     };
     const Tile tile{15, 17426, 11363};
     for (const auto& c : cases) {
@@ -107,8 +116,7 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
         QFile::remove(cached(tile));
 
         CurlDownload fresh;  // no kept connection, which libcurl would try twice
-        EXPECT_EQ(fillfromparent(state, host, fresh, tile), c.filled ? TileOutcome::usable : TileOutcome::missing)
-            << label;
+        EXPECT_EQ(fillfromparent(state, host, fresh, tile), c.outcome) << label;
         EXPECT_EQ(QFile::exists(cached(tile)), c.filled) << label;
         EXPECT_EQ(host.preview.isNull(), !c.filled) << label;
         EXPECT_EQ(int(service.requests().size()), c.parentRequests) << label;

@@ -50,6 +50,12 @@ struct TileFixture : ::testing::Test {
         state.version = QStringLiteral("v=55");
         state.tilesdir = Paths(dir.path()).tilesDir();
         QDir().mkpath(state.tilesdir);
+        // Full speed, also after refusals, and short waits after a failure, so that a test of a
+        // failing service is quick (the pace has tests of its own).
+        state.net.rate = 0;
+        state.net.slowestRate = 0;
+        state.net.firstRetry = std::chrono::milliseconds(10);
+        state.running = true;  // a fetch called by itself works as in a run; a run sets it anyway
     }
 
     // The area as the corner fields give it, counted as after an import: the resume point is the

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/app/host.h"
+#include "core/app/job_state.h"
+#include "core/geo/area_polygon.h"
+#include "core/geo/tile.h"
+#include "core/geo/tile_steps.h"
+
+namespace ts {
+
+// The main-zoom tiles of a polygon run: every tile of the main strip whose square overlaps the area
+// or comes nearer to it than `feather` pixels (of the main zoom). A tile that only touches the
+// area does not overlap it.
+class AreaTiles {
+public:
+    AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int feather);
+
+    bool contains(const Tile& tile) const;
+    std::int64_t count() const { return count_; }
+    const TileStrip& strip() const { return strip_; }
+    const AreaShape& shape() const { return shape_; }
+    int feather() const { return feather_; }
+
+private:
+    std::uint8_t& at(std::int32_t col, std::int32_t row);
+    AreaShape shape_;
+    TileStrip strip_;
+    int feather_ = 0;
+    std::vector<std::uint8_t> member_;  // rows of the strip, columns inner
+    std::int64_t count_ = 0;
+};
+
+// The zoom-15 tile area of whole 8 x 8 blocks that holds the area widened by `feather` pixels of
+// `mainZoom` (the shape's zoom).
+TileArea polygonTileArea(const AreaShape& shape, int feather);
+
+// Whether a run of the window's present state is a polygon run: polygon mode, a drawn area, and
+// the corner fields still as the import that drew it wrote them.
+bool polygonRun(const JobState& state, const Host& host);
+
+// The area, the tiles and the mode of a polygon run at the main zoom (16 in high quality mode).
+struct PolygonRun {
+    TileArea area;  // zoom 15, whole blocks
+    std::shared_ptr<const AreaTiles> tiles;
+};
+PolygonRun polygonrun(const AreaRings& rings, bool highQuality, int feather);
+
+}  // namespace ts
