@@ -23,6 +23,8 @@
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/provider_choice.h"
+#include "core/tiles/provider_file.h"
 #include "core/tiles/services.h"
 
 #ifdef _WIN32
@@ -147,7 +149,18 @@ int runCli(const CliOptions& options, const QString& programDir) {
     JobState state;
     TerminalHost host(state);
     const Startup start = startup(state, basedir);
-    if (start.status != Startup::Status::ok) return refuse(start.error);
+    // A provider takes the place of the service; the list of providers needs neither.
+    const bool serviceNeeded = options.provider.isEmpty() && options.steps != QStringList{"providers"};
+    if (start.status == Startup::Status::configError ||
+        (start.status == Startup::Status::serviceNotConfigured && serviceNeeded)) {
+        return refuse(start.error);
+    }
+    if (!options.provider.isEmpty()) {
+        const ProviderChoice choice = chooseProvider(basedir, options.provider);
+        if (!choice.provider) return refuse(QStringLiteral("--provider %1: %2").arg(options.provider, choice.refusal));
+        state.provider = choice.provider;
+    }
+    if (!options.cacert.isEmpty()) state.cafile = options.cacert;
     for (const QString& notice : start.notices) std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(notice));
     host.setText(Field::Text6, start.window.compressionText);
     host.setText(Field::Text7, QStringLiteral("0"));
@@ -158,7 +171,9 @@ int runCli(const CliOptions& options, const QString& programDir) {
 
     // The session with the tile services, which a cookie file of the user's browser joins: only
     // the services' cookies, the user's bank and mail stay out.
-    WebSession session(Paths(basedir).cookieFile(), serviceSites());
+    // A provider's own hosts keep theirs as well.
+    WebSession session(Paths(basedir).cookieFile(),
+                       serviceSites() + (state.provider ? providerHosts(*state.provider) : QStringList{}));
     if (!options.cookies.isEmpty()) {
         if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
         warnUnsaved(session);
@@ -243,6 +258,10 @@ int runCli(const CliOptions& options, const QString& programDir) {
             std::printf("%d\n", state.tilesleft);
         } else if (step == "show") {
             show(host);
+        } else if (step == "providers") {
+            for (const ProviderRead& read : readProviderDir(Paths(basedir).providersDir())) {
+                std::printf("%s\n", qPrintable(providerListLine(read)));
+            }
         } else if (step == "download") {
             // As the window's button: available after an import and after a cancelled run.
             if (!host.commandEnabled(Command::download)) {
@@ -256,8 +275,11 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
             DownloadLimits limits;
             limits.total = std::chrono::seconds(state.net.timeout);
-            CurlDownload downloader([&host] { host.yield(); }, limits, state.connections);
+            CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));
             downloader.useSession(session);
+            downloader.useRules(requestrules(state));
+            if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
+            std::fflush(stdout);
             host.beginRun(state.tilesleft);
             const DownloadReport run = downloadrun(state, host, downloader);
             host.endRun();
@@ -285,6 +307,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
             }
             // The cause has been reported as a message.
             if (run.end == RunEnd::cacheFailed) return exitRunFailed;
+            if (run.end == RunEnd::providerRefused) return exitRefused;
+            if (run.end == RunEnd::certificateFailed) return exitRunFailed;
             // Later steps still run (the build paints missing tiles white, the overview shows
             // them); the exit status tells that the area is not complete.
             if (!run.whole()) {

@@ -18,7 +18,7 @@ bool isDigits(const QString& text) {
     return true;
 }
 
-const QStringList knownSteps{"count", "show", "download", "overview", "build", "clean"};
+const QStringList knownSteps{"count", "show", "download", "overview", "build", "clean", "providers"};
 
 }  // namespace
 
@@ -27,7 +27,8 @@ QString cliUsage() {
         "Usage: tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]\n"
         "                       [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]\n"
         "                       [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE]\n"
-        "                       [--refetch-filled] [--polygon|--box] [--feather N] [AREA.kml] [STEP...]\n"
+        "                       [--refetch-filled] [--polygon|--box] [--feather N]\n"
+        "                       [--provider ID] [--cacert FILE] [AREA.kml] [STEP...]\n"
         "       tilescenery-cli --help | -h | --version\n"
         "\n"
         "Turns aerial imagery from a web tile service into photo-scenery sources, as the desktop\n"
@@ -51,6 +52,10 @@ QString cliUsage() {
         "                      read again when Enter is pressed at a human check\n"
         "  --refetch-filled    the download first removes the tiles that were filled from their\n"
         "                      parent tile (listed in TilesCache/filled_tiles.txt) to fetch them again\n"
+        "  --provider ID       download from the imagery provider providers/ID.json for this run\n"
+        "                      (maps.ini: PROVIDER=ID); its tiles go to TilesCache/ID/\n"
+        "  --cacert FILE       verify HTTPS servers against the CA certificates in FILE\n"
+        "                      (maps.ini: CAFILE=; environment: CURL_CA_BUNDLE)\n"
         "  --polygon           the area is the KML file's polygons with a feathered edge, not its\n"
         "                      box; no border (--box: the box; maps.ini: AREA=polygon|box)\n"
         "  --feather N         the feathered edge's width in pixels of the main zoom, 0..2048\n"
@@ -73,6 +78,8 @@ QString cliUsage() {
         "             what was written and which tiles were painted white; Ctrl-C stops it after\n"
         "             the block in work\n"
         "  clean      delete the build's working files in temp/ (\"Delete Temp-Directory\")\n"
+        "  providers  list the imagery providers of providers/: id, name, type, zoom range and\n"
+        "             licence URL, or why a file is refused\n"
         "\n"
         "Exit status: 0 on success, 1 when a run fails, 2 for bad usage or refused input.\n");
 }
@@ -157,6 +164,14 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
                 return std::nullopt;
             }
             options.connections = connections;
+        } else if (arg == "--provider" || arg == "--cacert") {
+            auto text = value();
+            if (!text) return std::nullopt;
+            if (text->isEmpty()) {
+                error = QStringLiteral("%1 needs a value").arg(arg);
+                return std::nullopt;
+            }
+            (arg == "--provider" ? options.provider : options.cacert) = *text;
         } else if (arg == "--timeout") {
             auto text = value();
             if (!text) return std::nullopt;

@@ -10,7 +10,7 @@ namespace ts {
 //   tilescenery-cli [--base DIR] [--corners W,N,E,S] [--high-quality|--normal-quality]
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE] [--refetch-filled]
-//                   [--polygon|--box] [--feather N]
+//                   [--polygon|--box] [--feather N] [--provider ID] [--cacert FILE]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -27,10 +27,12 @@ struct CliOptions {
     std::optional<double> rate;          // requests a second (0: no limit), in place of maps.ini's RATE
     QString cookies;                     // a Netscape cookie file read into the session
     bool refetchFilled = false;          // the download first removes the area's filled tiles
+    QString provider;                    // an imagery provider of providers/ for this run
+    QString cacert;                      // a file of CA certificates for HTTPS
     std::optional<bool> polygon;         // --polygon / --box, in place of maps.ini's AREA
     std::optional<int> feather;          // 0..2048, in place of maps.ini's FEATHER
     QString kml;
-    QStringList steps;  // count (the default), show, download, overview, build, clean
+    QStringList steps;  // count (the default), show, download, overview, build, clean, providers
     bool help = false;
     bool version = false;
 };

@@ -37,7 +37,8 @@ std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
 }
 
 void refetchEnded(const JobState& state, const std::vector<Tile>& removed) {
-    std::printf("%s\n", qPrintable(refetchSummary(refetchOutcome(Paths(state.basedir).tilesDir(), removed))));
+    std::printf("%s\n",
+                qPrintable(refetchSummary(refetchOutcome(Paths(state.basedir).tilesDir(providerid(state)), removed))));
 }
 
 }  // namespace ts

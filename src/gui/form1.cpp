@@ -19,6 +19,7 @@
 #include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/overview.h"
+#include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
 #include "core/tiles/services.h"
 #include "gui/area_mode_entry.h"
@@ -27,6 +28,7 @@
 #include "gui/form3.h"
 #include "gui/overview_window.h"
 #include "gui/preview_menu.h"
+#include "gui/provider_menu.h"
 
 namespace ts {
 
@@ -83,6 +85,8 @@ Form1::Form1(WindowServices services, QWidget* parent)
     previewMenu_ = new PreviewMenu(
         ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
         [this] { refetchFilledClicked(); });
+    new ProviderMenu(previewMenu_->menu(), state_,
+                     [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); });
     addAreaModeEntry(previewMenu_->menu(), state_, *this);
 }
 
@@ -125,17 +129,29 @@ void Form1::googleClicked() {
 // its middle: the corner, border and mode controls stay enabled, and a recount changes what the
 // window shows, never the run, which took its inputs at its start.
 void Form1::downloadClicked() {
+    // A provider chosen since the last run may cap the connections: the downloader is made anew.
+    if (services_.downloader && dynamic_cast<CurlDownload*>(services_.downloader.get()) &&
+        services_.downloader->connections() != runconnections(state_)) {
+        services_.downloader.reset();
+    }
     if (!services_.downloader) {
         DownloadLimits limits;
         limits.total = std::chrono::seconds(state_.net.timeout);
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, state_.connections);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, runconnections(state_));
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }
+    // The provider may have been chosen since the last run: its hosts' cookies are kept too.
+    if (state_.provider) session().addSites(providerHosts(*state_.provider));
+    if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) curl->useRules(requestrules(state_));
+    // The chosen provider's attribution stays in the title bar while it downloads.
+    const QString title = windowTitle();
+    if (state_.provider) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(*state_.provider));
     runActive_ = true;
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadrun(state_, *this, *services_.downloader);
     runActive_ = false;
+    setWindowTitle(title);
     // Said after the run, once: a message box in the middle of a transfer would hold it.
     if (const auto warning = session().takeSaveWarning()) {
         message(*warning, QStringLiteral("TileScenery"), MessageIcon::warning);
@@ -174,7 +190,7 @@ void Form1::refetchFilledClicked() {
     state_.resumeat = state_.tilesleft;
     const std::vector<Tile> removed = refetchfilled(state_, *this);
     downloadClicked();
-    message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(), removed)),
+    message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(providerid(state_)), removed)),
             QStringLiteral("Fetch filled tiles again"));
 }
 

@@ -134,5 +134,41 @@ TEST_F(PreviewMenuTest, FetchFilledTilesAgainRunsTheDownloadOfTheWholeAreaAfterR
         QStringList{"Fetch filled tiles again: Filled tiles fetched again: 1 (1 whole, 0 filled again, 0 missing)"});
 }
 
+// The window chooses a provider without maps.ini, downloads into its cache and shows its
+// attribution while it does.
+TEST_F(PreviewMenuTest, ItsProviderEntryChoosesTheImageryProviderOfTheNextRuns) {
+    dir.write("providers/ortho.json",
+              R"({"id": "ortho", "name": "Ortho", "url": "http://provider.test/xyz/{z}/{x}/{y}.jpg",
+        "attribution": {"text": "Ortho contributors"}})");
+    dir.write("providers/broken.json", R"({"name": "no address"})");
+    auto* providers = menu().menu().findChild<QMenu*>("ProviderMenu");
+    ASSERT_NE(providers, nullptr);
+    Q_EMIT providers->aboutToShow();
+    QStringList entries;
+    QAction* ortho = nullptr;
+    for (QAction* action : providers->actions()) {
+        entries << action->text() + (action->isEnabled() ? "" : " (disabled)") + (action->isChecked() ? " *" : "");
+        if (action->data().toString() == "ortho") ortho = action;
+    }
+    EXPECT_EQ(entries, (QStringList{"Service of maps.ini (google.com) *", "broken.json: has no \"url\" (disabled)",
+                                    "Ortho (ortho)"}));
+    ASSERT_NE(ortho, nullptr);
+    ortho->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->state().provider);
+    EXPECT_EQ(form->state().provider->id, "ortho");
+
+    importArea();
+    const QString title = form->windowTitle();
+    QString during;
+    duringNotice = [&] { during = form->windowTitle(); };
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(during, title + " - Imagery: Ortho contributors");
+    EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_EQ(service.requestedTiles().size(), 64);
+    EXPECT_EQ(service.requests().front().service, "provider.test");
+    EXPECT_EQ(dir.read("TilesCache/ortho/15_17424_11360.jpg"), service.tileJpeg(15, 17424, 11360));
+}
+
 }  // namespace
 }  // namespace ts

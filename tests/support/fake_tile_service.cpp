@@ -10,7 +10,7 @@ namespace ts::test {
 
 namespace {
 
-const char* const proxyVariables[] = {"http_proxy", "no_proxy", "NO_PROXY"};
+const char* const proxyVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"};
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
@@ -25,6 +25,7 @@ ProxyEnvironment::ProxyEnvironment(const QString& proxy) {
         qunsetenv(name);
     }
     qputenv("http_proxy", proxy.toUtf8());
+    qputenv("https_proxy", proxy.toUtf8());  // HTTPS goes through the fake's CONNECT tunnel
 }
 
 ProxyEnvironment::~ProxyEnvironment() {
@@ -45,6 +46,7 @@ FakeTileService::FakeTileService(Options options) {
     const Behaviour& b = options.behaviour;
     arguments << "--delay" << QString::number(b.delayMs) << "--rate" << QString::number(b.perSecond) << "--guard"
               << QString::number(b.guardAfter);
+    if (!options.tlsCert.isEmpty()) arguments << "--tls-cert" << options.tlsCert << "--tls-key" << options.tlsKey;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(TS_PYTHON), arguments);
     if (!process_.waitForStarted(10000)) return;
@@ -114,11 +116,11 @@ std::vector<FakeTileService::Request> FakeTileService::requests() const {
         r.lat = o["lat"].toString();
         r.lon = o["lon"].toString();
         r.url = o["url"].toString();
+        r.time = o["time"].toDouble();
         r.connection = o["connection"].toString();
         r.agent = o["agent"].toString();
         r.cookies = o["cookies"].toString();
         r.refused = o["refused"].toString();
-        r.time = o["time"].toDouble();
         result.push_back(r);
     }
     return result;

@@ -9,7 +9,7 @@
 
 namespace ts::test {
 
-// Points http_proxy of this process (and of the processes it starts) at a proxy for the life of
+// Points http_proxy and https_proxy of this process (and of the processes it starts) at a proxy for the life of
 // the object, with no_proxy cleared; the former values come back afterwards.
 class ProxyEnvironment {
 public:
@@ -36,6 +36,7 @@ public:
     struct Options {
         bool sameTile = false;  // one JPEG for every tile: cheaper answers, for benchmarks
         Behaviour behaviour;
+        QString tlsCert, tlsKey;  // with these, HTTPS through CONNECT (see makeTestCertificates)
     };
 
     FakeTileService();

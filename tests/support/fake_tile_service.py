@@ -45,8 +45,18 @@ Control, on any host, by paths below /_fake/:
   /_fake/log                               the requests so far, as JSON
   /_fake/tile?z=Z&x=X&y=Y                  the JPEG that the tile's jpeg answer carries
 
+Imagery providers: any host ending in ".provider.test" (tN.provider.test gives server N) answers
+  /xyz/Z/X/Y.jpg or .png        rows from the north
+  /tms/Z/X/Y.png                rows from the south (TMS)
+  /q/KEY.jpeg                   a quadtree key
+  /wms?...&BBOX=minx,miny,maxx,maxy&...  a Web-Mercator box of one tile, in metres
+An address ending in .png is answered with the tile as a PNG (tilepng: its top left 16 x 16 pixels
+transparent) unless the tile has answers of its own. The answer notile is the tile's JPEG with the
+header "X-Tile-Info: no-tile". With --tls-cert and --tls-key the fake also
+answers CONNECT (an https_proxy) and speaks TLS with that certificate inside the tunnel.
+
 Start: fake_tile_service.py [--port N] [--same-tile] [--delay MS] [--rate N] [--guard K]
-[--answer Z/X/Y=a,b,c ...]; it prints "PORT <n>" once it listens. Each --answer sets a tile's answers
+[--answer Z/X/Y=a,b,c ...] [--tls-cert PEM --tls-key PEM]; it prints "PORT <n>" once it listens. Each --answer sets a tile's answers
 from the start, as /_fake/answers does.
 Virtual Earth keys are read as the run of digits 0 to 3 after "/tiles/a", so a Virtual Earth
 version used with this fake must not start with such a digit.
@@ -59,6 +69,7 @@ import json
 import math
 import re
 import socket
+import ssl
 import struct
 import threading
 import time
@@ -151,6 +162,21 @@ def _png():
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b"")
 
 
+def tile_png(z, x, y):
+    """The 256 x 256 RGBA PNG of a tile: a colour of its own, the top left 16 x 16 pixels transparent."""
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    colour = bytes([(x * 37) % 200 + 20, (y * 53) % 200 + 20, (z * 29) % 200 + 20, 255])
+    clear = b"\x00\x00\x00\x00"
+    rows = []
+    for row in range(256):
+        rows.append(b"\x00" + (clear * 16 + colour * 240 if row < 16 else colour * 256))
+    header = struct.pack(">IIBBBBB", 256, 256, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b"")
+
+
 def _bmp(size=8):
     row = bytes([40, 120, 200]) * size  # 24 bits, rows of a multiple of 4 bytes
     pixels = row * size
@@ -227,8 +253,54 @@ def _from_corner(lat, lon, z):
     return x, y
 
 
+_MERCATOR_HALF = 20037508.342789244
+_PROVIDER_HOST = re.compile(r"^(?:t(\d+)\.)?(?:[a-z0-9-]+\.)*provider\.test$")
+_PROVIDER_PATHS = [
+    ("xyz", re.compile(r"^/xyz/(?P<z>\d+)/(?P<x>\d+)/(?P<y>\d+)\.(?P<ext>jpg|png)(?:\?.*)?$")),
+    ("tms", re.compile(r"^/tms/(?P<z>\d+)/(?P<x>\d+)/(?P<y>\d+)\.(?P<ext>png|jpg)(?:\?.*)?$")),
+    ("q", re.compile(r"^/q/(?P<key>[0-3]+)\.jpeg(?:\?.*)?$")),
+    ("wms", re.compile(r"^/wms\?(?P<query>.*)$")),
+]
+
+
+def _from_box(box):
+    minx, miny, maxx, maxy = (float(v) for v in box.split(","))
+    z = round(math.log2(2 * _MERCATOR_HALF / (maxx - minx)))
+    size = 2 * _MERCATOR_HALF / 2**z
+    return z, round((minx + _MERCATOR_HALF) / size), round((_MERCATOR_HALF - maxy) / size)
+
+
+def parse_provider(host, rest):
+    h = _PROVIDER_HOST.match(host)
+    if not h:
+        return None
+    for form, pattern in _PROVIDER_PATHS:
+        m = pattern.match(rest)
+        if not m:
+            continue
+        tile = {"service": "provider.test", "server": int(h.group(1)) if h.group(1) else None, "version": form}
+        if form == "q":
+            tile["key"] = m.group("key")
+            tile["z"], tile["x"], tile["y"] = _from_key(tile["key"])
+        elif form == "wms":
+            query = {k.upper(): v[0] for k, v in parse_qs(m.group("query")).items()}
+            if "BBOX" not in query:
+                return None
+            tile["z"], tile["x"], tile["y"] = _from_box(query["BBOX"])
+            tile["bbox"] = query["BBOX"]
+        else:
+            z, x, y = int(m.group("z")), int(m.group("x")), int(m.group("y"))
+            tile["z"], tile["x"], tile["y"] = z, x, (2**z - 1 - y if form == "tms" else y)
+            tile["png"] = m.group("ext") == "png"
+        return tile
+    return None
+
+
 def parse_tile(host, rest):
     """The request as {service, server, z, x, y, version, key, lat, lon}; service "" when unknown."""
+    provider = parse_provider(host, rest)
+    if provider:
+        return provider
     for name, host_form, path_form in SERVICES:
         h = host_form.match(host)
         m = path_form.match(rest)
@@ -328,8 +400,28 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def do_CONNECT(self):
+        """A tunnel for HTTPS: the fake itself answers inside it, with its certificate."""
+        context = self.server.tls
+        if context is None:
+            return self.answer(405, b"no HTTPS here", "text/plain")
+        self.tunnel_host = self.path.rsplit(":", 1)[0]
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            self.connection = context.wrap_socket(self.connection, server_side=True)
+        except (ssl.SSLError, OSError):
+            self.close_connection = True  # the client refused the certificate
+            return
+        self.rfile = self.connection.makefile("rb", self.rbufsize)
+        self.wfile = self.connection.makefile("wb", 0)
+        self.close_connection = False
+
     def do_GET(self):
         self.set_cookies = []  # one handler serves every request of a kept-alive connection
+        if getattr(self, "tunnel_host", None) and self.path.startswith("/"):
+            self.path = "https://" + self.tunnel_host + self.path
         parts = urlsplit(self.path)
         host = parts.hostname or ""
         rest = self.path
@@ -363,7 +455,10 @@ class Handler(BaseHTTPRequestHandler):
         if refused:
             tile["refused"] = refused
             return self.answer(429 if refused == "rate" else 403, check_page(self.path), "text/html")
-        self.send(state.next_answer("%d/%d/%d" % (tile["z"], tile["x"], tile["y"])), tile)
+        answer = state.next_answer("%d/%d/%d" % (tile["z"], tile["x"], tile["y"]))
+        if answer == "jpeg" and tile.get("png"):
+            answer = "tilepng"
+        self.send(answer, tile)
 
     def give_cookie(self, name, value):
         self.set_cookies.append("%s=%s; Domain=%s; Path=/" % (name, value, self.domain))
@@ -397,6 +492,12 @@ class Handler(BaseHTTPRequestHandler):
         }
         if kind in fixed:
             return self.answer(*fixed[kind])
+        if kind == "notile":
+            # A placeholder picture with the header that says it is none, as Bing's "no-tile" answers.
+            return self.answer(200, self.server.state.jpeg(tile["z"], tile["x"], tile["y"]), "image/jpeg",
+                               {"X-Tile-Info": "no-tile"})
+        if kind == "tilepng":
+            return self.answer(200, tile_png(tile["z"], tile["x"], tile["y"]), "image/png")
         body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
         if kind in ("trickle", "silent", "status", "errjpeg", "truncclose", "redirect"):
             return self.misbehave(kind, argument, body)
@@ -540,8 +641,14 @@ def main():
     parser.add_argument("--guard", type=int, default=-1, help="tile requests before the check guards (-1: never)")
     parser.add_argument("--answer", action="append", default=[], metavar="Z/X/Y=a,b",
                         help="answers for one tile from the start (\"*\" for every tile), e.g. 15/17426/11363=notfound")
+    parser.add_argument("--tls-cert", help="the server certificate (PEM) for HTTPS through CONNECT")
+    parser.add_argument("--tls-key", help="its private key (PEM)")
     options = parser.parse_args()
     server = Server(("127.0.0.1", options.port), Handler)
+    server.tls = None
+    if options.tls_cert:
+        server.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        server.tls.load_cert_chain(options.tls_cert, options.tls_key)
     server.state = State(options.same_tile, options.delay, options.rate, options.guard)
     for answer in options.answer:
         tile, _, answers = answer.partition("=")

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "core/app/area_rings.h"
 #include "core/app/net_limits.h"
+#include "core/app/provider.h"
 
 namespace ts {
 
@@ -27,7 +29,10 @@ struct JobState {
     QString scenename;  // scenery name: the KML file's name without its extension
     QString service;    // tile service identifier from maps.ini
     QString version;    // VERSION of the service line, inserted into tile addresses
-    QString basedir;    // the program directory
+    // The imagery provider (PROVIDER= in maps.ini, --provider) in place of the SERVICE line's service.
+    std::optional<Provider> provider;
+    QString cafile;   // a file of CA certificates for HTTPS (CAFILE= in maps.ini, --cacert); empty: the system's
+    QString basedir;  // the program directory
 
     // Download progress and settings.
     std::int16_t compression = 0;    // compression quality written into every control file
@@ -48,5 +53,9 @@ struct JobState {
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;
 };
+
+// The chosen provider's id; empty for the service of the SERVICE line. It names the run's tile
+// cache (Paths::tilesDir).
+inline QString providerid(const JobState& state) { return state.provider ? state.provider->id : QString(); }
 
 }  // namespace ts

@@ -19,6 +19,11 @@ QString Paths::join(std::initializer_list<QString> parts) const {
 
 QString Paths::mapsIni() const { return join({"maps.ini"}); }
 QString Paths::tilesDir() const { return join({"TilesCache"}) + separator_; }
+QString Paths::tilesDir(const QString& provider) const {
+    return provider.isEmpty() ? tilesDir() : join({"TilesCache", provider}) + separator_;
+}
+QString Paths::providersDir() const { return join({"providers"}); }
+QString Paths::providerKeysFile() const { return join({"providers", "keys.txt"}); }
 QString Paths::bglCacheDir() const { return join({"BGLCache"}) + separator_; }
 QString Paths::blockRecord() const { return join({"BGLCache.txt"}); }
 QString Paths::tempDir() const { return join({"temp"}) + separator_; }

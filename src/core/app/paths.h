@@ -22,11 +22,15 @@ public:
     QChar separator() const { return separator_; }
 
     QString mapsIni() const;
-    QString tilesDir() const;     // with the closing separator
-    QString bglCacheDir() const;  // with the closing separator
-    QString blockRecord() const;  // beside BGLCache/: what each compiled block was built from
-    QString tempDir() const;      // with the closing separator
-    QString sourceDir() const;    // without the closing separator
+    QString tilesDir() const;  // with the closing separator
+    // The tile cache of a run: TilesCache/ID/ for an imagery provider, TilesCache/ without one.
+    QString tilesDir(const QString& provider) const;
+    QString providersDir() const;      // the provider files, without the closing separator
+    QString providerKeysFile() const;  // providers/keys.txt
+    QString bglCacheDir() const;       // with the closing separator
+    QString blockRecord() const;       // beside BGLCache/: what each compiled block was built from
+    QString tempDir() const;           // with the closing separator
+    QString sourceDir() const;         // without the closing separator
     QString sourceFile(const QString& name) const;
     QString tempFile(const QString& name) const;
     QString converterDir() const;  // the image converter's directory, also its settings folder

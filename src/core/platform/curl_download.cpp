@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/platform/curl_cookies.h"
+#include "core/platform/curl_https.h"
 #include "core/platform/native_path.h"
 #include "core/platform/web_session.h"
 
@@ -34,6 +36,8 @@ std::error_code moveInPlace(const QString& from, const QString& to) {
 struct Transfer {
     CURL* easy = nullptr;
     QString file;
+    QString address;
+    curl_slist* headers = nullptr;  // a provider's headers, for this transfer
     QFile out;
     qint64 received = 0;
     qint64 longest = 0;
@@ -82,8 +86,44 @@ struct CurlDownload::Impl {
     CURL* cookieHandle = nullptr;
     WebSession* session = nullptr;
     std::unique_ptr<CurlCookies> cookies;
+    RequestRules rules;
 
-    QByteArray userAgent() const { return (session ? session->userAgent() : browserUserAgent()).toUtf8(); }
+    std::chrono::steady_clock::time_point nextStart{};  // the provider's pace: no request before this
+
+    // Waits, moving the transfers in flight along, until the provider's pace lets the next request
+    // start: requests ahead and the step's own share one pace.
+    void pace() {
+        if (rules.requestsPerSecond <= 0) return;
+        auto now = std::chrono::steady_clock::now();
+        waiting = true;  // a handler that runs meanwhile starts no transfer of its own
+        while (now < nextStart) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextStart - now).count();
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, yieldMilliseconds)),
+                            nullptr);
+            if (yield) yield();
+            now = std::chrono::steady_clock::now();
+        }
+        waiting = false;
+        const auto spacing = std::chrono::duration<double>(1.0 / rules.requestsPerSecond);
+        nextStart = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(spacing);
+    }
+
+    // Whether the answer carries one of the provider's no-tile headers.
+    bool noTile(CURL* easy) const {
+        for (const auto& [name, values] : rules.noTileHeader) {
+            curl_header* header = nullptr;
+            if (curl_easy_header(easy, name.toUtf8().constData(), 0, CURLH_HEADER, -1, &header) != CURLHE_OK) continue;
+            if (values.isEmpty() || values.contains(QString::fromUtf8(header->value).trimmed())) return true;
+        }
+        return false;
+    }
+
+    QByteArray userAgent() const {
+        if (!rules.userAgent.isEmpty()) return rules.userAgent.toUtf8();
+        return (session ? session->userAgent() : browserUserAgent()).toUtf8();
+    }
 
     CURL* easyHandle() {
         if (!idle.empty()) {
@@ -168,6 +208,8 @@ struct CurlDownload::Impl {
         curl_multi_remove_handle(multi, transfer.easy);
         curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, nullptr);
         curl_easy_setopt(transfer.easy, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(std::exchange(transfer.headers, nullptr));
         idle.push_back(transfer.easy);
         const auto it = std::find_if(transfers.begin(), transfers.end(),
                                      [&transfer](const auto& t) { return t.get() == &transfer; });
@@ -209,6 +251,8 @@ void CurlDownload::useSession(WebSession& session) {
     if (impl_->cookieHandle) impl_->cookies = std::make_unique<CurlCookies>(impl_->cookieHandle, session);
 }
 
+void CurlDownload::useRules(RequestRules rules) { impl_->rules = std::move(rules); }
+
 int CurlDownload::connections() const { return impl_->connections; }
 
 bool CurlDownload::begin(const QString& address, const QString& file) {
@@ -232,14 +276,19 @@ bool CurlDownload::begin(const QString& address, const QString& file) {
         transfer->out.remove();
         return false;
     }
+    impl_->pace();
     // The session's cookies go out with the request, its User-Agent too.
     if (impl_->cookies) impl_->cookies->before(QUrl(address).host());
     curl_easy_setopt(transfer->easy, CURLOPT_USERAGENT, impl_->userAgent().constData());  // libcurl copies it
     const QByteArray url = address.toUtf8();
     curl_easy_setopt(transfer->easy, CURLOPT_URL, url.constData());  // libcurl copies it
+    transfer->address = address;
+    transfer->headers = prepareRequest(transfer->easy, address, impl_->rules);
     curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(transfer->easy, CURLOPT_ERRORBUFFER, transfer->error);
     if (curl_multi_add_handle(impl_->multi, transfer->easy) != CURLM_OK) {
+        curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(transfer->headers);
         impl_->idle.push_back(transfer->easy);
         transfer->out.remove();
         return false;
@@ -278,6 +327,7 @@ DownloadResult CurlDownload::finish(const QString& file) {
         const std::error_code moved = moveInPlace(partial, file);
         if (!moved) {
             result.complete = true;
+            result.noTile = impl_->noTile(transfer->easy);
             return result;
         }
         transfer->writeError = QString::fromStdString(moved.message());
@@ -292,6 +342,13 @@ DownloadResult CurlDownload::finish(const QString& file) {
     if (ok || !written || transfer->result == CURLE_WRITE_ERROR) {
         result.failure = QStringLiteral("%1 could not be written: %2").arg(file, transfer->writeError);
         result.unwritable = true;
+        return result;
+    }
+    if (certificateFailed(transfer->result)) {
+        const QString why = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
+                                                       : QString::fromUtf8(curl_easy_strerror(transfer->result));
+        result.failure = certificateFailure(transfer->address, why);
+        result.certificate = true;
         return result;
     }
     result.failure = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/platform/request_rules.h"
 #include "core/platform/url_download.h"
 
 namespace ts {
@@ -52,6 +53,8 @@ public:
     // them, and the cookies the services set come back into it. Without a session the handle keeps
     // the cookies of its own transfers and sends the browser User-Agent.
     void useSession(WebSession& session);
+    // The CA file and a provider's headers and User-Agent for the transfers from now on.
+    void useRules(RequestRules rules);
 
 private:
     struct Impl;

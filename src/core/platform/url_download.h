@@ -8,12 +8,14 @@ namespace ts {
 // How one transfer ended: complete, with the whole answer in the file, or not, with the reason.
 struct DownloadResult {
     bool complete = false;
-    QString failure;          // empty when complete
-    bool unwritable = false;  // the file could not be written: the disk failed, not the service
-    QString address = {};     // when not empty: the address the answer came from, begun earlier
-    long status = 0;          // the HTTP status of a complete answer (its body is in the file)
-    int retryAfter = -1;      // seconds the service asked to wait (Retry-After); -1: it did not ask
-    bool cancelled = false;   // the run was cancelled while the transfer was in flight
+    QString failure;           // empty when complete
+    bool unwritable = false;   // the file could not be written: the disk failed, not the service
+    QString address = {};      // when not empty: the address the answer came from, begun earlier
+    long status = 0;           // the HTTP status of a complete answer (its body is in the file)
+    int retryAfter = -1;       // seconds the service asked to wait (Retry-After); -1: it did not ask
+    bool cancelled = false;    // the run was cancelled while the transfer was in flight
+    bool certificate = false;  // the server's certificate could not be verified: the run must end
+    bool noTile = false;       // the answer carried the provider's no-tile header
 };
 
 // Downloads an address into a file and returns when the transfer has ended. A transfer that did

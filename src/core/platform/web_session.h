@@ -28,6 +28,14 @@ public:
     explicit WebSession(QString file = {}, QStringList sites = {});
 
     const QString& file() const { return file_; }
+    // Keeps the cookies of these sites too (an imagery provider's hosts); with no sites set, every
+    // cookie is kept already.
+    void addSites(const QStringList& sites) {
+        if (sites_.isEmpty()) return;
+        for (const QString& site : sites) {
+            if (!sites_.contains(site)) sites_ << site;
+        }
+    }
     const QString& userAgent() const { return userAgent_; }
     void setUserAgent(const QString& agent) { userAgent_ = agent; }
 

@@ -33,22 +33,24 @@ bool number(const QString& word, const QString& name, int& result) {
 QString blockRecordLine(const QString& block, const BlockSource& source) {
     QStringList missing;
     for (const QPoint& tile : source.missing) missing << QStringLiteral("%1.%2").arg(tile.x()).arg(tile.y());
-    return QStringLiteral("%1 mode=%2 compression=%3 shift=%4 missing=%5")
-        .arg(block, source.mode)
-        .arg(source.compression)
-        .arg(source.shift)
-        .arg(missing.join(QLatin1Char(',')));
+    const QString line = QStringLiteral("%1 mode=%2 compression=%3 shift=%4 missing=%5")
+                             .arg(block, source.mode)
+                             .arg(source.compression)
+                             .arg(source.shift)
+                             .arg(missing.join(QLatin1Char(',')));
+    return source.source.isEmpty() ? line : line + QStringLiteral(" source=") + source.source;
 }
 
 bool readBlockRecordLine(const QString& line, QString& block, BlockSource& source) {
     const QStringList words = line.split(QLatin1Char(' '));
-    if (words.size() != 5 || words[0].isEmpty()) return false;
+    if ((words.size() != 5 && words.size() != 6) || words[0].isEmpty()) return false;
     BlockSource read;
     QString missing;
     if (!value(words[1], QStringLiteral("mode"), read.mode) || read.mode.isEmpty() ||
         !number(words[2], QStringLiteral("compression"), read.compression) ||
         !number(words[3], QStringLiteral("shift"), read.shift) ||
-        !value(words[4], QStringLiteral("missing"), missing)) {
+        !value(words[4], QStringLiteral("missing"), missing) ||
+        (words.size() == 6 && (!value(words[5], QStringLiteral("source"), read.source) || read.source.isEmpty()))) {
         return false;
     }
     if (!missing.isEmpty()) {

@@ -23,7 +23,7 @@ namespace {
 std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBlock& block,
                                           std::vector<QPoint>* missing) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
-    const QString tilesDir = ctx.paths.tilesDir();
+    const QString tilesDir = ctx.paths.tilesDir(providerid(ctx.state));
     std::vector<BlockCanvas::Tile> tiles;
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
@@ -60,7 +60,8 @@ bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
 bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSource& had, const BlockSource& wanted) {
     if (!had.sameSettings(wanted)) return true;
     for (const QPoint& tile : had.missing) {
-        if (fileexists(ctx.paths.tilesDir() + Paths::tileName(block.zoom, block.x + tile.x(), block.y + tile.y()))) {
+        if (tileCached(ctx.paths.tilesDir(providerid(ctx.state)) +
+                       Paths::tileName(block.zoom, block.x + tile.x(), block.y + tile.y()))) {
             return true;
         }
     }
@@ -94,7 +95,8 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     const BlockSource wanted{ctx.host.maskmodus() ? QStringLiteral("masked") : QStringLiteral("single"),
                              ctx.state.compression,
                              ctx.state.deltalatpixel,
-                             {}};
+                             {},
+                             providerid(ctx.state)};
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);

@@ -12,6 +12,7 @@
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
 #include "core/scenery/area_blocks.h"
+#include "core/scenery/attribution_file.h"
 #include "core/scenery/batch_file.h"
 #include "core/scenery/block_canvas.h"
 #include "core/scenery/build_block.h"
@@ -117,7 +118,7 @@ BuildInputs prepare(JobState& s, Host& host, const Paths& paths, const BuildForm
     checkControlPaths(paths, form.control);
     host.setCommandEnabled(Command::google, false);
     host.setCommandEnabled(Command::Createbmp, false);
-    if (!fileexists(paths.tilesDir())) createDirectory(paths.tilesDir());
+    if (!fileexists(paths.tilesDir(providerid(s)))) createDirectory(paths.tilesDir(providerid(s)));
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
     if (!fileexists(paths.tempDir())) createDirectory(paths.tempDir());
     // The pictures the program directory ships, named before anything is painted (the converter
@@ -197,6 +198,7 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
         if (in.border > 0) borderpasses(ctx, in, blockno);
         batch->close();
         ctx.record.write(paths.blockRecord());
+        if (state.provider) attributionfile(paths, in.scenename, *state.provider);
         finish(in, host, paths);
         ctx.report.batchFile = paths.batchFile(in.scenename);
         ctx.report.exclusionFile = paths.exclusionFile(in.scenename);

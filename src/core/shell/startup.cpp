@@ -11,6 +11,7 @@
 #include "core/app/paths.h"
 #include "core/platform/number_text.h"
 #include "core/shell/area_settings.h"
+#include "core/tiles/provider_choice.h"
 #include "core/tiles/services.h"
 
 namespace ts {
@@ -209,6 +210,16 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
         QString line = lines[i];
         if (line.endsWith('\r')) line.chop(1);
         if (i == lines.size() - 1 && line.isEmpty()) break;  // the end after the last line break
+        // PROVIDER=ID and CAFILE=FILE lines hold names, which the keyword rules must not read.
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QStringLiteral("PROVIDER="), Qt::CaseInsensitive)) {
+            result.provider = trimmed.mid(9).trimmed();
+            continue;
+        }
+        if (trimmed.startsWith(QStringLiteral("CAFILE="), Qt::CaseInsensitive)) {
+            state.cafile = trimmed.mid(7).trimmed();
+            continue;
+        }
         LineReader reader(state, result.window, line);
         if (const auto error = reader.process()) {
             result.status = Startup::Status::configError;
@@ -237,10 +248,19 @@ Startup startup(JobState& state, const QString& basedir) {
     state.basedir = basedir;
     state.deltalatpixel = 0;
     state.connections = defaultConnections;
+    state.provider.reset();
     state.net = NetLimits{};
     Startup result = readmapsini(state, Paths(basedir).mapsIni());
     if (result.status != Startup::Status::ok) return result;
-    if (const auto id = knownService(state.service)) {
+    if (!result.provider.isEmpty()) {
+        const ProviderChoice choice = chooseProvider(basedir, result.provider);
+        if (!choice.provider) {
+            result.status = Startup::Status::configError;
+            result.error =
+                QStringLiteral("%1: PROVIDER=%2: %3").arg(Paths(basedir).mapsIni(), result.provider, choice.refusal);
+        }
+        state.provider = choice.provider;
+    } else if (const auto id = knownService(state.service)) {
         state.service = *id;
     } else {
         // The traditional text, then where and what: the file, the line and the services known.

@@ -22,7 +22,8 @@ struct WindowSetup {
 struct Startup {
     enum class Status { ok, configError, serviceNotConfigured };
     Status status = Status::ok;
-    QString error;  // configError: names the file, the line and what is wrong
+    QString error;     // configError: names the file, the line and what is wrong
+    QString provider;  // the id of the PROVIDER line; empty without one
     WindowSetup window;
     QStringList notices;  // what the user should know: a default taken, a value kept within range
     int serviceLine = 0;  // the line the service was read from; 0: none
@@ -35,7 +36,9 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
 
 // The start-up sequence after the second-copy test: seeds the random generator from the time of
 // day, sets basedir and deltalatpixel, reads basedir/maps.ini and checks the service, which is then
-// held in the letter case of tile addresses. An unknown service is refused with the file and line.
+// held in the letter case of tile addresses. An unknown service is refused with the file and line. A PROVIDER
+// line chooses that imagery provider in place of the service (a provider that cannot be used is a
+// configError that says why).
 Startup startup(JobState& state, const QString& basedir);
 
 // The compression quality without a COMPRESSION line, and the range a line's value is kept within.

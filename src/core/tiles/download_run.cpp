@@ -19,6 +19,7 @@
 #include "core/platform/native_path.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
+#include "core/tiles/provider_choice.h"
 #include "core/tiles/run_download.h"
 #include "core/tiles/run_wait.h"
 #include "core/tiles/tile_address.h"
@@ -87,6 +88,7 @@ private:
             const TileOutcome outcome = mainArea ? mainStep(tiles_[i]) : borderStep(tiles_[i]);
             if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
             if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
+            if (outcome == TileOutcome::certificate) return RunEnd::certificateFailed;
             if (outcome == TileOutcome::cancelled) return RunEnd::cancelled;
             if (outcome != TileOutcome::failed) {
                 failedInARow_ = 0;
@@ -123,8 +125,7 @@ private:
                 ++nextAhead_;
                 continue;
             }
-            const QString address =
-                tileaddress(state_.service, state_.version, tiles_[j], drawserver(state_.service, state_.random));
+            const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
             // Not yet at the run's pace (or not startable): the next step tries again.
             if (!downloader_.requestAhead(address, side, j)) return;
@@ -169,7 +170,7 @@ private:
             if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
-            outcome != TileOutcome::cancelled) {
+            outcome != TileOutcome::cancelled && outcome != TileOutcome::certificate) {
             countDown();
         }
         return outcome;
@@ -268,7 +269,7 @@ RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
 
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     const QDateTime started = QDateTime::currentDateTime();
-    state.tilesdir = Paths(state.basedir).tilesDir();
+    state.tilesdir = Paths(state.basedir).tilesDir(providerid(state));
     std::error_code notMade;
     if (!QFileInfo(state.tilesdir).isDir()) std::filesystem::create_directories(nativePath(state.tilesdir), notMade);
     if (!QFileInfo(state.tilesdir).isDir()) {
@@ -305,6 +306,10 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     // with its cause.
     const auto stop = [&](RunEnd end) {
         DownloadReport ended = report(end, pass, transfers);
+        if (end == RunEnd::certificateFailed) {
+            ended.cause = transfers.lastFailure();
+            host.message(ended.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
+        }
         if (end == RunEnd::cacheFailed) {
             ended.cause = pass.cacheFailure().isEmpty() ? transfers.lastFailure() : pass.cacheFailure();
             host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
@@ -325,6 +330,18 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     };
     if (!inputs) return stop(RunEnd::cancelled);
     const TileArea& area = inputs->area;
+    if (state.provider) {
+        // Nothing is asked outside the provider's zoom range: the run is refused before its first request.
+        const int mainZoom = inputs->highQuality ? 16 : 15;
+        const QString refusal = zoomRefusal(*state.provider, inputs->border > 0 ? 13 : mainZoom, mainZoom);
+        if (!refusal.isEmpty()) {
+            DownloadReport refused = report(RunEnd::providerRefused, pass, transfers);
+            refused.cause = refusal;
+            host.message(refusal, QStringLiteral("TileScenery"), MessageIcon::warning);
+            cancelcleanup(state, host, RunEnd::providerRefused);
+            return refused;
+        }
+    }
     pass.keepOnly(inputs->polygon);
 
     RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);

@@ -10,11 +10,13 @@ namespace ts {
 
 // How a download run ended.
 enum class RunEnd {
-    complete,       // every tile step was made; "Create BMP + Batch" is next
-    cancelled,      // a background click (or corners that hold no number) stopped it
-    unanswered,     // a human check that nobody can answer ended it; the tile cache stays as it is
-    cacheFailed,    // the tile cache could not be created or written; `cause` says why
-    serviceFailed,  // the service failed for several tiles in a row; `cause` says how, resumeat where to go on
+    complete,           // every tile step was made; "Create BMP + Batch" is next
+    cancelled,          // a background click (or corners that hold no number) stopped it
+    unanswered,         // a human check that nobody can answer ended it; the tile cache stays as it is
+    cacheFailed,        // the tile cache could not be created or written; `cause` says why
+    serviceFailed,      // the service failed for several tiles in a row; `cause` says how, resumeat where to go on
+    certificateFailed,  // an HTTPS server's certificate could not be verified; `cause` names the host
+    providerRefused,    // the provider has no tiles at a zoom the run needs; `cause` says so, nothing was asked
 };
 
 // What a run did, counted over the distinct tiles its steps visited, as the cache holds them at

@@ -9,9 +9,11 @@
 #include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
+#include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
+#include "core/tiles/picture_answer.h"
 #include "core/tiles/retry_policy.h"
 #include "core/tiles/tile_request.h"
 
@@ -28,6 +30,19 @@ bool takejpeg(Host& host, const QByteArray& content) {
     if (tile.isNull()) return false;
     host.showPreview(tile);
     return true;
+}
+
+// A provider's PNG (or WebP) answer, which lies under the side name: kept as a JPEG tile under
+// the tile's name, its transparent pixels white.
+TileOutcome takepicture(JobState& state, Host& host, const Tile& tile, const QString& file, const QString& side,
+                        const QByteArray& content) {
+    const QImage picture = pictureOnWhite(content);
+    QFile::remove(side);
+    if (picture.isNull()) return TileOutcome::missing;
+    if (savejpeg(picture, file, 100)) return TileOutcome::unwritable;
+    if (host.previewShown()) host.showPreview(picture);
+    forgetFilled(state.tilesdir, {tile});
+    return TileOutcome::usable;
 }
 
 }  // namespace
@@ -59,9 +74,15 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
         if (tileCached(file)) return TileOutcome::usable;
         const Answer answer = requestanswer(state, host, downloader, tile, side);
         if (answer.unwritable) return TileOutcome::unwritable;
+        if (answer.certificate) return TileOutcome::certificate;
         if (answer.cancelled) return TileOutcome::cancelled;
         if (answer.failed) return TileOutcome::failed;
         if (!answer.arrived) return TileOutcome::missing;
+        if (answer.noTile) {
+            // A placeholder, never the tile: the run fills it from its parent.
+            QFile::remove(side);
+            return TileOutcome::missing;
+        }
 
         const AnswerKind kind = judgeanswer(answer.content);
         if (statusKind(answer.status) != StatusKind::answer && kind != AnswerKind::refusal) {
@@ -81,6 +102,9 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
                 --retries;
                 continue;
             case AnswerKind::png:
+                if (state.provider) return takepicture(state, host, tile, file, side, answer.content);
+                QFile::remove(side);
+                return TileOutcome::missing;
             case AnswerKind::tooShort:
             case AnswerKind::notFound:
                 QFile::remove(side);
@@ -99,6 +123,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
                 }
                 continue;
             case AnswerKind::other:
+                if (state.provider) return takepicture(state, host, tile, file, side, answer.content);
                 // It stays only when it loads as a picture (a format the judging does not know,
                 // such as WebP): an error page of a server, a router or a captive portal would
                 // otherwise be taken for the tile by every later run and by the build.

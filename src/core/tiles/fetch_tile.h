@@ -11,12 +11,13 @@ namespace ts {
 
 // How one tile step ended.
 enum class TileOutcome {
-    usable,      // a usable tile file is in place
-    missing,     // the tile could not be had; the run goes on
-    unanswered,  // the service asked for a human check that nobody can answer: the run must end
-    unwritable,  // the tile cache cannot be written: the run must end
-    failed,      // the service kept failing (transfers, 429, 5xx): missing, and never filled from the parent
-    cancelled,   // the run was cancelled during the step: the tile is left to the resume point
+    usable,       // a usable tile file is in place
+    missing,      // the tile could not be had; the run goes on
+    unanswered,   // the service asked for a human check that nobody can answer: the run must end
+    unwritable,   // the tile cache cannot be written: the run must end
+    failed,       // the service kept failing (transfers, 429, 5xx): missing, and never filled from the parent
+    cancelled,    // the run was cancelled during the step: the tile is left to the resume point
+    certificate,  // an HTTPS server's certificate could not be verified: the run must end
 };
 
 // The tile's file in the cache: tilesdir, then zoom_x_y.jpg.

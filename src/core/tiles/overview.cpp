@@ -212,10 +212,11 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
 std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
     if (!tilearea(state, host)) return std::nullopt;
     if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return drawOverview(Paths(state.basedir).tilesDir(), mainAreaStrip(inputs->area, inputs->highQuality), layout,
-                            inputs->polygon.get());
+        return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
+                            mainAreaStrip(inputs->area, inputs->highQuality), layout, inputs->polygon.get());
     }
-    return drawOverview(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()), layout);
+    return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
+                        mainAreaStrip(TileArea::of(state), host.quality()), layout);
 }
 
 }  // namespace ts

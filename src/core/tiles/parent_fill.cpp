@@ -6,6 +6,7 @@
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
+#include "core/tiles/picture_answer.h"
 #include "core/tiles/retry_policy.h"
 #include "core/tiles/tile_request.h"
 
@@ -38,10 +39,12 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
     for (;;) {
         const Answer answer = requestanswer(state, host, downloader, parent, side);
         if (answer.unwritable) return TileOutcome::unwritable;
+        if (answer.certificate) return TileOutcome::certificate;
         if (answer.cancelled) return TileOutcome::cancelled;
         if (answer.failed) return TileOutcome::failed;
         if (!answer.arrived) return TileOutcome::missing;
         QFile::remove(side);
+        if (answer.noTile) return TileOutcome::missing;
         const AnswerKind kind = judgeanswer(answer.content);
         if (kind == AnswerKind::refusal) {
             downloader.abandonAll();
@@ -51,9 +54,13 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
             }
             continue;
         }
-        // An error status's picture (a "no imagery" placeholder) is no parent.
-        if (kind == AnswerKind::jpeg && retries > 0 && statusKind(answer.status) == StatusKind::answer) {
-            const QImage picture = endsWithEndMarker(answer.content) ? QImage::fromData(answer.content) : QImage();
+        // An error status's picture (a "no imagery" placeholder) is no parent; a provider may answer
+        // in PNG (or WebP), its transparent pixels white.
+        const bool providerPicture = state.provider && (kind == AnswerKind::png || kind == AnswerKind::other);
+        if ((kind == AnswerKind::jpeg || providerPicture) && retries > 0 &&
+            statusKind(answer.status) == StatusKind::answer) {
+            const QImage picture =
+                providerPicture || endsWithEndMarker(answer.content) ? pictureOnWhite(answer.content) : QImage();
             if (picture.isNull()) {
                 --retries;
                 continue;

@@ -35,9 +35,11 @@ std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
     if (!tilearea(state, host)) return {};
     // A polygon run fetches only its own tiles again, so only those are removed.
     if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return clearFilled(Paths(state.basedir).tilesDir(), inputs->polygon->strip(), inputs->polygon.get());
+        return clearFilled(Paths(state.basedir).tilesDir(providerid(state)), inputs->polygon->strip(),
+                           inputs->polygon.get());
     }
-    return clearFilled(Paths(state.basedir).tilesDir(), mainAreaStrip(TileArea::of(state), host.quality()));
+    return clearFilled(Paths(state.basedir).tilesDir(providerid(state)),
+                       mainAreaStrip(TileArea::of(state), host.quality()));
 }
 
 RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed) {

@@ -14,10 +14,44 @@ QStringList serviceSites() { return {googleId, virtualEarthId, heroldId, goYello
 
 int highestServer(Service service) { return service == Service::goYellow ? 6 : 3; }
 
-QString googleHost(int n) { return QStringLiteral("khm%1.").arg(n) + googleId; }
-QString virtualEarthHost(int n) { return QStringLiteral("a%1.ortho.tiles.").arg(n) + virtualEarthId; }
-QString heroldHost() { return QStringLiteral("maps.") + heroldId; }
-// GoYellow served its pictures from an image-server domain of its own.
-QString goYellowHost(int n) { return QStringLiteral("img%1.gy-tiles.de").arg(n); }
+namespace {
+
+Provider builtin(const QString& id, const QString& url) {
+    Provider provider;
+    provider.id = id;
+    provider.name = id;
+    provider.url = url;
+    return provider;
+}
+
+}  // namespace
+
+const Provider* builtinProvider(Service service) {
+    // The pieces follow one another with nothing in between, the version exactly as configured.
+    // Virtual Earth names the tile by its quadtree key, Herold by its north-west corner, GoYellow
+    // writes the row after "_-" (so it reads as a negative number) on an image-server domain of
+    // its own.
+    static const Provider google =
+        builtin(googleId, QStringLiteral("http://khm{server}.google.com/kh?{version}&x={x}&y={y}&z={zoom}"));
+    static const Provider virtualEarth = builtin(
+        virtualEarthId, QStringLiteral("http://a{server}.ortho.tiles.virtualearth.net/tiles/a{quadkey}{version}"));
+    static const Provider herold = builtin(
+        heroldId, QStringLiteral("http://maps.herold.at/UrlTranslator/?key={version}&LL={lat},{lon}&ZOOM={zoom}"));
+    static const Provider goYellow =
+        builtin(goYellowId, QStringLiteral("http://img{server}.gy-tiles.de/aerial_bg/{version}/{zoom}/{x}_-{y}.jpg"));
+    switch (service) {
+        case Service::google:
+            return &google;
+        case Service::virtualEarth:
+            return &virtualEarth;
+        case Service::herold:
+            return &herold;
+        case Service::goYellow:
+            return &goYellow;
+        case Service::none:
+            break;
+    }
+    return nullptr;
+}
 
 }  // namespace ts

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+
 #include <QStringList>
+#include "core/app/provider.h"
 
 namespace ts {
 
@@ -24,11 +26,10 @@ Service serviceOf(const QString& service);
 // Server numbers are drawn from 0 to this: 6 for GoYellow, else 3 (Herold draws one it never uses).
 int highestServer(Service service);
 
-// The host names, for server number n: khmN.google.com, aN.ortho.tiles.virtualearth.net,
-// maps.herold.at, imgN.gy-tiles.de.
-QString googleHost(int n);
-QString virtualEarthHost(int n);
-QString heroldHost();
-QString goYellowHost(int n);
+// The service as a built-in imagery provider: the one table of the four services' addresses, on
+// the providers' template engine. Their templates hold tokens only built-in rows have: {server}
+// (the drawn server number), {version} (the SERVICE line's VERSION text as configured), {lat} and
+// {lon} (the tile's north-west corner, as the shortest number text). Null for none.
+const Provider* builtinProvider(Service service);
 
 }  // namespace ts

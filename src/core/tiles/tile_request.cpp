@@ -27,13 +27,18 @@ QString waitText(const QString& failure, std::chrono::milliseconds wait, bool as
 Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file) {
     Answer answer;
     // The address stays the same for all tries of one attempt.
-    answer.address = tileaddress(state.service, state.version, tile, drawserver(state.service, state.random));
+    answer.address = runaddress(state, tile);
     for (int failures = 1;; ++failures) {
         const DownloadResult result = downloader.download(answer.address, file);
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
         if (result.cancelled) {
             answer.cancelled = true;
+            return answer;
+        }
+        if (result.certificate) {
+            answer.certificate = true;
+            answer.failure = result.failure;
             return answer;
         }
         if (result.unwritable) {
@@ -46,6 +51,7 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
             QFile in(file);
             answer.content = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
             answer.status = result.status;
+            answer.noTile = result.complete && result.noTile;
             // A busy service's page that asks for a human check is answered as any other.
             if (statusKind(result.status) != StatusKind::transient ||
                 judgeanswer(answer.content) == AnswerKind::refusal) {
@@ -77,9 +83,9 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
 CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file) {
     QFile::remove(file);
     host.beep(800, 500);
-    const bool google = serviceOf(state.service) == Service::google;
+    const bool google = !state.provider && serviceOf(state.service) == Service::google;
     if (google) host.navigateVerification(address);
-    if (host.showVerification(address) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
+    if (host.showVerification(shownaddress(state, address)) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
     host.hideVerification();
     if (google) host.navigateVerification(address);
     return CheckAnswer::continued;

@@ -12,14 +12,16 @@ namespace ts {
 
 // What one attempt to have a tile from its service brought.
 struct Answer {
-    QString address;          // the attempt's address, which a verification shows too
-    bool arrived = false;     // a file lies under the name after the tries
-    QByteArray content;       // that file, whole; empty when it cannot be read
-    long status = 0;          // its HTTP status; 0 where the download tells none
-    bool unwritable = false;  // the file could not be written: the tile cache is unusable
-    bool failed = false;      // the service kept failing (transfers, 429, 5xx): nothing arrived
-    bool cancelled = false;   // the run was cancelled meanwhile: nothing arrived
-    QString failure;          // why the last request failed, when one did
+    QString address;           // the attempt's address, which a verification shows too
+    bool arrived = false;      // a file lies under the name after the tries
+    QByteArray content;        // that file, whole; empty when it cannot be read
+    long status = 0;           // its HTTP status; 0 where the download tells none
+    bool unwritable = false;   // the file could not be written: the tile cache is unusable
+    bool failed = false;       // the service kept failing (transfers, 429, 5xx): nothing arrived
+    bool cancelled = false;    // the run was cancelled meanwhile: nothing arrived
+    QString failure;           // why the last request failed, when one did
+    bool certificate = false;  // the server's certificate could not be verified: the run must end
+    bool noTile = false;       // the provider said "no tile" by its no-tile header
 };
 
 // One attempt: the tile's address with a new server number, downloaded into `file`. A transfer

@@ -27,9 +27,20 @@ TEST(BlockRecord, LinesReadBackAndDamagedOnesAreLeftOut) {
     EXPECT_TRUE(read.sameSettings(source));
     EXPECT_EQ(read.missing, source.missing);
 
-    for (const char* damaged : {"", "15_1_2", "15_1_2 mode= compression=85 shift=0 missing=",
-                                "15_1_2 mode=single compression=x shift=0 missing=",
-                                "15_1_2 mode=single compression=85 shift=0 missing=1", "15_1_2 mode=single"}) {
+    // A block built from an imagery provider names it; another source is other settings.
+    BlockSource fromProvider = source;
+    fromProvider.source = "ortho";
+    const QString providerLine = blockRecordLine("15_17424_11360", fromProvider);
+    EXPECT_EQ(providerLine, line + " source=ortho");
+    ASSERT_TRUE(readBlockRecordLine(providerLine, block, read));
+    EXPECT_TRUE(read.sameSettings(fromProvider));
+    EXPECT_FALSE(read.sameSettings(source));
+
+    for (const char* damaged :
+         {"", "15_1_2",
+          "15_1_2 mode= compression=85 shift=0 missing=", "15_1_2 mode=single compression=85 shift=0 missing= source=",
+          "15_1_2 mode=single compression=x shift=0 missing=", "15_1_2 mode=single compression=85 shift=0 missing=1",
+          "15_1_2 mode=single"}) {
         EXPECT_FALSE(readBlockRecordLine(damaged, block, read)) << damaged;
     }
 

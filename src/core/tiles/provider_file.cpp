@@ -1,0 +1,180 @@
+#include "core/tiles/provider_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "core/tiles/provider_address.h"
+
+namespace ts {
+
+namespace {
+
+ProviderRead refused(const QString& fileName, const QString& why) {
+    ProviderRead read;
+    read.file = fileName;
+    read.refusal = QStringLiteral("%1: %2").arg(fileName, why);
+    return read;
+}
+
+int lineAt(const QByteArray& json, int offset) { return 1 + static_cast<int>(json.left(offset).count('\n')); }
+
+// An id names the provider's folder below TilesCache, so it must be a plain folder name.
+bool plainId(const QString& id) {
+    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_][A-Za-z0-9._-]*$)"));
+    return plain.match(id).hasMatch() && id.size() <= 100;
+}
+
+int zoomOf(const QJsonValue& value, int otherwise) { return value.isDouble() ? value.toInt(otherwise) : otherwise; }
+
+}  // namespace
+
+QString providerTypeName(Provider::Type type) {
+    switch (type) {
+        case Provider::Type::wms:
+            return QStringLiteral("wms");
+        case Provider::Type::bing:
+            return QStringLiteral("bing");
+        case Provider::Type::tms:
+            break;
+    }
+    return QStringLiteral("tms");
+}
+
+ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return refused(
+            fileName,
+            QStringLiteral("not valid JSON, line %1: %2").arg(lineAt(json, error.offset)).arg(error.errorString()));
+    }
+    if (!document.isObject()) return refused(fileName, QStringLiteral("not valid JSON, line 1: not an object"));
+    QJsonObject entry = document.object();
+    // A GeoJSON Feature of the imagery index carries the entry as its properties.
+    if (entry.value("type").toString() == QStringLiteral("Feature") && entry.value("properties").isObject()) {
+        entry = entry.value("properties").toObject();
+    }
+
+    Provider provider;
+    provider.file = fileName;
+    provider.id = entry.value("id").toString(QFileInfo(fileName).completeBaseName());
+    if (!plainId(provider.id)) {
+        return refused(fileName,
+                       QStringLiteral("the id \"%1\" is not a plain name (letters, digits, \".\", \"_\", \"-\")")
+                           .arg(provider.id));
+    }
+    provider.name = entry.value("name").toString(provider.id);
+    provider.url = entry.value("url").toString();
+    if (provider.url.isEmpty()) return refused(fileName, QStringLiteral("has no \"url\""));
+
+    const QString type = entry.value("type").toString(QStringLiteral("tms"));
+    if (type == QStringLiteral("tms")) {
+        provider.type = Provider::Type::tms;
+    } else if (type == QStringLiteral("wms")) {
+        provider.type = Provider::Type::wms;
+    } else if (type == QStringLiteral("bing")) {
+        provider.type = Provider::Type::bing;
+    } else {
+        return refused(fileName, QStringLiteral("the type \"%1\" is not supported (tms, wms, bing)").arg(type));
+    }
+    const QString token = unknownToken(provider.url, provider.type);
+    if (!token.isEmpty()) {
+        return refused(
+            fileName,
+            QStringLiteral("unknown token %1 in the url of a %2 provider").arg(token, providerTypeName(provider.type)));
+    }
+    if (!provider.url.startsWith(QStringLiteral("https://")) && !provider.url.startsWith(QStringLiteral("http://"))) {
+        return refused(fileName, QStringLiteral("the url must begin with https:// or http://"));
+    }
+
+    // Only Web-Mercator tiles of 256 pixels make blocks that the build can lay side by side.
+    const QJsonArray projections = entry.value("available_projections").toArray();
+    if (!projections.isEmpty()) {
+        QStringList offered;
+        for (const QJsonValue& p : projections) offered << p.toString();
+        if (!offered.contains(QStringLiteral("EPSG:3857"))) {
+            return refused(
+                fileName,
+                QStringLiteral("only EPSG:3857 is supported; the provider offers %1").arg(offered.join(", ")));
+        }
+    }
+    for (const char* key : {"tile_size", "tileSize"}) {
+        const QJsonValue size = entry.value(QLatin1String(key));
+        if (!size.isUndefined() && size.toInt() != 256) {
+            return refused(fileName, QStringLiteral("only tiles of 256 pixels are supported; the provider has %1")
+                                         .arg(size.toVariant().toString()));
+        }
+    }
+
+    provider.minZoom = zoomOf(entry.value("min_zoom"), 0);
+    provider.maxZoom = zoomOf(entry.value("max_zoom"), 22);
+    if (provider.minZoom < 0 || provider.maxZoom > 30 || provider.minZoom > provider.maxZoom) {
+        return refused(fileName,
+                       QStringLiteral("the zoom range %1..%2 is not one").arg(provider.minZoom).arg(provider.maxZoom));
+    }
+    const QJsonObject attribution = entry.value("attribution").toObject();
+    provider.attributionText = attribution.value("text").toString();
+    provider.attributionUrl = attribution.value("url").toString();
+    provider.attributionRequired = attribution.value("required").toBool();
+    provider.licenseUrl = entry.value("license_url").toString();
+
+    const QJsonObject noTile = entry.value("no_tile_header").toObject();
+    for (auto it = noTile.begin(); it != noTile.end(); ++it) {
+        QStringList values;
+        for (const QJsonValue& v : it.value().toArray()) values << v.toString();
+        provider.noTileHeader.emplace_back(it.key(), values);
+    }
+    const QJsonObject headers = entry.value("custom-http-headers").toObject();
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        const QString value = it.value().toString();
+        // A header line may not be split by the file.
+        if (it.key().contains(QRegularExpression(QStringLiteral("[\\r\\n:]"))) || value.contains('\r') ||
+            value.contains('\n')) {
+            return refused(fileName, QStringLiteral("the header \"%1\" cannot be sent").arg(it.key()));
+        }
+        provider.headers.emplace_back(it.key(), value);
+    }
+    provider.maxConnections = std::max(0, entry.value("max_connections").toInt(0));
+    provider.requestsPerSecond = std::max(0.0, entry.value("requests_per_second").toDouble(0));
+
+    ProviderRead read;
+    read.file = fileName;
+    read.provider = provider;
+    return read;
+}
+
+ProviderRead readProviderFile(const QString& path) {
+    const QString fileName = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refused(fileName, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    // An imagery-index file is small; a longer one is not such a file.
+    if (file.size() > 4 * 1024 * 1024) return refused(fileName, QStringLiteral("is too long for a provider file"));
+    ProviderRead read = parseProvider(file.readAll(), fileName);
+    if (read.provider) read.provider->file = path;
+    return read;
+}
+
+std::vector<ProviderRead> readProviderDir(const QString& dir) {
+    std::vector<ProviderRead> reads;
+    const QStringList names = QDir(dir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) reads.push_back(readProviderFile(QDir(dir).filePath(name)));
+    return reads;
+}
+
+QString providerListLine(const ProviderRead& read) {
+    if (!read.provider) return QStringLiteral("refused  %1").arg(read.refusal);
+    const Provider& p = *read.provider;
+    return QStringLiteral("%1  %2  %3  zoom %4..%5  %6")
+        .arg(p.id, p.name, providerTypeName(p.type))
+        .arg(p.minZoom)
+        .arg(p.maxZoom)
+        .arg(p.licenseUrl.isEmpty() ? QStringLiteral("(no licence URL)") : p.licenseUrl);
+}
+
+}  // namespace ts
