@@ -20,6 +20,7 @@ struct NetLimits {
     std::chrono::milliseconds firstRetry{1000};   // the wait after the first failure; doubles after each
     std::chrono::seconds longestRetryAfter{600};  // the longest wait a service's Retry-After may ask for
     int failuresInARow = 5;                       // tiles the service failed one after the other stop the run
+    int forbiddenInARow = 10;                     // tiles answered "403 Forbidden" one after the other stop the run
     double slowestRate = 0.25;  // requests a second a run slows down to at most after refusals; 0: never slows
 };
 

@@ -77,8 +77,11 @@ public:
     // A polygon run visits only its area's tiles.
     void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
 
-    // Where a run the service stopped goes on: the step of the first tile of the failing row.
+    // Where a run the service stopped goes on: the step of the first tile of the failing row (the
+    // tile after a row of forbidden ones, which were filled from their parents where that could be).
     std::int32_t failingSince() const { return failingSince_; }
+    // The tiles in the row that stopped it.
+    int stoppedAfter() const { return stoppedAfter_; }
 
 private:
     RunEnd visit(bool mainArea) {
@@ -93,6 +96,15 @@ private:
             if (outcome != TileOutcome::failed) {
                 failedInARow_ = 0;
             } else if (++failedInARow_ >= state_.net.failuresInARow) {
+                stoppedAfter_ = failedInARow_;
+                return RunEnd::serviceFailed;
+            }
+            // A service that forbids tile after tile (and their parents) is not asked on and on.
+            if (downloader_.forbiddenInARow() == 0) {
+                forbiddenTiles_ = 0;
+            } else if (++forbiddenTiles_ >= state_.net.forbiddenInARow) {
+                stoppedAfter_ = forbiddenTiles_;
+                failingSince_ = tilesleft_;
                 return RunEnd::serviceFailed;
             }
         }
@@ -200,6 +212,8 @@ private:
     std::size_t nextAhead_ = 0;
     int drops_ = 0;
     int failedInARow_ = 0;
+    int forbiddenTiles_ = 0;
+    int stoppedAfter_ = 0;
     std::int32_t failingSince_ = 0;
     QHash<QString, Source> visited_;
     QString cacheFailure_;
@@ -320,7 +334,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
             state.resumeat = pass.failingSince();
             host.message(QStringLiteral("The tile service failed for %1 tiles in a row (%2); the download stopped "
                                         "at %3 tiles left")
-                             .arg(state.net.failuresInARow)
+                             .arg(pass.stoppedAfter())
                              .arg(ended.cause)
                              .arg(state.resumeat),
                          QStringLiteral("TileScenery"), MessageIcon::warning);

@@ -22,6 +22,8 @@ std::error_code rename(const QString& from, const QString& to) {
 
 DownloadResult RunDownload::noted(DownloadResult result) {
     if (result.cancelled) return result;
+    if (result.complete) forbiddenInARow_ = result.status == 403 ? forbiddenInARow_ + 1 : 0;
+    if (result.complete && result.status == 403) lastFailure_ = statusText(result.status);
     if (!result.complete) {
         lastFailure_ = result.failure;
     } else if (statusKind(result.status) == StatusKind::transient) {

@@ -46,6 +46,8 @@ public:
     int drops() const { return drops_; }
 
     const QString& lastFailure() const { return lastFailure_; }
+    // The answers "403 Forbidden" since the last other answer, in the order the steps took them.
+    int forbiddenInARow() const { return forbiddenInARow_; }
 
     static QString sideName(const QString& file) { return file + QStringLiteral(".ahead"); }
 
@@ -63,6 +65,7 @@ private:
     Wait wait_;
     std::vector<Ahead> ahead_;
     int drops_ = 0;
+    int forbiddenInARow_ = 0;
     QString lastFailure_;
 };
 

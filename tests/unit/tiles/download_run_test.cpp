@@ -476,7 +476,8 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
         RunEnd end;
         int fetched, filled, missing, requests, parentRequests;
         QString lastFailure;
-        int resumeat;  // for a stopped run
+        int resumeat;    // for a stopped run
+        int inARow = 5;  // the tiles of the row that stopped it
     } cases[] = {
         {"the first request of each tile is refused with 429",
          [](FakeTileService& s) {
@@ -496,6 +497,9 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
              for (int x = 17424; x <= 17431; ++x) s.answer(15, x, 11361, {"status:500"});
          },
          RunEnd::serviceFailed, 8, 0, 5, 8 + 25, 0, "HTTP 500 Internal Server Error", 56},
+        // Each forbidden tile's parent is asked once; ten such tiles in a row end the run.
+        {"forbidden for good", [](FakeTileService& s) { s.answerAll({"status:403"}); }, RunEnd::serviceFailed, 0, 0, 10,
+         20, 10, "HTTP 403 Forbidden", 54, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,7 +525,7 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
             EXPECT_EQ(state.resumeat, c.resumeat);
             EXPECT_EQ(run.cause, run.lastFailure);
             ASSERT_EQ(host.messages.size(), 1u);
-            EXPECT_TRUE(host.messages[0].text.contains("failed for 5 tiles in a row"))
+            EXPECT_TRUE(host.messages[0].text.contains(QStringLiteral("failed for %1 tiles in a row").arg(c.inARow)))
                 << host.messages[0].text.toStdString();
             // The resumed run asks first for the tiles the service failed.
             service.reset();
