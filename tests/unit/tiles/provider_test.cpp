@@ -273,6 +273,20 @@ TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
     EXPECT_TRUE(dir.read("TilesCache/p/filled_tiles.txt").contains("15_17425_11361"));
 }
 
+// A provider that answers 429 with Retry-After is asked again after the wait it named, and the
+// tile then counts as fetched.
+TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
+    choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg"})");
+    service.answer(15, 17424, 11360, {"status:429:1", "jpeg"});
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
+    curl.useRules(requestrules(state));
+    ASSERT_EQ(fetchtile(state, host, curl, {15, 17424, 11360}), TileOutcome::usable);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_GE(requests[1].time - requests[0].time, 0.95);  // the service's clock: the second came after the wait
+    EXPECT_EQ(dir.read("TilesCache/p/15_17424_11360.jpg"), service.tileJpeg(15, 17424, 11360));
+}
+
 // The provider's pace holds for the whole run with 8 connections, the requests ahead included;
 // its max_connections caps the connections.
 TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
