@@ -72,6 +72,27 @@ void writeControlFile(const Paths& paths, const BuildBlock& block, const Control
     file.close();
 }
 
+// The control file of an ordinary or blended block: the bitmap beside it with `mask`, the corner
+// shifted north by deltalatpixel pixels. The converter adjusts the bitmap before the control file
+// is written, so that a failed adjust leaves no control file for the block.
+void adjustAndWriteControl(const JobState& state, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
+                           const BlockGeometry& geometry, ControlKind kind, const MaskSource& mask,
+                           const CodePage& codePage) {
+    ControlBlock control;
+    control.kind = kind;
+    control.bmpname = block.bmpname();
+    control.geometry = geometry;
+    if (state.deltalatpixel > 0) control.geometry.corner.lat += state.deltalatpixel * std::abs(geometry.ydim);
+    control.mask = mask;
+    control.destDir = destDir(paths);
+    control.destBaseFileName = block.destBaseFileName();
+    control.zoom = block.zoom;
+    control.compression = state.compression;
+    runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
+                 paths.tempFile(block.bmpname()), block.pixels());
+    writeControlFile(paths, block, control, codePage);
+}
+
 }  // namespace
 
 void checkControlPaths(const Paths& paths, const CodePage& codePage) {
@@ -89,41 +110,17 @@ void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, con
     const QString maskName = block.stem() + QStringLiteral(".tif");
     const QString maskCopy = paths.tempFile(maskName);
     copyGeneralMask(paths, maskCopy);
-
-    ControlBlock control;
-    control.kind = host.maskmodus() ? ControlKind::masked : ControlKind::single;
-    control.bmpname = block.bmpname();
-    control.geometry = geometry;
-    if (state.deltalatpixel > 0) control.geometry.corner.lat += state.deltalatpixel * std::abs(geometry.ydim);
-    control.mask = maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge);
-    control.destDir = destDir(paths);
-    control.destBaseFileName = block.destBaseFileName();
-    control.zoom = block.zoom;
-    control.compression = state.compression;
-
-    // The converter adjusts the bitmap before the control file is written, so that a failed
-    // adjust leaves no control file for the block.
-    runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
-                 paths.tempFile(block.bmpname()), block.pixels());
-    writeControlFile(paths, block, control, form.control);
+    adjustAndWriteControl(state, runner, paths, block, geometry,
+                          host.maskmodus() ? ControlKind::masked : ControlKind::single,
+                          maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), form.control);
 }
 
 void writeareainf(const JobState& state, ProcessRunner& runner, const BuildBlock& block, const BlockGeometry& geometry,
                   const QString& maskfile, const BuildForm& form) {
     const Paths paths(state.basedir, form.separator);
-    ControlBlock control;
-    control.kind = ControlKind::masked;
-    control.bmpname = block.bmpname();
-    control.geometry = geometry;
-    if (state.deltalatpixel > 0) control.geometry.corner.lat += state.deltalatpixel * std::abs(geometry.ydim);
-    control.mask = maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge);
-    control.destDir = destDir(paths);
-    control.destBaseFileName = block.destBaseFileName();
-    control.zoom = block.zoom;
-    control.compression = state.compression;
-    runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
-                 paths.tempFile(block.bmpname()), block.pixels());
-    writeControlFile(paths, block, control, form.control);
+    adjustAndWriteControl(state, runner, paths, block, geometry, ControlKind::masked,
+                          maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge),
+                          form.control);
 }
 
 void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
