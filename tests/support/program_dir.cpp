@@ -25,12 +25,12 @@ void copyTree(const QString& from, const QString& to) {
 
 }  // namespace
 
-ProgramDir::ProgramDir(const QString& mapsIni) {
+ProgramDir::ProgramDir(const QString& mapsIni) : path_(root_.filePath(QStringLiteral("Tool"))) {
     const QString dist = QStringLiteral(TS_DIST_DIR);
     for (const char* sub : {"source", "Iview", "bin"}) {
-        if (QFileInfo(dist + "/" + sub).isDir()) copyTree(dist + "/" + sub, dir_.filePath(sub));
+        if (QFileInfo(dist + "/" + sub).isDir()) copyTree(dist + "/" + sub, file(sub));
     }
-    QDir(dir_.path()).mkpath("temp");
+    QDir().mkpath(file("temp"));
     QByteArray content;
     if (mapsIni.isNull()) {
         QFile dists(dist + "/maps.ini");
@@ -46,14 +46,14 @@ ProgramDir::ProgramDir(const QString& mapsIni) {
 }
 
 void ProgramDir::write(const QString& relative, const QByteArray& content) const {
-    QFileInfo info(dir_.filePath(relative));
+    QFileInfo info(file(relative));
     QDir().mkpath(info.path());
     QFile file(info.filePath());
     if (file.open(QIODevice::WriteOnly)) file.write(content);
 }
 
 QByteArray ProgramDir::read(const QString& relative) const {
-    QFile file(dir_.filePath(relative));
+    QFile file(this->file(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
