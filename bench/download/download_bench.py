@@ -106,14 +106,14 @@ def write_cookies(base, count):
 def with_cookies(options, env, base):
     """Tiles a second with options.cookies cookies in the session against none."""
     cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "download"]
-    best = {}
-    for count in (0, options.cookies):
-        times = []
-        for _ in range(options.runs):
+    # The two sides take turns, so that other work on the machine weighs on both alike.
+    times = {0: [], options.cookies: []}
+    for _ in range(options.runs):
+        for count in times:
             shutil.rmtree(os.path.join(base, "TilesCache"), ignore_errors=True)
             write_cookies(base, count)
-            times.append(timed(cli, env, stdout=subprocess.DEVNULL))
-        best[count] = min(times)
+            times[count].append(timed(cli, env, stdout=subprocess.DEVNULL))
+    best = {count: min(taken) for count, taken in times.items()}
     tiles = 64 * options.blocks * options.blocks
     rate = {count: tiles / seconds for count, seconds in best.items()}
     print("tiles fetched per run:        %d (cache empty at every run)" % tiles)

@@ -27,10 +27,10 @@ bool hasControlCharacter(const QString& text) {
 
 std::int64_t clampedExpiry(std::int64_t expires) { return std::clamp<std::int64_t>(expires, 0, latestExpiry); }
 
-QString bareDomain(const QString& domain) {
-    QString bare = domain.toLower();
-    if (bare.startsWith('.')) bare.remove(0, 1);
-    return bare;
+// Whether `name` is `site` or a name below it, in any case.
+bool isOrBelow(QStringView name, QStringView site) {
+    if (!name.endsWith(site, Qt::CaseInsensitive)) return false;
+    return name.size() == site.size() || name[name.size() - site.size() - 1] == u'.';
 }
 
 }  // namespace
@@ -95,12 +95,14 @@ QString cookieLine(const Cookie& cookie) {
 std::optional<Cookie> writableCookie(const Cookie& cookie) { return readCookieLine(cookieLine(cookie)); }
 
 bool cookieOfSites(const Cookie& cookie, const QStringList& sites) {
-    const QString domain = bareDomain(cookie.domain);
+    // Compared in place: a browser's export may hold tens of thousands of cookies.
+    const auto bare = [](QStringView domain) { return domain.startsWith(u'.') ? domain.mid(1) : domain; };
+    const QStringView domain = bare(cookie.domain);
     if (domain.isEmpty()) return false;
     return std::any_of(sites.begin(), sites.end(), [&](const QString& given) {
-        const QString site = bareDomain(given);
-        return domain == site || domain.endsWith('.' + site) ||
-               (domain.contains('.') && site.endsWith('.' + domain));  // never a bare top-level domain
+        const QStringView site = bare(given);
+        return isOrBelow(domain, site) ||
+               (domain.contains(u'.') && isOrBelow(site, domain));  // never a bare top-level domain
     });
 }
 

@@ -36,12 +36,16 @@ bool setCookies(CURL* transfer) {
 #endif
 }
 
-// Whether a request to one of the hosts would carry the cookie.
+// Whether a request to one of the hosts (in lower case) would carry the cookie. Compared in place:
+// the session may hold thousands of cookies, all looked at whenever a new host is asked.
 bool sentToAny(const Cookie& cookie, const QSet<QString>& hosts) {
-    const QString domain = cookie.domain.toLower();
-    const QString site = cookie.includeSubdomains() ? domain.mid(1) : domain;
+    const QStringView domain = cookie.domain;
+    const QStringView site = cookie.includeSubdomains() ? domain.mid(1) : domain;
     for (const QString& host : hosts) {
-        if (host == site || (cookie.includeSubdomains() && host.endsWith(domain))) return true;
+        if (host.compare(site, Qt::CaseInsensitive) == 0 ||
+            (cookie.includeSubdomains() && host.endsWith(domain, Qt::CaseInsensitive))) {
+            return true;
+        }
     }
     return false;
 }

@@ -35,30 +35,44 @@ WebSession::WebSession(QString file, QStringList sites)
     QFile in(file_);
     if (!in.open(QIODevice::ReadOnly)) return;
     // The session's own file: a line spoilt by hand costs that cookie, not the session.
-    const std::int64_t t = now();
-    for (const Cookie& cookie : readCookieText(in.readAll()).cookies) setOne(cookie, t);
+    setRead(readCookieText(in.readAll()).cookies);
 }
 
+bool WebSession::ofSites(const Cookie& cookie) const { return sites_.isEmpty() || cookieOfSites(cookie, sites_); }
+
 bool WebSession::setOne(const Cookie& given, std::int64_t t) {
-    if (!sites_.isEmpty() && !cookieOfSites(given, sites_)) return false;
+    if (!ofSites(given)) return false;
     // Only what the file can hold and read back: the session is what the next one reads.
     const auto cookie = writableCookie(given);
-    if (!cookie) return false;
-    const QString key = slotKey(*cookie);
+    return cookie && keep(*cookie, t);
+}
+
+// The cookie file's reader gives only cookies that its writer writes back as they were read (the
+// cookie file's fuzz target holds it to that), so they skip the check: a browser's export may hold
+// tens of thousands.
+bool WebSession::setRead(const std::vector<Cookie>& cookies) {
+    const std::int64_t t = now();
+    bool any = false;
+    for (const Cookie& cookie : cookies) any = (ofSites(cookie) && keep(cookie, t)) || any;
+    return any;
+}
+
+bool WebSession::keep(const Cookie& cookie, std::int64_t t) {
+    const QString key = slotKey(cookie);
     const auto slot = slots_.constFind(key);
-    if (cookie->expiredAt(t)) {
+    if (cookie.expiredAt(t)) {
         if (slot == slots_.cend()) return false;
         erase(*slot);
         return true;
     }
     if (slot == slots_.cend()) {
         slots_.insert(key, cookies_.size());
-        cookies_.push_back(*cookie);
+        cookies_.push_back(cookie);
         return true;
     }
     Cookie& held = cookies_[*slot];
-    if (held == *cookie) return false;
-    held = *cookie;
+    if (held == cookie) return false;
+    held = cookie;
     return true;
 }
 
@@ -96,9 +110,9 @@ std::optional<QString> WebSession::read(const QString& path, int* ignored) {
     if (text.badLine > 0) return QStringLiteral("%1, line %2: %3").arg(path).arg(text.badLine).arg(text.problem);
     if (ignored) {
         *ignored = 0;
-        for (const Cookie& cookie : text.cookies) *ignored += sites_.isEmpty() || cookieOfSites(cookie, sites_) ? 0 : 1;
+        for (const Cookie& cookie : text.cookies) *ignored += ofSites(cookie) ? 0 : 1;
     }
-    set(text.cookies);
+    if (setRead(text.cookies)) changed();
     return std::nullopt;
 }
 

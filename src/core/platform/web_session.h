@@ -59,7 +59,10 @@ public:
     std::optional<QString> takeSaveWarning();
 
 private:
+    bool ofSites(const Cookie& cookie) const;
     bool setOne(const Cookie& cookie, std::int64_t now);
+    bool setRead(const std::vector<Cookie>& cookies);
+    bool keep(const Cookie& cookie, std::int64_t now);
     void erase(std::size_t index);
     void changed();
 
