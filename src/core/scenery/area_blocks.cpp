@@ -50,8 +50,9 @@ void writeMasks(const Paths& paths, const AreaTiles& tiles, std::vector<AreaBloc
             if (!b.blended) continue;
             const QString path =
                 paths.tempFile(BuildBlock{zoom, b.position.x, b.position.y, b.blockno, 0, true}.blendMaskName());
+            // Uncompressed: 4 MiB of a temporary file are written in a sixth of the time LZW takes.
             QImageWriter writer(path, "tiff");
-            writer.setCompression(1);  // LZW
+            writer.setCompression(0);
             if (!writer.write(mask)) {
                 const std::lock_guard lock(failureLock);
                 failure = QStringLiteral("Cannot save the blend mask %1: %2").arg(path, writer.errorString());
