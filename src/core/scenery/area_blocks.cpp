@@ -88,9 +88,10 @@ std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
     ctx.batch.section(strip.zoom == 16 ? QStringLiteral("REM Zoom=16") : QStringLiteral("REM Zoom=15"));
     ctx.canvas.reset(256 * blockTiles(strip.zoom));
     ctx.polygon = &tiles;
-    for (const AreaBlock& b : blocks) {
-        buildblock(ctx, BuildBlock{strip.zoom, b.position.x, b.position.y, b.blockno, 0, b.blended}, strip, Side::left);
-    }
+    std::vector<BuildBlock> built;
+    for (const AreaBlock& b : blocks)
+        built.push_back({strip.zoom, b.position.x, b.position.y, b.blockno, 0, b.blended});
+    buildblocks(ctx, built, strip, Side::left);
     ctx.polygon = nullptr;
     return blockno;
 }

@@ -159,4 +159,17 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     if (ctx.progress.blockDone) ctx.progress.blockDone(ctx.blocksDone, ctx.blocksTotal);
 }
 
+void buildblocks(BuildContext& ctx, const std::vector<BuildBlock>& blocks, const TileStrip& strip, Side side) {
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        ctx.next.reset();
+        if (k + 1 < blocks.size()) ctx.next = blocks[k + 1];
+        buildblock(ctx, blocks[k], strip, side);
+        if (ctx.progress.stopRequested && ctx.progress.stopRequested()) {
+            ctx.next.reset();
+            throw BuildStopped{ctx.blocksDone, ctx.blocksTotal, ctx.paths.batchFile(ctx.scenename)};
+        }
+    }
+    ctx.next.reset();
+}
+
 }  // namespace ts

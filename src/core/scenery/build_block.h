@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
@@ -52,6 +53,11 @@ struct BuildContext {
 // run before the block's control file and batch lines. A blended block of a polygon run is built
 // like an edge-ring block (never skipped, its compiled file deleted after the copy).
 void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& strip, Side side);
+
+// The blocks in their order, each with the next one's tiles decoded while the converter works
+// (when the next is sure to be built). A stop asked for between two blocks ends the run there
+// (BuildStopped).
+void buildblocks(BuildContext& ctx, const std::vector<BuildBlock>& blocks, const TileStrip& strip, Side side);
 
 // The lines every block position ends with: the copy line from the BGL cache into the scenery
 // folder, in the edge ring the delete line of the compiled file, and a blank line.

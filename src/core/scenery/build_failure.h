@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace ts {
 
@@ -8,6 +9,14 @@ namespace ts {
 // whole run, which reports it under the "Break" message.
 struct BuildFailure {
     QString cause;
+};
+
+// A stop asked for by the user between two blocks, after `done` of `total` block positions; the
+// batch file is left unfinished, so it never replaces a whole one.
+struct BuildStopped {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    QString batchFile;
 };
 
 // The text of the "Break" message of a failed build: the traditional first line, then the cause,

@@ -35,14 +35,6 @@ struct BuildInputs {
     AreaRings rings;                           // a polygon run's area
 };
 
-// A stop asked for by the user between two blocks, after `done` of `total` block positions; the
-// batch file is left unfinished, so it never replaces a whole one.
-struct BuildStopped {
-    std::int64_t done = 0;
-    std::int64_t total = 0;
-    QString batchFile;
-};
-
 void createDirectory(const QString& path) {
     std::error_code error;
     std::filesystem::create_directory(nativePath(path), error);
@@ -54,17 +46,10 @@ void createDirectory(const QString& path) {
 
 // The blocks of one strip at its zoom, numbered on from `blockno`.
 void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
-    const std::vector<BlockPosition> positions = blockPositions(strip);
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        ctx.next.reset();
-        if (k + 1 < positions.size())
-            ctx.next = BuildBlock{strip.zoom, positions[k + 1].x, positions[k + 1].y, blockno + 1, borderpass};
-        buildblock(ctx, BuildBlock{strip.zoom, positions[k].x, positions[k].y, blockno++, borderpass}, strip, side);
-        if (ctx.progress.stopRequested && ctx.progress.stopRequested()) {
-            throw BuildStopped{ctx.blocksDone, ctx.blocksTotal, ctx.paths.batchFile(ctx.scenename)};
-        }
-    }
-    ctx.next.reset();
+    std::vector<BuildBlock> blocks;
+    for (const BlockPosition& p : blockPositions(strip))
+        blocks.push_back({strip.zoom, p.x, p.y, blockno++, borderpass});
+    buildblocks(ctx, blocks, strip, side);
 }
 
 // The blocks of one border strip; in the edge ring with the strip's side as borderpass.

@@ -122,6 +122,23 @@ TEST(PolygonBuild, HighQualityBlocksGetMasksOverTheirWholeGround) {
 
 // The whole road: the real converter, the batch file run as cmd would with the compiler
 // stand-in, which checks the control file's grammar and records what it read.
+// A stop asked for while a polygon run builds ends it after the block in work, as in a box run.
+TEST(PolygonBuild, AStopEndsTheRunAfterTheBlockInWork) {
+    BuildSetup b;
+    squareArea(b);
+    for (int x = 17424; x < 17440; ++x) {
+        for (int y = 11360; y < 11368; ++y) b.putTile(15, x, y);
+    }
+    BlockProgress progress;
+    progress.stopRequested = [] { return true; };
+    EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+    EXPECT_EQ(converterSteps(b.runner.calls).size(), 2);  // the first block enlarged and adjusted, no more
+    ASSERT_EQ(b.host.messages.size(), 1u);
+    EXPECT_TRUE(b.host.messages[0].text.startsWith("Build stopped after block 1 of 2"))
+        << qPrintable(b.host.messages[0].text);
+    EXPECT_FALSE(b.exists("Demo.bat"));
+}
+
 TEST(PolygonBuild, TheBatchFileCompilesTheBlendedBlocksWithTheirMasks) {
     BuildSetup b;
     squareArea(b);
