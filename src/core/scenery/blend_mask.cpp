@@ -1,6 +1,7 @@
 #include "core/scenery/blend_mask.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,7 +18,25 @@ constexpr int cellPixels = 32;
 std::uint8_t fade(double distance, int feather) {
     if (distance >= feather) return 0;
     const double t = distance / feather;
-    return static_cast<std::uint8_t>(std::lround(255 * (1 - t * t * (3 - 2 * t))));
+    return static_cast<std::uint8_t>(255 * (1 - t * t * (3 - 2 * t)) + 0.5);  // rounded: the value is not negative
+}
+
+// An edge made ready for the distances of many pixels: its start, its direction and one over its
+// length squared (0 for an edge of no length).
+struct ReadyEdge {
+    double ax, ay, dx, dy, inverse;
+};
+
+ReadyEdge ready(const AreaEdge& e) {
+    const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+    const double length2 = dx * dx + dy * dy;
+    return {e.a.x, e.a.y, dx, dy, length2 > 0 ? 1 / length2 : 0};
+}
+
+double squaredDistance(double x, double y, const ReadyEdge& e) {
+    const double t = std::clamp(((x - e.ax) * e.dx + (y - e.ay) * e.dy) * e.inverse, 0.0, 1.0);
+    const double ex = x - (e.ax + t * e.dx), ey = y - (e.ay + t * e.dy);
+    return ex * ex + ey * ey;
 }
 
 }  // namespace
@@ -47,24 +66,48 @@ QImage blendMask(const AreaShape& shape, int feather, const PixelRect& ground, i
     for (const AreaEdge& e : shape.edges()) {
         if (edgeDistance(centres, e) < feather) blockEdges.push_back(&e);
     }
-    std::vector<const AreaEdge*> near;
+    // An edge can be nearest to a pixel of the cell only when it comes within the cell's diagonal
+    // of the distance of the edge nearest to the cell; the others are left out, which keeps wide
+    // feathers cheap.
+    const double feather2 = double(feather) * feather;
+    std::vector<double> cellDistances;
+    std::vector<ReadyEdge> near;
     for (int cy = 0; cy < edge; cy += cellPixels) {
         for (int cx = 0; cx < edge; cx += cellPixels) {
             const int cw = std::min(cellPixels, edge - cx), ch = std::min(cellPixels, edge - cy);
             const PixelRect cell{centreX(cx), centreY(cy), centreX(cx + cw - 1), centreY(cy + ch - 1)};
-            near.clear();
+            cellDistances.clear();
+            double nearest = std::numeric_limits<double>::infinity();
             for (const AreaEdge* e : blockEdges) {
-                if (edgeDistance(cell, *e) < feather) near.push_back(e);
+                // The gap between the cell and the edge's bounding box is never more than the
+                // distance, and cheap: only edges it keeps within the feather are measured.
+                const double gapX =
+                    std::max({0.0, std::min(e->a.x, e->b.x) - cell.right, cell.left - std::max(e->a.x, e->b.x)});
+                const double gapY =
+                    std::max({0.0, std::min(e->a.y, e->b.y) - cell.bottom, cell.top - std::max(e->a.y, e->b.y)});
+                const double distance = gapX * gapX + gapY * gapY >= feather2 ? std::numeric_limits<double>::infinity()
+                                                                              : edgeDistance(cell, *e);
+                cellDistances.push_back(distance);
+                nearest = std::min(nearest, distance);
+            }
+            const double reach =
+                std::min<double>(feather, nearest + std::hypot(cell.right - cell.left, cell.bottom - cell.top));
+            near.clear();
+            for (std::size_t k = 0; k < blockEdges.size(); ++k) {
+                if (cellDistances[k] < reach) near.push_back(ready(*blockEdges[k]));
             }
             if (near.empty()) continue;
             for (int j = cy; j < cy + ch; ++j) {
-                uchar* line = mask.scanLine(j);
-                for (int i = cx; i < cx + cw; ++i) {
-                    if (line[i] == 255) continue;
-                    const PixelPoint p{centreX(i), centreY(j)};
-                    double d = std::numeric_limits<double>::infinity();
-                    for (const AreaEdge* e : near) d = std::min(d, edgeDistance(p, *e));
-                    line[i] = fade(d, feather);
+                uchar* line = mask.scanLine(j) + cx;
+                const double y = centreY(j);
+                // Edge by edge over the cell's row, a loop the compiler vectorises.
+                std::array<double, cellPixels> d2;
+                d2.fill(std::numeric_limits<double>::infinity());
+                for (const ReadyEdge& e : near) {
+                    for (int i = 0; i < cw; ++i) d2[i] = std::min(d2[i], squaredDistance(centreX(cx + i), y, e));
+                }
+                for (int i = 0; i < cw; ++i) {
+                    if (line[i] != 255) line[i] = d2[i] >= feather2 ? 0 : fade(std::sqrt(d2[i]), feather);
                 }
             }
         }
