@@ -136,7 +136,7 @@ TEST(CliFaults, AnHtmlErrorPageForEveryTileStaysOutOfTheCache) {
     const auto before = f.caches();
     FakeTileService service;
     ASSERT_TRUE(service.started());
-    service.answerAll({"html"});
+    service.answerAll({"html:1"});  // asked again after a second, not after the back-off's growing waits
 
     ASSERT_EQ(test::runCli(f.dir, {f.kml, "download"}).exitCode, 1);  // 63 tiles missing
     EXPECT_EQ(f.caches().keys(), before.keys());                      // no answer stayed

@@ -11,7 +11,7 @@ for that tile.
 
 Answers: jpeg (the default), png, gif, short (a 2-byte body), notfound (a "not found" text),
 virus (a refusal page that asks for a human check), both (a text with "not found" and "virus"),
-html (an HTML error page of a gateway), picture (a BMP: a picture of no kind the fetch knows),
+html[:RETRY] (an HTML error page of a gateway, with a Retry-After header as for status), picture (a BMP: a picture of no kind the fetch knows),
 badjpeg (JPEG magic, then no picture), nothing (the connection closes without an answer),
 broken (half the body, then the connection closes), slow:MS (the tile after MS milliseconds),
 stall:S (half the body, then silence for S seconds, then the connection closes), big:N (N bytes
@@ -486,12 +486,13 @@ class Handler(BaseHTTPRequestHandler):
             "notfound": (404, NOT_FOUND, "text/plain"),
             "virus": (403, REFUSAL, "text/html"),
             "both": (404, BOTH, "text/html"),
-            "html": (502, GATEWAY, "text/html"),
             "picture": (200, BMP, "image/bmp"),
             "badjpeg": (200, BAD_JPEG, "image/jpeg"),
         }
         if kind in fixed:
             return self.answer(*fixed[kind])
+        if kind == "html":
+            return self.answer(502, GATEWAY, "text/html", {"Retry-After": argument} if argument else {})
         if kind == "notile":
             # A placeholder picture with the header that says it is none, as Bing's "no-tile" answers.
             return self.answer(200, self.server.state.jpeg(tile["z"], tile["x"], tile["y"]), "image/jpeg",
