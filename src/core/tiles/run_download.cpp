@@ -50,9 +50,10 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
         return noted(downloader_.download(address, file));
     }
     const QString requested = it->address;
+    Transfer transfer = std::move(it->transfer);
     ahead_.erase(it);
     const QString side = sideName(file);
-    DownloadResult result = downloader_.finish(side);
+    DownloadResult result = downloader_.finish(std::move(transfer));
     result.address = requested;
     if (result.complete) {
         if (const std::error_code error = rename(side, file)) {
@@ -67,9 +68,11 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
 
 bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
     const auto now = RequestPacer::Clock::now();
-    if (requested(file) || pacer_.next() > now || !downloader_.begin(address, sideName(file))) return false;
+    if (requested(file) || pacer_.next() > now) return false;
+    Transfer transfer = downloader_.begin(address, sideName(file));
+    if (!transfer) return false;
     pacer_.sent(now);
-    ahead_.push_back({file, address, step});
+    ahead_.push_back({file, address, step, std::move(transfer)});
     return true;
 }
 
@@ -77,22 +80,14 @@ bool RunDownload::requested(const QString& file) const {
     return std::any_of(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
 }
 
-void RunDownload::dropBefore(std::size_t step) {
-    for (auto it = ahead_.begin(); it != ahead_.end();) {
-        if (it->step >= step) {
-            ++it;
-            continue;
-        }
-        downloader_.abandon(sideName(it->file));
-        it = ahead_.erase(it);
-    }
-}
-
 void RunDownload::abandonAll() {
     if (ahead_.empty()) return;
-    for (const Ahead& a : ahead_) downloader_.abandon(sideName(a.file));
-    ahead_.clear();
+    ahead_.clear();  // each transfer dropped is abandoned, its side file with it
     ++drops_;
+}
+
+void RunDownload::dropBefore(std::size_t step) {
+    std::erase_if(ahead_, [step](const Ahead& a) { return a.step < step; });
 }
 
 }  // namespace ts

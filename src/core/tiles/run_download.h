@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     using Wait = std::function<bool(std::chrono::milliseconds)>;
     explicit RunDownload(UrlDownload& downloader, RequestPacer pacer = RequestPacer(0), Wait wait = {})
         : downloader_(downloader), pacer_(pacer), wait_(std::move(wait)) {}
-    ~RunDownload() override { abandonAll(); }
+    ~RunDownload() override = default;
     RunDownload(const RunDownload&) = delete;
     RunDownload& operator=(const RunDownload&) = delete;
 
@@ -34,6 +35,7 @@ public:
     // Drops every answer requested ahead, in flight or arrived; their side files go.
     void abandonAll() override;
     void refused() override { pacer_.refused(); }
+    void whenOneEnds(std::function<void()> ended) override { downloader_.whenOneEnds(std::move(ended)); }
 
     // Requests the tile of `file`, visited at `step`, ahead; false when that cannot start, or not
     // yet at the run's pace.
@@ -56,6 +58,7 @@ private:
         QString file;
         QString address;
         std::size_t step;
+        Transfer transfer;  // into the side file; dropped, it leaves nothing
     };
 
     DownloadResult noted(DownloadResult result);
@@ -63,7 +66,7 @@ private:
     UrlDownload& downloader_;
     RequestPacer pacer_;
     Wait wait_;
-    std::vector<Ahead> ahead_;
+    std::deque<Ahead> ahead_;
     int drops_ = 0;
     int forbiddenInARow_ = 0;
     QString lastFailure_;
