@@ -4,10 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/app/field_numbers.h"
@@ -15,8 +12,6 @@
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/cached_tile.h"
-#include "core/platform/file_exists.h"
-#include "core/platform/native_path.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
@@ -37,8 +32,8 @@ enum class Source { cache, fetched, filled, other };
 // and Text7 show it after every step, but a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, RunDownload& downloader, std::int32_t tilesleft)
-        : state_(state), host_(host), downloader_(downloader), tilesleft_(tilesleft) {}
+    TilePass(JobState& state, Host& host, RunDownload& downloader, const TileCache& cache, std::int32_t tilesleft)
+        : state_(state), host_(host), downloader_(downloader), cache_(cache), tilesleft_(tilesleft) {}
 
     // Visits every tile of the strips, rows outer and columns inner, after setting running; a
     // step starts only while running is still set. The main area and the border phases differ in
@@ -130,10 +125,9 @@ private:
             // phase before it.
             const std::int64_t count =
                 std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
-            const QString file = tilefilename(state_.tilesdir, tiles_[j]);
             // The answer lands under the side name the step's fetch downloads into.
-            const QString side = answerfilename(file);
-            if (state_.resumeat < count || downloader_.requested(side) || tileCached(file)) {
+            const QString side = cache_.side(tiles_[j], TileCache::Side::answer);
+            if (state_.resumeat < count || downloader_.requested(side) || cache_.has(tiles_[j])) {
                 ++nextAhead_;
                 continue;
             }
@@ -154,9 +148,11 @@ private:
 
     // The fetch, with what it tells the run's report.
     TileOutcome fetch(const Tile& tile) {
-        const QString file = tilefilename(state_.tilesdir, tile);
-        const bool before = tileCached(file);
-        const TileOutcome outcome = fetchtile(state_, host_, downloader_, tile);
+        const QString file = cache_.file(tile);
+        host_.yield();
+        const bool before = cache_.has(tile);
+        const TileOutcome outcome =
+            before ? TileOutcome::usable : fetchuncached(state_, host_, downloader_, cache_, tile);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
         return outcome;
     }
@@ -175,11 +171,11 @@ private:
             noteFetch();
             outcome = fetch(tile);
         } else {
-            note(tilefilename(state_.tilesdir, tile), Source::cache);
+            note(cache_.file(tile), Source::cache);
         }
         if (outcome == TileOutcome::missing && state_.running) {
-            outcome = fillfromparent(state_, host_, downloader_, tile, &cacheFailure_);
-            if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
+            outcome = fillfromparent(state_, host_, downloader_, cache_, tile, &cacheFailure_);
+            if (outcome == TileOutcome::usable) note(cache_.file(tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
             outcome != TileOutcome::cancelled && outcome != TileOutcome::certificate) {
@@ -195,7 +191,7 @@ private:
             noteFetch();
             return fetch(tile);
         }
-        note(tilefilename(state_.tilesdir, tile), Source::cache);
+        note(cache_.file(tile), Source::cache);
         return TileOutcome::usable;
     }
 
@@ -207,6 +203,7 @@ private:
     JobState& state_;
     Host& host_;
     RunDownload& downloader_;
+    const TileCache& cache_;
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
@@ -231,23 +228,6 @@ std::vector<TileStrip> zoom13Rings(const TileArea& area, int border) {
     return rings;
 }
 
-// What a run that does not complete does before it ends: the import and download commands come
-// back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
-// shows the globe.
-// Files that runs leave beside the tiles when they are stopped in the middle of a transfer or a
-// save: the tile's name, then a suffix (".part", ".ahead", ".parent", a save file's own).
-// Those older than this run are removed; tiles themselves stay.
-// A link under such a name is never a run's own (links are looked at themselves, dangling ones
-// too), so it goes whatever its age; removing it removes the link, never what it points to.
-void removeleftovers(const QString& tilesdir, const QDateTime& started) {
-    static const QRegularExpression leftover(QStringLiteral(R"(^\d+_\d+_\d+\.jpg\..+$)"));
-    const QFileInfoList files = QDir(tilesdir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& file : files) {
-        if (!leftover.match(file.fileName()).hasMatch()) continue;
-        if (file.isSymLink() || file.lastModified() < started) QFile::remove(file.absoluteFilePath());
-    }
-}
-
 // Counts the tiles the run visited as the cache holds them now.
 DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& transfers) {
     DownloadReport counts;
@@ -267,6 +247,9 @@ DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& trans
     return counts;
 }
 
+// What a run that does not complete does before it ends: the import and download commands come
+// back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
+// shows the globe.
 RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
     host.repaint();
     host.setCommandEnabled(Command::google, true);
@@ -283,13 +266,9 @@ RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
 
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     const QDateTime started = QDateTime::currentDateTime();
-    state.tilesdir = Paths(state.basedir).tilesDir(providerid(state));
-    std::error_code notMade;
-    if (!QFileInfo(state.tilesdir).isDir()) std::filesystem::create_directories(nativePath(state.tilesdir), notMade);
-    if (!QFileInfo(state.tilesdir).isDir()) {
-        // The system's reason; a file in the directory's place gives none, so it is named.
-        const QString cause = notMade ? QString::fromStdString(notMade.message())
-                                      : QStringLiteral("a file stands where the directory belongs");
+    const TileCache cache(state.basedir, providerid(state));
+    state.tilesdir = cache.dir();
+    if (QString cause; !cache.make(&cause)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
         failed.cause = QStringLiteral("The tile cache %1 cannot be created: %2")
@@ -297,7 +276,8 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
         host.message(failed.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         return failed;
     }
-    removeleftovers(state.tilesdir, started);
+    // Files that runs stopped in the middle of a transfer or a save left beside the tiles.
+    cache.removeLeftovers(started);
 
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);
@@ -315,7 +295,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
         downloader, RequestPacer(state.net.rate, state.net.slowestRate),
         [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
     const auto inputs = runinputs(state, host);
-    TilePass pass(state, host, transfers, state.tilesleft);
+    TilePass pass(state, host, transfers, cache, state.tilesleft);
     // Ends the run early: the clean-up, and for an unusable cache or a failing service the message
     // with its cause.
     const auto stop = [&](RunEnd end) {
