@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <filesystem>
 #include <string_view>
+
+#ifndef _WIN32
+#include <dirent.h>
+#endif
 #include <system_error>
 
 #include "core/app/paths.h"
@@ -28,15 +32,6 @@ Stamp stampOf(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return {};
     return {info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(), true};
-}
-
-// A name the folder gave, as our paths spell it.
-QString ourPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
 }
 
 bool isDigit(auto c) { return c >= '0' && c <= '9'; }
@@ -109,16 +104,26 @@ bool TileCache::make(QString* cause) const {
 }
 
 void TileCache::removeLeftovers(const QDateTime& started) const {
+    const auto remove = [&started](const QString& path) {
+        const QFileInfo leftover(path);
+        if (leftover.isSymLink() || (leftover.isFile() && leftover.lastModified() < started)) QFile::remove(path);
+    };
+#ifdef _WIN32
     std::error_code error;
     std::filesystem::directory_iterator names(nativePath(dir_), error);
     if (error) return;
     for (const std::filesystem::directory_entry& entry : names) {
-        if (!leftoverName(entry.path().filename().native())) continue;
-        const QFileInfo leftover(ourPath(entry.path()));
-        if (leftover.isSymLink() || (leftover.isFile() && leftover.lastModified() < started)) {
-            QFile::remove(leftover.absoluteFilePath());
-        }
+        if (leftoverName(entry.path().filename().native())) remove(QString::fromStdWString(entry.path().wstring()));
     }
+#else
+    // The names as the system lists them, with no object made for those that are tiles.
+    DIR* const folder = opendir(QFile::encodeName(dir_).constData());
+    if (!folder) return;
+    while (const dirent* entry = readdir(folder)) {
+        if (leftoverName(std::string_view(entry->d_name))) remove(dir_ + QFile::decodeName(entry->d_name));
+    }
+    closedir(folder);
+#endif
 }
 
 QString TileCache::recordFile() const { return filledRecordFile(dir_); }

@@ -281,11 +281,15 @@ Transfer CurlDownload::begin(const QString& address, const QString& file) {
     transfer->file = file;
     transfer->longest = impl_->limits.longestAnswer;
     // Written beside the target, under a name no tile has, and renamed when complete. What lies
-    // under that name goes first (a link itself, not what it points to), and the file is created
-    // new, so nothing is ever written through a link.
+    // under that name goes (a link itself, not what it points to), and the file is created
+    // new (an open that creates fails on any name that is there, a link too), so nothing is ever
+    // written through a link.
     transfer->out.setFileName(file + QStringLiteral(".part"));
-    QFile::remove(transfer->out.fileName());
     if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        QFile::remove(transfer->out.fileName());
+        transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!transfer->out.isOpen()) {
         // The one cause that is not libcurl's: the temporary file cannot be made.
         return Transfer::refused(QStringLiteral("%1: %2").arg(transfer->out.fileName(), transfer->out.errorString()),
                                  true);

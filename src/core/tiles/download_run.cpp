@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/app/field_numbers.h"
@@ -59,7 +60,14 @@ public:
             tiles_ = StripTiles(strips);
         }
         nextAhead_ = 0;
+        cachedAt_.clear();
+        mainArea_ = mainArea;
+        // A connection that comes free while a step waits is used at once for the steps after it.
+        downloader_.whenOneEnds([this] {
+            if (state_.running) requestAhead(step_ + 1);
+        });
         const RunEnd end = visit(mainArea);
+        downloader_.whenOneEnds({});
         // A cancelled run leaves no partial files; answers that came ahead go with them.
         downloader_.abandonAll();
         return end;
@@ -82,7 +90,9 @@ private:
     RunEnd visit(bool mainArea) {
         for (std::size_t i = 0; i < tiles_.size(); ++i) {
             if (!state_.running) return RunEnd::cancelled;
-            requestAhead(i, mainArea);
+            step_ = i;
+            stepCount_ = tilesleft_;
+            requestAhead(i);
             const TileOutcome outcome = mainArea ? mainStep(tiles_[i]) : borderStep(tiles_[i]);
             if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
             if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
@@ -106,28 +116,29 @@ private:
         return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
     }
 
-    // Keeps up to the downloader's connections in flight for the step in work and the steps
-    // after it that will fetch: at or after the resume point and not in the cache. With one
-    // connection nothing is requested ahead, and the run makes its requests one by one.
-    void requestAhead(std::size_t step, bool mainArea) {
+    // Keeps up to the downloader's connections in flight for the tiles from step `from` on (the
+    // step in work, or the ones after it while it waits) that will fetch: at or after the resume
+    // point and not in the cache. With one connection nothing is requested ahead, and the run
+    // makes its requests one by one.
+    void requestAhead(std::size_t from) {
         const auto connections = static_cast<std::size_t>(downloader_.connections());
         if (connections <= 1) return;
-        downloader_.dropBefore(step);
+        downloader_.dropBefore(step_);
         if (downloader_.drops() != drops_) {
-            // A check dropped what was requested: from the step in work on, it is requested anew.
+            // A check dropped what was requested: it is requested anew.
             drops_ = downloader_.drops();
-            nextAhead_ = step;
+            nextAhead_ = from;
         }
-        nextAhead_ = std::max(nextAhead_, step);
+        nextAhead_ = std::max(nextAhead_, from);
         while (downloader_.ahead() < connections && nextAhead_ < tiles_.size()) {
             const std::size_t j = nextAhead_;
             // The count the step of tile j sees: the main area counts after its fetch, a border
             // phase before it.
             const std::int64_t count =
-                std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
+                std::int64_t{stepCount_} - static_cast<std::int64_t>(j - step_) - (mainArea_ ? 0 : 1);
             // The answer lands under the side name the step's fetch downloads into.
             const QString side = cache_.side(tiles_[j], TileCache::Side::answer);
-            if (state_.resumeat < count || downloader_.requested(side) || cache_.has(tiles_[j])) {
+            if (state_.resumeat < count || downloader_.requested(side) || cachedAt(j)) {
                 ++nextAhead_;
                 continue;
             }
@@ -137,6 +148,14 @@ private:
             if (!downloader_.requestAhead(address, side, j)) return;
             ++nextAhead_;
         }
+    }
+
+    // Whether the tile of step j lies in the cache; looked at once: the step takes what the look
+    // ahead found.
+    bool cachedAt(std::size_t j) {
+        const auto [known, added] = cachedAt_.try_emplace(j, false);
+        if (added) known->second = cache_.has(tiles_[j]);
+        return known->second;
     }
 
     bool resumed() const { return state_.resumeat >= tilesleft_; }
@@ -150,7 +169,8 @@ private:
     TileOutcome fetch(const Tile& tile) {
         const QString file = cache_.file(tile);
         host_.yield();
-        const bool before = cache_.has(tile);
+        const auto known = cachedAt_.extract(step_);
+        const bool before = known ? known.mapped() : cache_.has(tile);
         const TileOutcome outcome =
             before ? TileOutcome::usable : fetchuncached(state_, host_, downloader_, cache_, tile);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
@@ -207,6 +227,10 @@ private:
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
+    std::size_t step_ = 0;        // the step in work
+    std::int32_t stepCount_ = 0;  // the count at its start
+    bool mainArea_ = false;
+    std::unordered_map<std::size_t, bool> cachedAt_;  // what the look ahead found in the cache, by step
     int drops_ = 0;
     int failedInARow_ = 0;
     int forbiddenTiles_ = 0;

@@ -1,24 +1,10 @@
 #include "core/tiles/run_download.h"
 
-#include <QFile>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
-#include "core/platform/native_path.h"
 #include "core/tiles/retry_policy.h"
 
 namespace ts {
-
-namespace {
-
-std::error_code rename(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(nativePath(from), nativePath(to), error);
-    return error;
-}
-
-}  // namespace
 
 DownloadResult RunDownload::noted(DownloadResult result) {
     if (result.cancelled) return result;
@@ -52,24 +38,15 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
     const QString requested = it->address;
     Transfer transfer = std::move(it->transfer);
     ahead_.erase(it);
-    const QString side = sideName(file);
     DownloadResult result = downloader_.finish(std::move(transfer));
     result.address = requested;
-    if (result.complete) {
-        if (const std::error_code error = rename(side, file)) {
-            QFile::remove(side);
-            result = {false,
-                      QStringLiteral("%1 could not be written: %2").arg(file, QString::fromStdString(error.message())),
-                      true};
-        }
-    }
     return noted(result);
 }
 
 bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
     const auto now = RequestPacer::Clock::now();
     if (requested(file) || pacer_.next() > now) return false;
-    Transfer transfer = downloader_.begin(address, sideName(file));
+    Transfer transfer = downloader_.begin(address, file);
     if (!transfer) return false;
     pacer_.sent(now);
     ahead_.push_back({file, address, step, std::move(transfer)});

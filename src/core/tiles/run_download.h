@@ -13,10 +13,11 @@
 namespace ts {
 
 // The transfers of one download run. The tile step in work downloads through it as through the
-// downloader itself; besides, tiles after it are requested ahead into side files (the tile's name
-// and ".ahead"), and the first download of such a tile waits for that answer in place of a
-// request of its own. Only then does the answer take the tile's name, so the visiting step is the
-// one that judges it. It also keeps the last failure text of any transfer (or failing HTTP status).
+// downloader itself; besides, tiles after it are requested ahead into the very files their steps
+// will download into, and the first download of such a file waits for that answer in place of a
+// request of its own. A transfer lands in its file only when it is finished, so the visiting step
+// is the one that takes and judges it; one that is dropped leaves nothing. It also keeps the last failure text of any
+// transfer (or failing HTTP status).
 //
 // Every request goes out at the run's pace (the pacer's: a 429, a 503 or a refusal slows it down): a request of the
 // step in work waits for its turn through `wait`, which returns false when the run was cancelled meanwhile; a request
@@ -50,8 +51,6 @@ public:
     const QString& lastFailure() const { return lastFailure_; }
     // The answers "403 Forbidden" since the last other answer, in the order the steps took them.
     int forbiddenInARow() const { return forbiddenInARow_; }
-
-    static QString sideName(const QString& file) { return file + QStringLiteral(".ahead"); }
 
 private:
     struct Ahead {
