@@ -84,7 +84,7 @@ QString TileCache::side(const QString& file, Side side) {
         case Side::parent:
             return file + QStringLiteral(".parent");
         case Side::answer:
-            return file + QStringLiteral(".answer");
+            return file + QStringLiteral(".answer.part");
     }
     return file;
 }

@@ -21,7 +21,9 @@ namespace ts {
 class TileCache {
 public:
     // The files that stand beside a tile for a while: a transfer's temporary file, an answer
-    // requested ahead, the parent of a tile being filled, an answer being judged.
+    // requested ahead (by earlier versions), the parent of a tile being filled, and the tile's
+    // answer, which the transfer writes and the fetch judges under one name (".answer.part"),
+    // so that a whole tile takes the tile's name with one rename.
     enum class Side { part, ahead, parent, answer };
 
     // The cache of the program directory `basedir` for the provider `provider` (empty: the four

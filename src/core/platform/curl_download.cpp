@@ -40,7 +40,8 @@ struct Flight {
     QString address;
     curl_slist* headers = nullptr;  // a provider's headers, for this transfer
     QFile out;
-    QByteArray body;  // what was written, kept so that the answer is judged without reading the file
+    bool direct = false;  // `out` is the file itself (Landing::direct)
+    QByteArray body;      // what was written, kept so that the answer is judged without reading the file
     qint64 received = 0;
     qint64 longest = 0;
     bool tooLong = false;
@@ -272,7 +273,7 @@ void CurlDownload::useRules(RequestRules rules) { impl_->rules = std::move(rules
 
 int CurlDownload::connections() const { return impl_->connections; }
 
-Transfer CurlDownload::begin(const QString& address, const QString& file) {
+Transfer CurlDownload::begin(const QString& address, const QString& file, Landing landing) {
     // A handler that runs during a wait cannot start transfers of its own, nor two into one file.
     if (!impl_->multi) return Transfer::refused(QStringLiteral("the download could not be set up"));
     if (impl_->waiting) return Transfer::refused(QStringLiteral("another transfer is running"));
@@ -284,7 +285,8 @@ Transfer CurlDownload::begin(const QString& address, const QString& file) {
     // under that name goes (a link itself, not what it points to), and the file is created
     // new (an open that creates fails on any name that is there, a link too), so nothing is ever
     // written through a link.
-    transfer->out.setFileName(file + QStringLiteral(".part"));
+    transfer->direct = landing == Landing::direct;
+    transfer->out.setFileName(transfer->direct ? file : file + QStringLiteral(".part"));
     if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         QFile::remove(transfer->out.fileName());
         transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -351,7 +353,7 @@ DownloadResult CurlDownload::finish(Transfer&& begun) {
     transfer->out.close();
     const bool ok = transfer->result == CURLE_OK && written;
     if (ok) {
-        const std::error_code moved = moveInPlace(partial, file);
+        const std::error_code moved = transfer->direct ? std::error_code() : moveInPlace(partial, file);
         if (!moved) {
             result.complete = true;
             result.noTile = impl_->noTile(transfer->easy);
@@ -399,8 +401,8 @@ void CurlDownload::cancelWhen(std::function<bool()> cancelled) {
 
 void CurlDownload::whenOneEnds(std::function<void()> ended) { impl_->oneEnded = std::move(ended); }
 
-DownloadResult CurlDownload::download(const QString& address, const QString& file) {
-    return finish(begin(address, file));
+DownloadResult CurlDownload::download(const QString& address, const QString& file, Landing landing) {
+    return finish(begin(address, file, landing));
 }
 
 }  // namespace ts

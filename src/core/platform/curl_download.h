@@ -41,9 +41,9 @@ public:
     CurlDownload& operator=(const CurlDownload&) = delete;
 
     // The failure text is libcurl's, or says that the file could not be written.
-    DownloadResult download(const QString& address, const QString& file) override;
+    DownloadResult download(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     int connections() const override;
-    Transfer begin(const QString& address, const QString& file) override;
+    Transfer begin(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     DownloadResult finish(Transfer&& transfer) override;
     void cancelWhen(std::function<bool()> cancelled) override;
     void whenOneEnds(std::function<void()> ended) override;

@@ -25,6 +25,17 @@ struct DownloadResult {
 
 class UrlDownload;
 
+// How a complete answer takes its file's name.
+enum class Landing {
+    // Written under a temporary name beside the file and renamed to it when complete: a transfer
+    // that breaks off leaves an older file as it was.
+    renamed,
+    // Written straight into the file, created anew and removed unless the transfer completes: for
+    // a side file that is itself only a stop on the way to a tile, which the answer then reaches
+    // with one rename.
+    direct,
+};
+
 // A transfer begun by UrlDownload::begin. It can only be moved: the one holder either hands it to
 // finish() or drops it, which abandons the transfer (its file never appears). One that did not
 // start says why. A transfer must not outlive the download that began it.
@@ -87,14 +98,16 @@ private:
 class UrlDownload {
 public:
     virtual ~UrlDownload() = default;
-    virtual DownloadResult download(const QString& address, const QString& file) = 0;
+    virtual DownloadResult download(const QString& address, const QString& file,
+                                    Landing landing = Landing::renamed) = 0;
 
     // Transfers that may be in flight at once; 1: only download(), one after the other.
     virtual int connections() const { return 1; }
     // Starts a transfer into `file`; one that cannot start says why.
-    virtual Transfer begin(const QString& address, const QString& file) {
+    virtual Transfer begin(const QString& address, const QString& file, Landing landing = Landing::renamed) {
         (void)address;
         (void)file;
+        (void)landing;
         return Transfer::refused(QStringLiteral("this download keeps no transfers in flight"));
     }
     // Waits for the transfer to end; like download() it leaves a file only when complete.

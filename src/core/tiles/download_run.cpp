@@ -145,7 +145,7 @@ private:
             const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
             // Not yet at the run's pace (or not startable): the next step tries again.
-            if (!downloader_.requestAhead(address, side, j)) return;
+            if (!downloader_.requestAhead(address, side, j, Landing::direct)) return;
             ++nextAhead_;
         }
     }
@@ -295,8 +295,8 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     if (QString cause; !cache.make(&cause)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
-        failed.cause = QStringLiteral("The tile cache %1 cannot be created: %2")
-                           .arg(QDir::toNativeSeparators(state.tilesdir), cause);
+        failed.cause =
+            QStringLiteral("The tile cache %1 cannot be created: %2").arg(QDir::toNativeSeparators(cache.dir()), cause);
         host.message(failed.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         return failed;
     }

@@ -22,7 +22,7 @@ DownloadResult RunDownload::noted(DownloadResult result) {
     return result;
 }
 
-DownloadResult RunDownload::download(const QString& address, const QString& file) {
+DownloadResult RunDownload::download(const QString& address, const QString& file, Landing landing) {
     const auto it = std::find_if(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
     if (it == ahead_.end()) {
         const auto now = RequestPacer::Clock::now();
@@ -33,7 +33,7 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
             return cancelled;
         }
         pacer_.sent(RequestPacer::Clock::now());
-        return noted(downloader_.download(address, file));
+        return noted(downloader_.download(address, file, landing));
     }
     const QString requested = it->address;
     Transfer transfer = std::move(it->transfer);
@@ -43,10 +43,10 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
     return noted(result);
 }
 
-bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
+bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing) {
     const auto now = RequestPacer::Clock::now();
     if (requested(file) || pacer_.next() > now) return false;
-    Transfer transfer = downloader_.begin(address, file);
+    Transfer transfer = downloader_.begin(address, file, landing);
     if (!transfer) return false;
     pacer_.sent(now);
     ahead_.push_back({file, address, step, std::move(transfer)});

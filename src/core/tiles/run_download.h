@@ -31,16 +31,17 @@ public:
     RunDownload(const RunDownload&) = delete;
     RunDownload& operator=(const RunDownload&) = delete;
 
-    DownloadResult download(const QString& address, const QString& file) override;
+    DownloadResult download(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     int connections() const override { return downloader_.connections(); }
     // Drops every answer requested ahead, in flight or arrived; their side files go.
     void abandonAll() override;
     void refused() override { pacer_.refused(); }
     void whenOneEnds(std::function<void()> ended) override { downloader_.whenOneEnds(std::move(ended)); }
 
-    // Requests the tile of `file`, visited at `step`, ahead; false when that cannot start, or not
+    // Requests the tile of `file`, visited at `step`, ahead, landing as its step's download will
+    // ask; false when that cannot start, or not
     // yet at the run's pace.
-    bool requestAhead(const QString& address, const QString& file, std::size_t step);
+    bool requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing);
     bool requested(const QString& file) const;
     std::size_t ahead() const { return ahead_.size(); }
     // Drops what was requested for the steps before `step`: they did not take it.

@@ -29,7 +29,9 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
     // The address stays the same for all tries of one attempt.
     answer.address = runaddress(state, tile);
     for (int failures = 1;; ++failures) {
-        const DownloadResult result = downloader.download(answer.address, file);
+        // The file is a side file on the answer's way: written straight, so it takes the tile's
+        // name with one rename.
+        const DownloadResult result = downloader.download(answer.address, file, Landing::direct);
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
         if (result.cancelled) {

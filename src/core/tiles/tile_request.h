@@ -27,7 +27,8 @@ struct Answer {
     bool noTile = false;       // the provider said "no tile" by its no-tile header
 };
 
-// One attempt: the tile's address with a new server number, downloaded into `file`. A transfer
+// One attempt: the tile's address with a new server number, downloaded into `file` (a side file,
+// written straight: Landing::direct). A transfer
 // that fails, or an answer with a status that says the service fails for a while (429, 5xx; but a
 // page that asks for a human check arrives), is asked for again after a wait (the service's
 // Retry-After, or one that doubles: retryDelay), until the run's tries are used up. A file that

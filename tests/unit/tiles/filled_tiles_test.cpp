@@ -115,7 +115,7 @@ TEST_F(FilledRecord, TheCacheNamesEveryFileOfATileAndTheRecordInItsFolder) {
     EXPECT_EQ(provider.side(tile, TileCache::Side::part), file + ".part");
     EXPECT_EQ(provider.side(tile, TileCache::Side::ahead), file + ".ahead");
     EXPECT_EQ(provider.side(tile, TileCache::Side::parent), file + ".parent");
-    EXPECT_EQ(provider.side(tile, TileCache::Side::answer), file + ".answer");
+    EXPECT_EQ(provider.side(tile, TileCache::Side::answer), file + ".answer.part");
     EXPECT_EQ(provider.recordFile(), provider.dir() + "filled_tiles.txt");
 }
 

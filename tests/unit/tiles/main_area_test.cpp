@@ -148,9 +148,9 @@ struct NotingDownload : UrlDownload {
     UrlDownload& real;
     QStringList files;
     explicit NotingDownload(UrlDownload& d) : real(d) {}
-    DownloadResult download(const QString& address, const QString& file) override {
+    DownloadResult download(const QString& address, const QString& file, Landing landing) override {
         files << QFileInfo(file).fileName();
-        return real.download(address, file);
+        return real.download(address, file, landing);
     }
 };
 
