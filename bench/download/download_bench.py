@@ -5,8 +5,10 @@ Starts the fake tile service (one JPEG for every tile) and runs `tilescenery-cli
 over an area whose tiles are not in the cache, then has one `curl` process fetch the very addresses
 the run asked for through the same proxy. Without a delay it compares one after the other (the
 per-tile cost); with --delay-ms (each answer held back, as a distant service would) it compares
-the run with --connections 1, 4 and 8 against curl with --parallel --parallel-max 4 and 8. With
---cookies N it compares the run with N cookies of the services' sites in the session (cookies.txt,
+the run with --connections 1, 4, 8 and 16 against curl with --parallel --parallel-max 4, 8 and 16.
+With --scale it compares a 1,024-tile run in an empty cache against the same run in a cache that
+holds 10^5 other tiles and a record of 20,000 filled tiles elsewhere (a run's cost must follow its
+area, never the cache). With --cookies N it compares the run with N cookies of the services' sites in the session (cookies.txt,
 none of them sent with the tile requests) against the run with none. Each side runs several times
 on an empty cache; the best time of each is compared. It prints figures and never fails on them.
 """
@@ -66,7 +68,7 @@ def concurrent(options, port, env, base, work):
     config = os.path.join(work, "curl.config")
     curl_dir = os.path.join(work, "curl")
     addresses, ours, theirs = [], {}, {}
-    for connections in (1, 4, 8):
+    for connections in (1, 4, 8, 16):
         times = []
         for _ in range(options.runs if connections > 1 else 1):
             shutil.rmtree(os.path.join(base, "TilesCache"), ignore_errors=True)
@@ -78,7 +80,7 @@ def concurrent(options, port, env, base, work):
                     for i, url in enumerate(addresses):
                         lines.write('url = "%s"\noutput = "%s"\n' % (url, os.path.join(curl_dir, "%d.jpg" % i)))
         ours[connections] = min(times)
-    for parallel in (4, 8):
+    for parallel in (4, 8, 16):
         times = []
         for _ in range(options.runs):
             shutil.rmtree(curl_dir, ignore_errors=True)
@@ -88,9 +90,9 @@ def concurrent(options, port, env, base, work):
         theirs[parallel] = min(times)
     print("tiles per run:                 %d, %d ms per answer" % (len(addresses), options.delay_ms))
     print("tilescenery-cli, 1 connection: %7.2f s" % ours[1])
-    for n in (4, 8):
-        print("tilescenery-cli, %d connections:%7.2f s   curl --parallel-max %d: %7.2f s   ratio %5.2f x curl (goal: at most 1.25)"
-              % (n, ours[n], n, theirs[n], ours[n] / theirs[n]))
+    for n, goal in ((4, 1.25), (8, 1.25), (16, 1.05)):
+        print("tilescenery-cli, %2d connections:%7.2f s   curl --parallel-max %2d: %7.2f s   ratio %5.2f x curl (goal: at most %.2f)"
+              % (n, ours[n], n, theirs[n], ours[n] / theirs[n], goal))
     print("speed-up of 4 connections over 1: %5.2f x (goal: at least 3)" % (ours[1] / ours[4]))
 
 
@@ -122,6 +124,57 @@ def with_cookies(options, env, base):
     print("ratio:                        %8.2f (goal: at least 0.90)" % (rate[options.cookies] / rate[0]))
 
 
+def fill_cache(tiles_dir, jpeg, tiles, records):
+    """tiles hard links to a few copies of one JPEG, and a record of `records` filled tiles, all far from the area."""
+    os.makedirs(tiles_dir, exist_ok=True)
+    first = None
+    for i in range(tiles):
+        name = os.path.join(tiles_dir, "15_%d_%d.jpg" % (i % 1000, i // 1000))
+        if i % 50000 == 0:  # a file system allows so many links to one file
+            first = name
+            with open(first, "wb") as out:
+                out.write(jpeg)
+        else:
+            os.link(first, name)
+    with open(os.path.join(tiles_dir, "filled_tiles.txt"), "wb") as record:
+        record.write(b"".join(b"15_%d_%d\r\n" % (2000 + i % 1000, 200 + i // 1000) for i in range(records)))
+
+
+def area_tiles(tiles_dir):
+    """The files of the benchmark's area (columns from 17424): removed before each run."""
+    return [name for name in os.listdir(tiles_dir) if name.startswith("15_174")]
+
+
+def scale(options, env, base):
+    """A 1,024-tile run with an empty cache against one with 10^5 tiles and a 20,000-line record,
+    interleaved (the order turns at every repetition), so that the machine's load hits both alike."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(options.fake)))
+    import fake_tile_service  # the service's own tile, as the cache's other tiles
+
+    bases = {"empty": base, "full": base + "-full"}
+    shutil.copytree(base, bases["full"])
+    fill_cache(os.path.join(bases["full"], "TilesCache"), fake_tile_service.tile_jpeg(15, 0, 0), options.scale_tiles,
+               options.scale_records)
+    times = {"empty": [], "full": []}
+    for run in range(options.runs):
+        for label in (("empty", "full") if run % 2 == 0 else ("full", "empty")):
+            tiles_dir = os.path.join(bases[label], "TilesCache")
+            if os.path.isdir(tiles_dir):
+                for name in area_tiles(tiles_dir):
+                    os.remove(os.path.join(tiles_dir, name))
+            cli = [options.cli, "--base", bases[label], "--corners", corners_for(4), "download"]
+            times[label].append(timed(cli, env, stdout=subprocess.DEVNULL))
+    fetched = len(area_tiles(os.path.join(bases["full"], "TilesCache")))
+    ratios = sorted(full / empty for empty, full in zip(times["empty"], times["full"]))
+    print("tiles fetched per run:           %d" % fetched)
+    print("empty cache:                     %7.3f s (best of %d), median %.3f s"
+          % (min(times["empty"]), options.runs, sorted(times["empty"])[options.runs // 2]))
+    print("%d tiles, %d-line record: %7.3f s (best of %d), median %.3f s"
+          % (options.scale_tiles, options.scale_records, min(times["full"]), options.runs, sorted(times["full"])[options.runs // 2]))
+    print("ratio of the best:               %7.2f (goal: at most 1.10)" % (min(times["full"]) / min(times["empty"])))
+    print("median of the pair ratios:       %7.2f" % ratios[len(ratios) // 2])
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -132,6 +185,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--delay-ms", type=int, default=0, help="hold every answer back; compares connections")
     parser.add_argument("--cookies", type=int, default=0, help="compares N cookies in the session against none")
+    parser.add_argument("--scale", action="store_true", help="compares a run in an empty cache against a full one")
+    parser.add_argument("--scale-tiles", type=int, default=100000)
+    parser.add_argument("--scale-records", type=int, default=20000)
     options = parser.parse_args()
 
     fake, port = start_fake(options.fake, options.delay_ms)
@@ -149,6 +205,8 @@ def main():
             return concurrent(options, port, env, base, work)
         if options.cookies:
             return with_cookies(options, env, base)
+        if options.scale:
+            return scale(options, env, base)
         cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "download"]
         curl_dir = os.path.join(work, "curl")
         config = os.path.join(work, "curl.config")

@@ -13,8 +13,8 @@
 #include <random>
 
 #include "core/app/paths.h"
+#include "core/cache/filled_tiles.h"
 #include "core/geo/tile_steps.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/overview.h"
 
 namespace {
@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     for (int run = 0; run < 3; ++run) {
         timer.start();
         const double cpu = cpuSeconds();
-        overview = ts::drawOverview(tilesdir, strip);
+        overview = ts::drawOverview(ts::TileCache::at(tilesdir), strip);
         best = std::min(best, timer.nsecsElapsed() / 1e9);
         bestCpu = std::min(bestCpu, cpuSeconds() - cpu);
     }

@@ -38,7 +38,7 @@ std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
 
 void refetchEnded(const JobState& state, const std::vector<Tile>& removed) {
     std::printf("%s\n",
-                qPrintable(refetchSummary(refetchOutcome(Paths(state.basedir).tilesDir(providerid(state)), removed))));
+                qPrintable(refetchSummary(refetchOutcome(TileCache(state.basedir, providerid(state)), removed))));
 }
 
 }  // namespace ts

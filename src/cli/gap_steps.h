@@ -4,7 +4,7 @@
 
 #include "cli/terminal_host.h"
 #include "core/app/job_state.h"
-#include "core/tiles/filled_tiles.h"
+#include "core/cache/filled_tiles.h"
 
 namespace ts {
 

@@ -190,7 +190,7 @@ void Form1::refetchFilledClicked() {
     state_.resumeat = state_.tilesleft;
     const std::vector<Tile> removed = refetchfilled(state_, *this);
     downloadClicked();
-    message(refetchSummary(refetchOutcome(Paths(state_.basedir).tilesDir(providerid(state_)), removed)),
+    message(refetchSummary(refetchOutcome(TileCache(state_.basedir, providerid(state_)), removed)),
             QStringLiteral("Fetch filled tiles again"));
 }
 

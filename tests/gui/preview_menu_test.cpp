@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/tiles/filled_tiles.h"
+#include "core/cache/filled_tiles.h"
 #include "core/tiles/overview.h"
 #include "gui/form1.h"
 #include "gui/overview_window.h"

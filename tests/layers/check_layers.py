@@ -13,10 +13,11 @@ ALLOWED = {
     "platform": set(),
     "app": {"platform"},
     "geo": {"app", "platform"},
+    "cache": {"geo", "app", "platform"},
     "import": {"geo", "app", "platform"},
-    "tiles": {"geo", "app", "platform"},
-    "scenery": {"geo", "app", "platform"},
-    "shell": {"import", "tiles", "scenery", "geo", "app", "platform"},
+    "tiles": {"cache", "geo", "app", "platform"},
+    "scenery": {"cache", "geo", "app", "platform"},
+    "shell": {"import", "tiles", "scenery", "cache", "geo", "app", "platform"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"core/([a-z_]+)/')
 

@@ -32,13 +32,16 @@ std::error_code moveInPlace(const QString& from, const QString& to) {
     return error;
 }
 
-// One transfer: its easy handle, the temporary file beside the target, and how it ended.
-struct Transfer {
+// One transfer in flight: its easy handle, the temporary file beside the target, and how it ended.
+// The easy handle points back to it (CURLOPT_PRIVATE), and the caller's Transfer holds it.
+struct Flight {
     CURL* easy = nullptr;
     QString file;
     QString address;
     curl_slist* headers = nullptr;  // a provider's headers, for this transfer
     QFile out;
+    bool direct = false;  // `out` is the file itself (Landing::direct)
+    QByteArray body;      // what was written, kept so that the answer is judged without reading the file
     qint64 received = 0;
     qint64 longest = 0;
     bool tooLong = false;
@@ -48,7 +51,7 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
 
     static size_t write(char* data, size_t size, size_t count, void* user) {
-        auto* transfer = static_cast<Transfer*>(user);
+        auto* transfer = static_cast<Flight*>(user);
         const auto bytes = static_cast<qint64>(size * count);
         // Also answers without a length are capped: a short write makes libcurl end the transfer.
         if (transfer->received + bytes > transfer->longest) {
@@ -56,7 +59,10 @@ struct Transfer {
             return 0;
         }
         transfer->received += bytes;
-        if (transfer->out.write(data, bytes) == bytes) return size * count;
+        if (transfer->out.write(data, bytes) == bytes) {
+            transfer->body.append(data, bytes);
+            return size * count;
+        }
         transfer->writeError = transfer->out.errorString();
         return 0;
     }
@@ -75,11 +81,11 @@ struct CurlDownload::Impl {
     DownloadLimits limits;
     int connections = 1;
     std::vector<CURL*> idle;
-    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::vector<std::unique_ptr<Flight>> transfers;
     bool waiting = false;
     std::function<bool()> cancelled;
+    std::function<void()> oneEnded;
     std::optional<std::chrono::steady_clock::time_point> cancelSeen;  // when a wait first saw the cancel
-    QString beginFailure;  // why the last begin() could not start its transfer
     // One cookie store for every transfer, as a browser has: the easy handles share it, and the
     // session is kept in step with it through a handle of its own that never transfers.
     CURLSH* share = nullptr;
@@ -95,7 +101,8 @@ struct CurlDownload::Impl {
     void pace() {
         if (rules.requestsPerSecond <= 0) return;
         auto now = std::chrono::steady_clock::now();
-        waiting = true;  // a handler that runs meanwhile starts no transfer of its own
+        const bool waited =
+            std::exchange(waiting, true);  // a handler that runs meanwhile starts no transfer of its own
         while (now < nextStart) {
             int running = 0;
             curl_multi_perform(multi, &running);
@@ -105,7 +112,7 @@ struct CurlDownload::Impl {
             if (yield) yield();
             now = std::chrono::steady_clock::now();
         }
-        waiting = false;
+        waiting = waited;
         const auto spacing = std::chrono::duration<double>(1.0 / rules.requestsPerSecond);
         nextStart = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(spacing);
     }
@@ -152,18 +159,18 @@ struct CurlDownload::Impl {
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
         // An answer that announces its length is refused before its body comes.
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.longestAnswer));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Flight::write);
         return curl;
     }
 
-    Transfer* find(const QString& file) {
+    Flight* find(const QString& file) {
         const auto it = std::find_if(transfers.begin(), transfers.end(),
                                      [&file](const auto& transfer) { return transfer->file == file; });
         return it == transfers.end() ? nullptr : it->get();
     }
 
     // Moves the transfers along until `transfer` has ended; false when a cancel came first.
-    bool waitFor(Transfer& transfer) {
+    bool waitFor(Flight& transfer) {
         waiting = true;
         cancelSeen.reset();
         auto nextYield = std::chrono::steady_clock::now() + std::chrono::milliseconds(yieldMilliseconds);
@@ -171,13 +178,22 @@ struct CurlDownload::Impl {
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) break;
             int left = 0;
+            bool othersEnded = false;
             while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
                 if (message->msg != CURLMSG_DONE) continue;
-                for (const auto& t : transfers) {
-                    if (t->easy != message->easy_handle) continue;
-                    t->done = true;
-                    t->result = message->data.result;
-                }
+                char* own = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &own);
+                auto* ended = reinterpret_cast<Flight*>(own);
+                if (!ended) continue;
+                ended->done = true;
+                ended->result = message->data.result;
+                othersEnded = othersEnded || ended != &transfer;
+            }
+            // A connection is free: the caller may begin the next transfer on it at once.
+            if (othersEnded && oneEnded) {
+                waiting = false;
+                oneEnded();
+                waiting = true;
             }
             if (transfer.done) break;
             curl_multi_poll(multi, nullptr, 0, yieldMilliseconds, nullptr);
@@ -204,16 +220,17 @@ struct CurlDownload::Impl {
     }
 
     // Takes the transfer out of the multi handle and keeps its easy handle for the next one.
-    std::unique_ptr<Transfer> release(Transfer& transfer) {
+    std::unique_ptr<Flight> release(Flight& transfer) {
         curl_multi_remove_handle(multi, transfer.easy);
         curl_easy_setopt(transfer.easy, CURLOPT_WRITEDATA, nullptr);
         curl_easy_setopt(transfer.easy, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(transfer.easy, CURLOPT_PRIVATE, nullptr);
         curl_slist_free_all(std::exchange(transfer.headers, nullptr));
         idle.push_back(transfer.easy);
         const auto it = std::find_if(transfers.begin(), transfers.end(),
                                      [&transfer](const auto& t) { return t.get() == &transfer; });
-        std::unique_ptr<Transfer> owned = std::move(*it);
+        std::unique_ptr<Flight> owned = std::move(*it);
         transfers.erase(it);
         return owned;
     }
@@ -238,7 +255,8 @@ CurlDownload::CurlDownload(std::function<void()> yield, DownloadLimits limits, i
 }
 
 CurlDownload::~CurlDownload() {
-    abandonAll();
+    // Transfers still held elsewhere must not outlive the download; whatever is left goes.
+    while (!impl_->transfers.empty()) abandon(impl_->transfers.back().get());
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
     for (CURL* easy : impl_->idle) curl_easy_cleanup(easy);
     impl_->cookies.reset();
@@ -255,26 +273,33 @@ void CurlDownload::useRules(RequestRules rules) { impl_->rules = std::move(rules
 
 int CurlDownload::connections() const { return impl_->connections; }
 
-bool CurlDownload::begin(const QString& address, const QString& file) {
+Transfer CurlDownload::begin(const QString& address, const QString& file, Landing landing) {
     // A handler that runs during a wait cannot start transfers of its own, nor two into one file.
-    impl_->beginFailure.clear();
-    if (!impl_->multi || impl_->waiting || impl_->find(file)) return false;
-    auto transfer = std::make_unique<Transfer>();
+    if (!impl_->multi) return Transfer::refused(QStringLiteral("the download could not be set up"));
+    if (impl_->waiting) return Transfer::refused(QStringLiteral("another transfer is running"));
+    if (impl_->find(file)) return Transfer::refused(QStringLiteral("another transfer is running into %1").arg(file));
+    auto transfer = std::make_unique<Flight>();
     transfer->file = file;
     transfer->longest = impl_->limits.longestAnswer;
     // Written beside the target, under a name no tile has, and renamed when complete. What lies
-    // under that name goes first (a link itself, not what it points to), and the file is created
-    // new, so nothing is ever written through a link.
-    transfer->out.setFileName(file + QStringLiteral(".part"));
-    QFile::remove(transfer->out.fileName());
+    // under that name goes (a link itself, not what it points to), and the file is created
+    // new (an open that creates fails on any name that is there, a link too), so nothing is ever
+    // written through a link.
+    transfer->direct = landing == Landing::direct;
+    transfer->out.setFileName(transfer->direct ? file : file + QStringLiteral(".part"));
     if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        impl_->beginFailure = QStringLiteral("%1: %2").arg(transfer->out.fileName(), transfer->out.errorString());
-        return false;
+        QFile::remove(transfer->out.fileName());
+        transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!transfer->out.isOpen()) {
+        // The one cause that is not libcurl's: the temporary file cannot be made.
+        return Transfer::refused(QStringLiteral("%1: %2").arg(transfer->out.fileName(), transfer->out.errorString()),
+                                 true);
     }
     transfer->easy = impl_->easyHandle();
     if (!transfer->easy) {
         transfer->out.remove();
-        return false;
+        return Transfer::refused(QStringLiteral("the transfer could not be started"));
     }
     impl_->pace();
     // The session's cookies go out with the request, its User-Agent too.
@@ -286,27 +311,31 @@ bool CurlDownload::begin(const QString& address, const QString& file) {
     transfer->headers = prepareRequest(transfer->easy, address, impl_->rules);
     curl_easy_setopt(transfer->easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(transfer->easy, CURLOPT_ERRORBUFFER, transfer->error);
+    curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, transfer.get());
     if (curl_multi_add_handle(impl_->multi, transfer->easy) != CURLM_OK) {
         curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(transfer->easy, CURLOPT_PRIVATE, nullptr);
         curl_slist_free_all(transfer->headers);
         impl_->idle.push_back(transfer->easy);
         transfer->out.remove();
-        return false;
+        return Transfer::refused(QStringLiteral("the transfer could not be started"));
     }
+    Flight* const flight = transfer.get();
     impl_->transfers.push_back(std::move(transfer));
-    return true;
+    return Transfer(*this, flight, file);
 }
 
-DownloadResult CurlDownload::finish(const QString& file) {
-    Transfer* found = impl_->find(file);
-    if (!found) return {false, QStringLiteral("no transfer was begun for this file")};
+DownloadResult CurlDownload::finish(Transfer&& begun) {
+    if (!begun) return UrlDownload::finish(std::move(begun));
+    Flight* const found = static_cast<Flight*>(begun.release());
     if (!impl_->waitFor(*found)) {
-        abandon(file);
+        abandon(found);
         DownloadResult cancelled{false, QStringLiteral("cancelled")};
         cancelled.cancelled = true;
         return cancelled;
     }
-    const std::unique_ptr<Transfer> transfer = impl_->release(*found);
+    const std::unique_ptr<Flight> transfer = impl_->release(*found);
+    const QString& file = transfer->file;
     // The cookies the service set go into the session.
     if (impl_->cookies) impl_->cookies->after(transfer->easy);
 
@@ -324,10 +353,11 @@ DownloadResult CurlDownload::finish(const QString& file) {
     transfer->out.close();
     const bool ok = transfer->result == CURLE_OK && written;
     if (ok) {
-        const std::error_code moved = moveInPlace(partial, file);
+        const std::error_code moved = transfer->direct ? std::error_code() : moveInPlace(partial, file);
         if (!moved) {
             result.complete = true;
             result.noTile = impl_->noTile(transfer->easy);
+            result.body = std::move(transfer->body);
             return result;
         }
         transfer->writeError = QString::fromStdString(moved.message());
@@ -356,17 +386,12 @@ DownloadResult CurlDownload::finish(const QString& file) {
     return result;
 }
 
-void CurlDownload::abandon(const QString& file) {
-    Transfer* found = impl_->find(file);
-    if (!found) return;
-    const std::unique_ptr<Transfer> transfer = impl_->release(*found);
+void CurlDownload::abandon(void* handle) {
+    auto* const found = static_cast<Flight*>(handle);
+    const std::unique_ptr<Flight> transfer = impl_->release(*found);
     if (impl_->cookies) impl_->cookies->after(transfer->easy);  // an answer begun may have set some
     transfer->out.close();
     transfer->out.remove();
-}
-
-void CurlDownload::abandonAll() {
-    while (!impl_->transfers.empty()) abandon(impl_->transfers.back()->file);
 }
 
 void CurlDownload::cancelWhen(std::function<bool()> cancelled) {
@@ -374,16 +399,10 @@ void CurlDownload::cancelWhen(std::function<bool()> cancelled) {
     impl_->cancelSeen.reset();
 }
 
-DownloadResult CurlDownload::download(const QString& address, const QString& file) {
-    if (!impl_->multi) return {false, QStringLiteral("the download could not be set up")};
-    if (impl_->waiting) return {false, QStringLiteral("another transfer is running")};
-    if (impl_->find(file)) return {false, QStringLiteral("another transfer is running into %1").arg(file)};
-    if (!begin(address, file)) {
-        // The one cause that is not libcurl's: the temporary file cannot be made.
-        if (!impl_->beginFailure.isEmpty()) return {false, impl_->beginFailure, true};
-        return {false, QStringLiteral("the transfer could not be started")};
-    }
-    return finish(file);
+void CurlDownload::whenOneEnds(std::function<void()> ended) { impl_->oneEnded = std::move(ended); }
+
+DownloadResult CurlDownload::download(const QString& address, const QString& file, Landing landing) {
+    return finish(begin(address, file, landing));
 }
 
 }  // namespace ts

@@ -41,13 +41,12 @@ public:
     CurlDownload& operator=(const CurlDownload&) = delete;
 
     // The failure text is libcurl's, or says that the file could not be written.
-    DownloadResult download(const QString& address, const QString& file) override;
+    DownloadResult download(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     int connections() const override;
-    bool begin(const QString& address, const QString& file) override;
-    DownloadResult finish(const QString& file) override;
-    void abandon(const QString& file) override;
-    void abandonAll() override;
+    Transfer begin(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
+    DownloadResult finish(Transfer&& transfer) override;
     void cancelWhen(std::function<bool()> cancelled) override;
+    void whenOneEnds(std::function<void()> ended) override;
 
     // The transfers from now on belong to the session: its User-Agent and its cookies go out with
     // them, and the cookies the services set come back into it. Without a session the handle keeps
@@ -57,6 +56,8 @@ public:
     void useRules(RequestRules rules);
 
 private:
+    void abandon(void* handle) override;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

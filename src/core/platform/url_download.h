@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace ts {
 
@@ -16,6 +19,75 @@ struct DownloadResult {
     bool cancelled = false;    // the run was cancelled while the transfer was in flight
     bool certificate = false;  // the server's certificate could not be verified: the run must end
     bool noTile = false;       // the answer carried the provider's no-tile header
+    // The answer as it was written, where the download keeps it, so that the file is not read back.
+    std::optional<QByteArray> body = {};
+};
+
+class UrlDownload;
+
+// How a complete answer takes its file's name.
+enum class Landing {
+    // Written under a temporary name beside the file and renamed to it when complete: a transfer
+    // that breaks off leaves an older file as it was.
+    renamed,
+    // Written straight into the file, created anew and removed unless the transfer completes: for
+    // a side file that is itself only a stop on the way to a tile, which the answer then reaches
+    // with one rename.
+    direct,
+};
+
+// A transfer begun by UrlDownload::begin. It can only be moved: the one holder either hands it to
+// finish() or drops it, which abandons the transfer (its file never appears). One that did not
+// start says why. A transfer must not outlive the download that began it.
+class Transfer {
+public:
+    Transfer() = default;
+    // A transfer that could not start, with the reason; `unwritable` when its file could not be made.
+    static Transfer refused(QString reason, bool unwritable = false) {
+        Transfer transfer;
+        transfer.failure_ = std::move(reason);
+        transfer.unwritable_ = unwritable;
+        return transfer;
+    }
+    Transfer(UrlDownload& owner, void* handle, QString file)
+        : owner_(&owner), handle_(handle), file_(std::move(file)) {}
+    Transfer(Transfer&& other) noexcept { *this = std::move(other); }
+    Transfer& operator=(Transfer&& other) noexcept {
+        if (this == &other) return *this;
+        reset();
+        owner_ = std::exchange(other.owner_, nullptr);
+        handle_ = std::exchange(other.handle_, nullptr);
+        file_ = std::move(other.file_);
+        failure_ = std::move(other.failure_);
+        unwritable_ = other.unwritable_;
+        return *this;
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() { reset(); }
+
+    // Whether the transfer is in flight (begun, and neither finished nor abandoned).
+    explicit operator bool() const { return owner_ != nullptr; }
+    const QString& file() const { return file_; }
+    // Why it could not start; empty for one that started.
+    const QString& failure() const { return failure_; }
+    bool unwritable() const { return unwritable_; }
+    // Abandons the transfer in flight: no file is left.
+    inline void reset();
+
+    // For the download that began it: its own record of the transfer, taken out of the handle.
+    void* release() {
+        owner_ = nullptr;
+        return std::exchange(handle_, nullptr);
+    }
+    void* handle() const { return handle_; }
+
+private:
+    UrlDownload* owner_ = nullptr;
+    void* handle_ = nullptr;
+    QString file_;
+    QString failure_;
+    bool unwritable_ = false;
 };
 
 // Downloads an address into a file and returns when the transfer has ended. A transfer that did
@@ -26,31 +98,43 @@ struct DownloadResult {
 class UrlDownload {
 public:
     virtual ~UrlDownload() = default;
-    virtual DownloadResult download(const QString& address, const QString& file) = 0;
+    virtual DownloadResult download(const QString& address, const QString& file,
+                                    Landing landing = Landing::renamed) = 0;
 
     // Transfers that may be in flight at once; 1: only download(), one after the other.
     virtual int connections() const { return 1; }
-    // Starts a transfer into `file`; false when it cannot start.
-    virtual bool begin(const QString& address, const QString& file) {
+    // Starts a transfer into `file`; one that cannot start says why.
+    virtual Transfer begin(const QString& address, const QString& file, Landing landing = Landing::renamed) {
         (void)address;
         (void)file;
-        return false;
+        (void)landing;
+        return Transfer::refused(QStringLiteral("this download keeps no transfers in flight"));
     }
-    // Waits for the transfer begun into `file` to end; like download() it leaves a file only when
-    // complete.
-    virtual DownloadResult finish(const QString& file) {
-        (void)file;
-        return {false, QStringLiteral("no transfer was begun for this file")};
+    // Waits for the transfer to end; like download() it leaves a file only when complete.
+    virtual DownloadResult finish(Transfer&& transfer) {
+        if (!transfer.failure().isEmpty()) return {false, transfer.failure(), transfer.unwritable()};
+        return {false, QStringLiteral("the transfer was not begun")};
     }
-    // Stops a begun transfer, finished or not; it leaves no file.
-    virtual void abandon(const QString& file) { (void)file; }
-    // Stops every begun transfer: a service that asks for a check would refuse them all.
+    // Drops what the download requested on its own ahead of the caller (a service that asks for a
+    // check would refuse it all); the default holds nothing.
     virtual void abandonAll() {}
     // While `cancelled` says so, a wait for a transfer ends within a moment (the implementation's
     // grace, well under a second) and the transfer with it (no file); an empty function: never.
     virtual void cancelWhen(std::function<bool()> cancelled) { (void)cancelled; }
+    // Called during a wait each time a transfer in flight ends, so that the caller can begin the
+    // next ones at once (begin() works from it); an empty function: nothing is called.
+    virtual void whenOneEnds(std::function<void()> ended) { (void)ended; }
     // The service refused a request (a check page): where requests are paced, later ones go slower.
     virtual void refused() {}
+
+protected:
+    friend class Transfer;
+    // Stops a transfer in flight, given its own record; it leaves no file.
+    virtual void abandon(void* handle) { (void)handle; }
 };
+
+inline void Transfer::reset() {
+    if (owner_) owner_->abandon(release());
+}
 
 }  // namespace ts

@@ -23,12 +23,12 @@ namespace {
 std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBlock& block,
                                           std::vector<QPoint>* missing) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
-    const QString tilesDir = ctx.paths.tilesDir(providerid(ctx.state));
     std::vector<BlockCanvas::Tile> tiles;
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
-            QString tile = tilesDir + Paths::tileName(block.zoom, block.x + i, block.y + j);
-            const bool outside = ctx.polygon && !ctx.polygon->contains({block.zoom, block.x + i, block.y + j});
+            const Tile at{block.zoom, block.x + i, block.y + j};
+            QString tile = ctx.tiles.file(at);
+            const bool outside = ctx.polygon && !ctx.polygon->contains(at);
             if (outside || !tileCached(tile)) {
                 tile = whiteTile;
                 if (missing) missing->emplace_back(i, j);
@@ -60,8 +60,7 @@ bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
 bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSource& had, const BlockSource& wanted) {
     if (!had.sameSettings(wanted)) return true;
     for (const QPoint& tile : had.missing) {
-        if (tileCached(ctx.paths.tilesDir(providerid(ctx.state)) +
-                       Paths::tileName(block.zoom, block.x + tile.x(), block.y + tile.y()))) {
+        if (ctx.tiles.has({block.zoom, block.x + tile.x(), block.y + tile.y()})) {
             return true;
         }
     }

@@ -8,6 +8,7 @@
 #include "core/app/host.h"
 #include "core/app/job_state.h"
 #include "core/app/paths.h"
+#include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/process_runner.h"
@@ -33,6 +34,7 @@ struct BuildContext {
     BlockCanvas& canvas;
     BlockProgress progress;
     const BuildForm& form;
+    TileCache tiles;  // where the blocks' tiles lie
     std::int64_t blocksTotal = 0;
     std::int64_t blocksDone = 0;
     BlockRecord record{};  // what the compiled blocks were built from, brought up to date per block

@@ -175,7 +175,8 @@ bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockPro
         std::optional<BatchFile> batch;
         const BuildInputs in = prepare(state, host, paths, form, batch);
         BlockCanvas canvas;
-        BuildContext ctx{state, host, runner, paths, in.scenename, *batch, canvas, progress, form};
+        BuildContext ctx{state,  host,   runner,   paths, in.scenename,
+                         *batch, canvas, progress, form,  TileCache(paths, providerid(state))};
         ctx.blocksTotal =
             in.polygon ? polygonBlockCount(*in.polygon) : buildBlockCount(in.area, in.highQuality, in.border);
         ctx.record = BlockRecord::read(paths.blockRecord());

@@ -4,10 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "core/app/field_numbers.h"
@@ -15,8 +13,6 @@
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/cached_tile.h"
-#include "core/platform/file_exists.h"
-#include "core/platform/native_path.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
@@ -37,8 +33,8 @@ enum class Source { cache, fetched, filled, other };
 // and Text7 show it after every step, but a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, RunDownload& downloader, std::int32_t tilesleft)
-        : state_(state), host_(host), downloader_(downloader), tilesleft_(tilesleft) {}
+    TilePass(JobState& state, Host& host, RunDownload& downloader, const TileCache& cache, std::int32_t tilesleft)
+        : state_(state), host_(host), downloader_(downloader), cache_(cache), tilesleft_(tilesleft) {}
 
     // Visits every tile of the strips, rows outer and columns inner, after setting running; a
     // step starts only while running is still set. The main area and the border phases differ in
@@ -64,7 +60,14 @@ public:
             tiles_ = StripTiles(strips);
         }
         nextAhead_ = 0;
+        cachedAt_.clear();
+        mainArea_ = mainArea;
+        // A connection that comes free while a step waits is used at once for the steps after it.
+        downloader_.whenOneEnds([this] {
+            if (state_.running) requestAhead(step_ + 1);
+        });
         const RunEnd end = visit(mainArea);
+        downloader_.whenOneEnds({});
         // A cancelled run leaves no partial files; answers that came ahead go with them.
         downloader_.abandonAll();
         return end;
@@ -87,7 +90,9 @@ private:
     RunEnd visit(bool mainArea) {
         for (std::size_t i = 0; i < tiles_.size(); ++i) {
             if (!state_.running) return RunEnd::cancelled;
-            requestAhead(i, mainArea);
+            step_ = i;
+            stepCount_ = tilesleft_;
+            requestAhead(i);
             const TileOutcome outcome = mainArea ? mainStep(tiles_[i]) : borderStep(tiles_[i]);
             if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
             if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
@@ -111,38 +116,46 @@ private:
         return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
     }
 
-    // Keeps up to the downloader's connections in flight for the step in work and the steps
-    // after it that will fetch: at or after the resume point and not in the cache. With one
-    // connection nothing is requested ahead, and the run makes its requests one by one.
-    void requestAhead(std::size_t step, bool mainArea) {
+    // Keeps up to the downloader's connections in flight for the tiles from step `from` on (the
+    // step in work, or the ones after it while it waits) that will fetch: at or after the resume
+    // point and not in the cache. With one connection nothing is requested ahead, and the run
+    // makes its requests one by one.
+    void requestAhead(std::size_t from) {
         const auto connections = static_cast<std::size_t>(downloader_.connections());
         if (connections <= 1) return;
-        downloader_.dropBefore(step);
+        downloader_.dropBefore(step_);
         if (downloader_.drops() != drops_) {
-            // A check dropped what was requested: from the step in work on, it is requested anew.
+            // A check dropped what was requested: it is requested anew.
             drops_ = downloader_.drops();
-            nextAhead_ = step;
+            nextAhead_ = from;
         }
-        nextAhead_ = std::max(nextAhead_, step);
+        nextAhead_ = std::max(nextAhead_, from);
         while (downloader_.ahead() < connections && nextAhead_ < tiles_.size()) {
             const std::size_t j = nextAhead_;
             // The count the step of tile j sees: the main area counts after its fetch, a border
             // phase before it.
             const std::int64_t count =
-                std::int64_t{tilesleft_} - static_cast<std::int64_t>(j - step) - (mainArea ? 0 : 1);
-            const QString file = tilefilename(state_.tilesdir, tiles_[j]);
+                std::int64_t{stepCount_} - static_cast<std::int64_t>(j - step_) - (mainArea_ ? 0 : 1);
             // The answer lands under the side name the step's fetch downloads into.
-            const QString side = answerfilename(file);
-            if (state_.resumeat < count || downloader_.requested(side) || tileCached(file)) {
+            const QString side = cache_.side(tiles_[j], TileCache::Side::answer);
+            if (state_.resumeat < count || downloader_.requested(side) || cachedAt(j)) {
                 ++nextAhead_;
                 continue;
             }
             const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
             // Not yet at the run's pace (or not startable): the next step tries again.
-            if (!downloader_.requestAhead(address, side, j)) return;
+            if (!downloader_.requestAhead(address, side, j, Landing::direct)) return;
             ++nextAhead_;
         }
+    }
+
+    // Whether the tile of step j lies in the cache; looked at once: the step takes what the look
+    // ahead found.
+    bool cachedAt(std::size_t j) {
+        const auto [known, added] = cachedAt_.try_emplace(j, false);
+        if (added) known->second = cache_.has(tiles_[j]);
+        return known->second;
     }
 
     bool resumed() const { return state_.resumeat >= tilesleft_; }
@@ -154,9 +167,12 @@ private:
 
     // The fetch, with what it tells the run's report.
     TileOutcome fetch(const Tile& tile) {
-        const QString file = tilefilename(state_.tilesdir, tile);
-        const bool before = tileCached(file);
-        const TileOutcome outcome = fetchtile(state_, host_, downloader_, tile);
+        const QString file = cache_.file(tile);
+        host_.yield();
+        const auto known = cachedAt_.extract(step_);
+        const bool before = known ? known.mapped() : cache_.has(tile);
+        const TileOutcome outcome =
+            before ? TileOutcome::usable : fetchuncached(state_, host_, downloader_, cache_, tile);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
         return outcome;
     }
@@ -175,11 +191,11 @@ private:
             noteFetch();
             outcome = fetch(tile);
         } else {
-            note(tilefilename(state_.tilesdir, tile), Source::cache);
+            note(cache_.file(tile), Source::cache);
         }
         if (outcome == TileOutcome::missing && state_.running) {
-            outcome = fillfromparent(state_, host_, downloader_, tile, &cacheFailure_);
-            if (outcome == TileOutcome::usable) note(tilefilename(state_.tilesdir, tile), Source::filled);
+            outcome = fillfromparent(state_, host_, downloader_, cache_, tile, &cacheFailure_);
+            if (outcome == TileOutcome::usable) note(cache_.file(tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
             outcome != TileOutcome::cancelled && outcome != TileOutcome::certificate) {
@@ -195,7 +211,7 @@ private:
             noteFetch();
             return fetch(tile);
         }
-        note(tilefilename(state_.tilesdir, tile), Source::cache);
+        note(cache_.file(tile), Source::cache);
         return TileOutcome::usable;
     }
 
@@ -207,9 +223,14 @@ private:
     JobState& state_;
     Host& host_;
     RunDownload& downloader_;
+    const TileCache& cache_;
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
+    std::size_t step_ = 0;        // the step in work
+    std::int32_t stepCount_ = 0;  // the count at its start
+    bool mainArea_ = false;
+    std::unordered_map<std::size_t, bool> cachedAt_;  // what the look ahead found in the cache, by step
     int drops_ = 0;
     int failedInARow_ = 0;
     int forbiddenTiles_ = 0;
@@ -231,23 +252,6 @@ std::vector<TileStrip> zoom13Rings(const TileArea& area, int border) {
     return rings;
 }
 
-// What a run that does not complete does before it ends: the import and download commands come
-// back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
-// shows the globe.
-// Files that runs leave beside the tiles when they are stopped in the middle of a transfer or a
-// save: the tile's name, then a suffix (".part", ".ahead", ".parent", a save file's own).
-// Those older than this run are removed; tiles themselves stay.
-// A link under such a name is never a run's own (links are looked at themselves, dangling ones
-// too), so it goes whatever its age; removing it removes the link, never what it points to.
-void removeleftovers(const QString& tilesdir, const QDateTime& started) {
-    static const QRegularExpression leftover(QStringLiteral(R"(^\d+_\d+_\d+\.jpg\..+$)"));
-    const QFileInfoList files = QDir(tilesdir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& file : files) {
-        if (!leftover.match(file.fileName()).hasMatch()) continue;
-        if (file.isSymLink() || file.lastModified() < started) QFile::remove(file.absoluteFilePath());
-    }
-}
-
 // Counts the tiles the run visited as the cache holds them now.
 DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& transfers) {
     DownloadReport counts;
@@ -267,6 +271,9 @@ DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& trans
     return counts;
 }
 
+// What a run that does not complete does before it ends: the import and download commands come
+// back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
+// shows the globe.
 RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
     host.repaint();
     host.setCommandEnabled(Command::google, true);
@@ -283,21 +290,18 @@ RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
 
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
     const QDateTime started = QDateTime::currentDateTime();
-    state.tilesdir = Paths(state.basedir).tilesDir(providerid(state));
-    std::error_code notMade;
-    if (!QFileInfo(state.tilesdir).isDir()) std::filesystem::create_directories(nativePath(state.tilesdir), notMade);
-    if (!QFileInfo(state.tilesdir).isDir()) {
-        // The system's reason; a file in the directory's place gives none, so it is named.
-        const QString cause = notMade ? QString::fromStdString(notMade.message())
-                                      : QStringLiteral("a file stands where the directory belongs");
+    const TileCache cache(state.basedir, providerid(state));
+    state.tilesdir = cache.dir();
+    if (QString cause; !cache.make(&cause)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
-        failed.cause = QStringLiteral("The tile cache %1 cannot be created: %2")
-                           .arg(QDir::toNativeSeparators(state.tilesdir), cause);
+        failed.cause =
+            QStringLiteral("The tile cache %1 cannot be created: %2").arg(QDir::toNativeSeparators(cache.dir()), cause);
         host.message(failed.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         return failed;
     }
-    removeleftovers(state.tilesdir, started);
+    // Files that runs stopped in the middle of a transfer or a save left beside the tiles.
+    cache.removeLeftovers(started);
 
     host.setCommandEnabled(Command::deleteTemp, false);
     host.setCommandEnabled(Command::download, false);
@@ -315,7 +319,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
         downloader, RequestPacer(state.net.rate, state.net.slowestRate),
         [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
     const auto inputs = runinputs(state, host);
-    TilePass pass(state, host, transfers, state.tilesleft);
+    TilePass pass(state, host, transfers, cache, state.tilesleft);
     // Ends the run early: the clean-up, and for an unusable cache or a failing service the message
     // with its cause.
     const auto stop = [&](RunEnd end) {

@@ -6,16 +6,12 @@
 #include <system_error>
 
 #include "core/app/paths.h"
-#include "core/platform/cached_tile.h"
-#include "core/platform/file_exists.h"
 #include "core/platform/native_path.h"
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
 #include "core/tiles/picture_answer.h"
 #include "core/tiles/retry_policy.h"
-#include "core/tiles/tile_request.h"
 
 namespace ts {
 
@@ -34,26 +30,16 @@ bool takejpeg(Host& host, const QByteArray& content) {
 
 // A provider's PNG (or WebP) answer, which lies under the side name: kept as a JPEG tile under
 // the tile's name, its transparent pixels white.
-TileOutcome takepicture(JobState& state, Host& host, const Tile& tile, const QString& file, const QString& side,
+TileOutcome takepicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
                         const QByteArray& content) {
     const QImage picture = pictureOnWhite(content);
     QFile::remove(side);
     if (picture.isNull()) return TileOutcome::missing;
-    if (savejpeg(picture, file, 100)) return TileOutcome::unwritable;
+    if (savejpeg(picture, cache.file(tile), 100)) return TileOutcome::unwritable;
     if (host.previewShown()) host.showPreview(picture);
-    forgetFilled(state.tilesdir, {tile});
+    cache.forgetFilled({tile});
     return TileOutcome::usable;
 }
-
-}  // namespace
-
-QString tilefilename(const QString& tilesdir, const Tile& tile) {
-    return tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
-}
-
-QString answerfilename(const QString& tilefile) { return tilefile + QStringLiteral(".answer"); }
-
-namespace {
 
 // The judged answer takes the tile's name.
 bool land(const QString& side, const QString& file) {
@@ -65,65 +51,47 @@ bool land(const QString& side, const QString& file) {
 
 }  // namespace
 
-TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile) {
+TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache, const Tile& tile) {
     host.yield();
-    const QString file = tilefilename(state.tilesdir, tile);
-    const QString side = answerfilename(file);
-    int retries = 3;  // loads of a downloaded JPEG that may fail; a verification keeps the count
-    for (;;) {
-        if (tileCached(file)) return TileOutcome::usable;
-        const Answer answer = requestanswer(state, host, downloader, tile, side);
-        if (answer.unwritable) return TileOutcome::unwritable;
-        if (answer.certificate) return TileOutcome::certificate;
-        if (answer.cancelled) return TileOutcome::cancelled;
-        if (answer.failed) return TileOutcome::failed;
-        if (!answer.arrived) return TileOutcome::missing;
-        if (answer.noTile) {
-            // A placeholder, never the tile: the run fills it from its parent.
-            QFile::remove(side);
-            return TileOutcome::missing;
-        }
+    if (cache.has(tile)) return TileOutcome::usable;
+    return fetchuncached(state, host, downloader, cache, tile);
+}
 
-        const AnswerKind kind = judgeanswer(answer.content);
-        if (statusKind(answer.status) != StatusKind::answer && kind != AnswerKind::refusal) {
+TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
+                          const Tile& tile) {
+    const QString file = cache.file(tile);
+    const QString side = TileCache::side(file, TileCache::Side::answer);
+    const auto take = [&](const Answer& answer, AnswerKind kind, bool mayLoad) -> std::optional<TileOutcome> {
+        if (statusKind(answer.status) != StatusKind::answer) {
             // "No tile", or an error page: whatever its body is, even a picture, it is not the tile.
             QFile::remove(side);
             return TileOutcome::missing;
         }
         switch (kind) {
             case AnswerKind::jpeg:
-                if (retries > 0 && takejpeg(host, answer.content)) {
+                if (mayLoad && takejpeg(host, answer.content)) {
                     if (!land(side, file)) return TileOutcome::unwritable;
-                    forgetFilled(state.tilesdir, {tile});  // whole now, no longer filled
+                    cache.forgetFilled({tile});  // whole now, no longer filled
                     return TileOutcome::usable;
                 }
                 QFile::remove(side);
-                if (retries <= 0) return TileOutcome::missing;
-                --retries;
-                continue;
+                if (!mayLoad) return TileOutcome::missing;
+                return std::nullopt;
             case AnswerKind::png:
-                if (state.provider) return takepicture(state, host, tile, file, side, answer.content);
+                if (state.provider) return takepicture(host, cache, tile, side, answer.content);
                 QFile::remove(side);
                 return TileOutcome::missing;
             case AnswerKind::tooShort:
             case AnswerKind::notFound:
+            case AnswerKind::refusal:  // the request loop answers refusals itself
                 QFile::remove(side);
                 return TileOutcome::missing;
             case AnswerKind::gif:
                 QFile::remove(side);
                 showsourcepicture(state, host, QStringLiteral("noimage.jpg"));
                 return TileOutcome::missing;
-            case AnswerKind::refusal:
-                // A new attempt follows, with a new server number; what was requested ahead
-                // would be refused as well, and the run goes slower from now on.
-                downloader.abandonAll();
-                downloader.refused();
-                if (verification(state, host, answer.address, side) == CheckAnswer::unanswered) {
-                    return TileOutcome::unanswered;
-                }
-                continue;
             case AnswerKind::other:
-                if (state.provider) return takepicture(state, host, tile, file, side, answer.content);
+                if (state.provider) return takepicture(host, cache, tile, side, answer.content);
                 // It stays only when it loads as a picture (a format the judging does not know,
                 // such as WebP): an error page of a server, a router or a captive portal would
                 // otherwise be taken for the tile by every later run and by the build.
@@ -133,7 +101,9 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
                 }
                 return land(side, file) ? TileOutcome::missing : TileOutcome::unwritable;
         }
-    }
+        return TileOutcome::missing;
+    };
+    return askservice(state, host, downloader, tile, side, take);
 }
 
 void showsourcepicture(const JobState& state, Host& host, const QString& name) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/app/paths.h"
+#include "core/cache/tile_cache.h"
 #include "core/geo/tile_area.h"
 #include "core/platform/cached_tile.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/pixel_font.h"
 
 namespace ts {
@@ -87,14 +87,13 @@ QString overviewLegend(const OverviewCounts& counts) {
     return text;
 }
 
-Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout,
-                      const AreaTiles* polygon) {
+Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLayout layout, const AreaTiles* polygon) {
     const int cols = strip.cols.size();
     const int rows = strip.rows.size();
     const Places places{overviewScale(strip, layout)};
     const int mapWidth = places.at(cols);
     const int mapHeight = places.at(rows);
-    const std::set<Tile> filled = readFilled(tilesdir);
+    const std::set<Tile>& filled = cache.filled();
 
     // The legend's width depends on the counts; the widest it can be decides the picture's width.
     const OverviewCounts widest{strip.size(), strip.size(), strip.size(), strip.size()};
@@ -113,7 +112,7 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
         for (int row = nextRow++; row < rows; row = nextRow++) {
             for (int col = 0; col < cols; ++col) {
                 const Tile tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
-                const QString path = tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y);
+                const QString path = cache.file(tile);
                 const QRect cell = places.cell(col, row);
                 if (polygon && !polygon->contains(tile)) {
                     kinds[static_cast<std::size_t>(row) * cols + col] = Kind::outside;
@@ -212,11 +211,11 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
 std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
     if (!tilearea(state, host)) return std::nullopt;
     if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
+        return drawOverview(TileCache(state.basedir, providerid(state)),
                             mainAreaStrip(inputs->area, inputs->highQuality), layout, inputs->polygon.get());
     }
-    return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
-                        mainAreaStrip(TileArea::of(state), host.quality()), layout);
+    return drawOverview(TileCache(state.basedir, providerid(state)), mainAreaStrip(TileArea::of(state), host.quality()),
+                        layout);
 }
 
 }  // namespace ts

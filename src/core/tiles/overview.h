@@ -7,6 +7,7 @@
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 
@@ -47,7 +48,7 @@ inline constexpr QRgb overviewOutside = 0xFF404040;  // a polygon run's tiles th
 // floor(i * scale) to floor((i + 1) * scale) - 1 in each direction, see overviewScale.
 // With `polygon`, only its tiles are looked for and counted; the others are dark grey, and the
 // area's outline is drawn over the tiles.
-Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewLayout layout = {},
+Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLayout layout = {},
                       const AreaTiles* polygon = nullptr);
 
 // The pixels per tile that drawOverview uses for the strip.

@@ -4,7 +4,6 @@
 
 #include "core/platform/save_jpeg.h"
 #include "core/tiles/answer_kind.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/jpeg_check.h"
 #include "core/tiles/picture_answer.h"
 #include "core/tiles/retry_policy.h"
@@ -27,63 +26,45 @@ QImage enlargequarter(const QImage& parent, Quarter quarter) {
         .scaled(tileSize, tileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, QString* cause) {
-    const QString file = tilefilename(state.tilesdir, tile);
+TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
+                           const Tile& tile, QString* cause) {
+    const QString file = cache.file(tile);
     // The parent lands under a side name, so a process ended in between never leaves the whole
     // parent as the tile; only the saved quarter takes the tile's name. A file the tile's own
     // answer left (of no known kind) would stop the tries, which look for a file under the name.
-    const QString side = file + QStringLiteral(".parent");
+    const QString side = TileCache::side(file, TileCache::Side::parent);
     QFile::remove(file);
-    const Tile parent = tile.parent();
-    int retries = 3;
-    for (;;) {
-        const Answer answer = requestanswer(state, host, downloader, parent, side);
-        if (answer.unwritable) return TileOutcome::unwritable;
-        if (answer.certificate) return TileOutcome::certificate;
-        if (answer.cancelled) return TileOutcome::cancelled;
-        if (answer.failed) return TileOutcome::failed;
-        if (!answer.arrived) return TileOutcome::missing;
+    const auto take = [&](const Answer& answer, AnswerKind kind, bool mayLoad) -> std::optional<TileOutcome> {
         QFile::remove(side);
-        if (answer.noTile) return TileOutcome::missing;
-        const AnswerKind kind = judgeanswer(answer.content);
-        if (kind == AnswerKind::refusal) {
-            downloader.abandonAll();
-            downloader.refused();
-            if (verification(state, host, answer.address, side) == CheckAnswer::unanswered) {
-                return TileOutcome::unanswered;
-            }
-            continue;
-        }
         // An error status's picture (a "no imagery" placeholder) is no parent; a provider may answer
         // in PNG (or WebP), its transparent pixels white.
         const bool providerPicture = state.provider && (kind == AnswerKind::png || kind == AnswerKind::other);
-        if ((kind == AnswerKind::jpeg || providerPicture) && retries > 0 &&
-            statusKind(answer.status) == StatusKind::answer) {
-            const QImage picture =
-                providerPicture || endsWithEndMarker(answer.content) ? pictureOnWhite(answer.content) : QImage();
-            if (picture.isNull()) {
-                --retries;
-                continue;
-            }
-            const QImage filled = enlargequarter(picture, tile.quarter());
-            host.showPreview(filled);
-            // Listed first, so that it can be found and fetched again: a listed tile that was never
-            // saved is only fetched.
-            QString problem;
-            if (!recordFilled(state.tilesdir, tile, &problem)) {
-                if (cause) *cause = problem;
-                return TileOutcome::unwritable;
-            }
-            const auto failed = savejpeg(filled, file, 100);
-            if (!failed) return TileOutcome::usable;
-            if (!failed->cause.isEmpty()) {
-                if (cause) *cause = failed->cause;
-                return TileOutcome::unwritable;
-            }
+        if ((kind != AnswerKind::jpeg && !providerPicture) || !mayLoad ||
+            statusKind(answer.status) != StatusKind::answer) {
+            // Whatever else arrived is the parent's answer, never the tile.
+            return TileOutcome::missing;
         }
-        // Whatever else arrived is the parent's answer, never the tile.
+        const QImage picture =
+            providerPicture || endsWithEndMarker(answer.content) ? pictureOnWhite(answer.content) : QImage();
+        if (picture.isNull()) return std::nullopt;
+        const QImage filled = enlargequarter(picture, tile.quarter());
+        host.showPreview(filled);
+        // Listed first, so that it can be found and fetched again: a listed tile that was never
+        // saved is only fetched.
+        QString problem;
+        if (!cache.recordFilled(tile, &problem)) {
+            if (cause) *cause = problem;
+            return TileOutcome::unwritable;
+        }
+        const auto failed = savejpeg(filled, file, 100);
+        if (!failed) return TileOutcome::usable;
+        if (!failed->cause.isEmpty()) {
+            if (cause) *cause = failed->cause;
+            return TileOutcome::unwritable;
+        }
         return TileOutcome::missing;
-    }
+    };
+    return askservice(state, host, downloader, tile.parent(), side, take);
 }
 
 }  // namespace ts

@@ -21,7 +21,7 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // missing (the build paints it white); when its service kept failing, the outcome says so
 // (failed); when the record or the tile cannot be written, the cache is unwritable and `cause`
 // says why.
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile,
-                           QString* cause = nullptr);
+TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
+                           const Tile& tile, QString* cause = nullptr);
 
 }  // namespace ts

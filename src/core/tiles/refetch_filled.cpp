@@ -10,8 +10,6 @@ namespace ts {
 
 namespace {
 
-QString tilePath(const QString& tilesdir, Tile tile) { return tilesdir + Paths::tileName(tile.zoom, tile.x, tile.y); }
-
 bool inStrip(const TileStrip& strip, Tile tile) {
     return tile.zoom == strip.zoom && tile.x >= strip.cols.first && tile.x <= strip.cols.last &&
            tile.y >= strip.rows.first && tile.y <= strip.rows.last;
@@ -19,15 +17,15 @@ bool inStrip(const TileStrip& strip, Tile tile) {
 
 }  // namespace
 
-std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip, const AreaTiles* only) {
+std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only) {
     std::set<Tile> removed;
-    for (const Tile& tile : readFilled(tilesdir)) {
+    for (const Tile& tile : cache.filled()) {
         if (!inStrip(strip, tile) || (only && !only->contains(tile))) continue;
         // The record entry goes only with its file, so a tile that cannot be removed stays known.
-        const QString path = tilePath(tilesdir, tile);
+        const QString path = cache.file(tile);
         if (!QFile::exists(path) || QFile::remove(path)) removed.insert(tile);
     }
-    if (!forgetFilled(tilesdir, removed)) return {};
+    if (!cache.forgetFilled(removed)) return {};
     return {removed.begin(), removed.end()};
 }
 
@@ -35,18 +33,17 @@ std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
     if (!tilearea(state, host)) return {};
     // A polygon run fetches only its own tiles again, so only those are removed.
     if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return clearFilled(Paths(state.basedir).tilesDir(providerid(state)), inputs->polygon->strip(),
+        return clearFilled(TileCache(state.basedir, providerid(state)), inputs->polygon->strip(),
                            inputs->polygon.get());
     }
-    return clearFilled(Paths(state.basedir).tilesDir(providerid(state)),
-                       mainAreaStrip(TileArea::of(state), host.quality()));
+    return clearFilled(TileCache(state.basedir, providerid(state)), mainAreaStrip(TileArea::of(state), host.quality()));
 }
 
-RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed) {
-    const std::set<Tile> recorded = readFilled(tilesdir);
+RefetchOutcome refetchOutcome(const TileCache& cache, const std::vector<Tile>& removed) {
+    const std::set<Tile>& recorded = cache.filled();
     RefetchOutcome outcome;
     for (const Tile& tile : removed) {
-        if (!tileCached(tilePath(tilesdir, tile))) {
+        if (!cache.has(tile)) {
             ++outcome.missing;
         } else if (recorded.count(tile)) {
             ++outcome.filledAgain;

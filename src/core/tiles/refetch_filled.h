@@ -5,9 +5,9 @@
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
-#include "core/tiles/filled_tiles.h"
 
 namespace ts {
 
@@ -15,7 +15,7 @@ namespace ts {
 // next download run fetches them again: those the service now delivers come whole, the others
 // are filled again and recorded again. With `only`, a polygon run's tiles, the others stay.
 // Returns the tiles removed.
-std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip, const AreaTiles* only = nullptr);
+std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only = nullptr);
 
 // The same for the main area of a run as the window's corner fields and mode give it. Nothing is
 // removed while a corner field holds no number.
@@ -27,7 +27,7 @@ struct RefetchOutcome {
     int filledAgain = 0;  // recorded again: the fallback filled them once more
     int missing = 0;      // not in the cache
 };
-RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed);
+RefetchOutcome refetchOutcome(const TileCache& cache, const std::vector<Tile>& removed);
 
 // One line for the user: how many filled tiles were fetched again and how they came back.
 QString refetchSummary(const RefetchOutcome& outcome);

@@ -1,24 +1,10 @@
 #include "core/tiles/run_download.h"
 
-#include <QFile>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
-#include "core/platform/native_path.h"
 #include "core/tiles/retry_policy.h"
 
 namespace ts {
-
-namespace {
-
-std::error_code rename(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(nativePath(from), nativePath(to), error);
-    return error;
-}
-
-}  // namespace
 
 DownloadResult RunDownload::noted(DownloadResult result) {
     if (result.cancelled) return result;
@@ -36,7 +22,7 @@ DownloadResult RunDownload::noted(DownloadResult result) {
     return result;
 }
 
-DownloadResult RunDownload::download(const QString& address, const QString& file) {
+DownloadResult RunDownload::download(const QString& address, const QString& file, Landing landing) {
     const auto it = std::find_if(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
     if (it == ahead_.end()) {
         const auto now = RequestPacer::Clock::now();
@@ -47,29 +33,23 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
             return cancelled;
         }
         pacer_.sent(RequestPacer::Clock::now());
-        return noted(downloader_.download(address, file));
+        return noted(downloader_.download(address, file, landing));
     }
     const QString requested = it->address;
+    Transfer transfer = std::move(it->transfer);
     ahead_.erase(it);
-    const QString side = sideName(file);
-    DownloadResult result = downloader_.finish(side);
+    DownloadResult result = downloader_.finish(std::move(transfer));
     result.address = requested;
-    if (result.complete) {
-        if (const std::error_code error = rename(side, file)) {
-            QFile::remove(side);
-            result = {false,
-                      QStringLiteral("%1 could not be written: %2").arg(file, QString::fromStdString(error.message())),
-                      true};
-        }
-    }
     return noted(result);
 }
 
-bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
+bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing) {
     const auto now = RequestPacer::Clock::now();
-    if (requested(file) || pacer_.next() > now || !downloader_.begin(address, sideName(file))) return false;
+    if (requested(file) || pacer_.next() > now) return false;
+    Transfer transfer = downloader_.begin(address, file, landing);
+    if (!transfer) return false;
     pacer_.sent(now);
-    ahead_.push_back({file, address, step});
+    ahead_.push_back({file, address, step, std::move(transfer)});
     return true;
 }
 
@@ -77,22 +57,14 @@ bool RunDownload::requested(const QString& file) const {
     return std::any_of(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
 }
 
-void RunDownload::dropBefore(std::size_t step) {
-    for (auto it = ahead_.begin(); it != ahead_.end();) {
-        if (it->step >= step) {
-            ++it;
-            continue;
-        }
-        downloader_.abandon(sideName(it->file));
-        it = ahead_.erase(it);
-    }
-}
-
 void RunDownload::abandonAll() {
     if (ahead_.empty()) return;
-    for (const Ahead& a : ahead_) downloader_.abandon(sideName(a.file));
-    ahead_.clear();
+    ahead_.clear();  // each transfer dropped is abandoned, its side file with it
     ++drops_;
+}
+
+void RunDownload::dropBefore(std::size_t step) {
+    std::erase_if(ahead_, [step](const Ahead& a) { return a.step < step; });
 }
 
 }  // namespace ts

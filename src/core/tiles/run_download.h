@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -12,10 +13,11 @@
 namespace ts {
 
 // The transfers of one download run. The tile step in work downloads through it as through the
-// downloader itself; besides, tiles after it are requested ahead into side files (the tile's name
-// and ".ahead"), and the first download of such a tile waits for that answer in place of a
-// request of its own. Only then does the answer take the tile's name, so the visiting step is the
-// one that judges it. It also keeps the last failure text of any transfer (or failing HTTP status).
+// downloader itself; besides, tiles after it are requested ahead into the very files their steps
+// will download into, and the first download of such a file waits for that answer in place of a
+// request of its own. A transfer lands in its file only when it is finished, so the visiting step
+// is the one that takes and judges it; one that is dropped leaves nothing. It also keeps the last failure text of any
+// transfer (or failing HTTP status).
 //
 // Every request goes out at the run's pace (the pacer's: a 429, a 503 or a refusal slows it down): a request of the
 // step in work waits for its turn through `wait`, which returns false when the run was cancelled meanwhile; a request
@@ -25,19 +27,21 @@ public:
     using Wait = std::function<bool(std::chrono::milliseconds)>;
     explicit RunDownload(UrlDownload& downloader, RequestPacer pacer = RequestPacer(0), Wait wait = {})
         : downloader_(downloader), pacer_(pacer), wait_(std::move(wait)) {}
-    ~RunDownload() override { abandonAll(); }
+    ~RunDownload() override = default;
     RunDownload(const RunDownload&) = delete;
     RunDownload& operator=(const RunDownload&) = delete;
 
-    DownloadResult download(const QString& address, const QString& file) override;
+    DownloadResult download(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     int connections() const override { return downloader_.connections(); }
     // Drops every answer requested ahead, in flight or arrived; their side files go.
     void abandonAll() override;
     void refused() override { pacer_.refused(); }
+    void whenOneEnds(std::function<void()> ended) override { downloader_.whenOneEnds(std::move(ended)); }
 
-    // Requests the tile of `file`, visited at `step`, ahead; false when that cannot start, or not
+    // Requests the tile of `file`, visited at `step`, ahead, landing as its step's download will
+    // ask; false when that cannot start, or not
     // yet at the run's pace.
-    bool requestAhead(const QString& address, const QString& file, std::size_t step);
+    bool requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing);
     bool requested(const QString& file) const;
     std::size_t ahead() const { return ahead_.size(); }
     // Drops what was requested for the steps before `step`: they did not take it.
@@ -49,13 +53,12 @@ public:
     // The answers "403 Forbidden" since the last other answer, in the order the steps took them.
     int forbiddenInARow() const { return forbiddenInARow_; }
 
-    static QString sideName(const QString& file) { return file + QStringLiteral(".ahead"); }
-
 private:
     struct Ahead {
         QString file;
         QString address;
         std::size_t step;
+        Transfer transfer;  // into the side file; dropped, it leaves nothing
     };
 
     DownloadResult noted(DownloadResult result);
@@ -63,7 +66,7 @@ private:
     UrlDownload& downloader_;
     RequestPacer pacer_;
     Wait wait_;
-    std::vector<Ahead> ahead_;
+    std::deque<Ahead> ahead_;
     int drops_ = 0;
     int forbiddenInARow_ = 0;
     QString lastFailure_;

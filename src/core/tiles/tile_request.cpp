@@ -29,7 +29,9 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
     // The address stays the same for all tries of one attempt.
     answer.address = runaddress(state, tile);
     for (int failures = 1;; ++failures) {
-        const DownloadResult result = downloader.download(answer.address, file);
+        // The file is a side file on the answer's way: written straight, so it takes the tile's
+        // name with one rename.
+        const DownloadResult result = downloader.download(answer.address, file, Landing::direct);
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
         if (result.cancelled) {
@@ -48,8 +50,11 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
         }
         // Whatever the transfer reports, a file under the name is what counts.
         if (result.complete || fileexists(file)) {
+            // The body as the download kept it, or else as the file holds it.
             QFile in(file);
-            answer.content = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+            answer.content = result.complete && result.body ? *result.body
+                             : in.open(QIODevice::ReadOnly) ? in.readAll()
+                                                            : QByteArray();
             answer.status = result.status;
             answer.noTile = result.complete && result.noTile;
             // A busy service's page that asks for a human check is answered as any other.
@@ -89,6 +94,37 @@ CheckAnswer verification(const JobState& state, Host& host, const QString& addre
     host.hideVerification();
     if (google) host.navigateVerification(address);
     return CheckAnswer::continued;
+}
+
+TileOutcome askservice(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file,
+                       const TakeAnswer& take) {
+    int retries = 3;  // loads of a downloaded picture that may fail; a verification keeps the count
+    for (;;) {
+        const Answer answer = requestanswer(state, host, downloader, tile, file);
+        if (answer.unwritable) return TileOutcome::unwritable;
+        if (answer.certificate) return TileOutcome::certificate;
+        if (answer.cancelled) return TileOutcome::cancelled;
+        if (answer.failed) return TileOutcome::failed;
+        if (!answer.arrived) return TileOutcome::missing;
+        if (answer.noTile) {
+            // A placeholder, never the tile: the run fills it from its parent.
+            QFile::remove(file);
+            return TileOutcome::missing;
+        }
+        const AnswerKind kind = judgeanswer(answer.content);
+        if (kind == AnswerKind::refusal) {
+            // A new attempt follows, with a new server number; what was requested ahead would be
+            // refused as well, and the run goes slower from now on.
+            downloader.abandonAll();
+            downloader.refused();
+            if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
+                return TileOutcome::unanswered;
+            }
+            continue;
+        }
+        if (const auto outcome = take(answer, kind, retries > 0)) return *outcome;
+        --retries;
+    }
 }
 
 }  // namespace ts

@@ -126,14 +126,16 @@ TEST_F(CurlDownloadTest, TransfersBegunTogetherRunAtOnceAndLandOnlyWhenFinished)
     CurlDownload download({}, {}, 4);
     ASSERT_EQ(download.connections(), 4);
     QStringList names;
+    std::vector<Transfer> transfers;
     for (int i = 0; i < 4; ++i) {
         names << dir.filePath(QStringLiteral("%1.jpg").arg(i));
-        ASSERT_TRUE(download.begin(tileAddress, names.back()));
+        transfers.push_back(download.begin(tileAddress, names.back()));
+        ASSERT_TRUE(transfers.back());
     }
     // Nothing takes the target's name before it is finished.
     for (const QString& name : names) EXPECT_FALSE(QFile::exists(name));
-    for (const QString& name : names.mid(0, 3)) EXPECT_TRUE(download.finish(name).complete);
-    download.abandon(names[3]);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(download.finish(std::move(transfers[i])).complete);
+    transfers[3] = Transfer();  // dropped: abandoned
     EXPECT_EQ(files(), QStringList({"0.jpg", "1.jpg", "2.jpg"}));
     // Four answers of 300 ms each were waited for together: on more than one connection.
     QSet<QString> connections;

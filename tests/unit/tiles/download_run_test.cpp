@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/geo/tile_steps.h"
 #include "core/tiles/download_run.h"
@@ -323,6 +324,22 @@ TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
     EXPECT_EQ(run.missing, 2);
     EXPECT_EQ(run.filled, 1);
     EXPECT_EQ(run.fetched, files.size() - 1);
+}
+
+TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileAtOnce) {
+    // The first tile's answer takes long, the others come at once: while the first step waits, the
+    // connections that come free go on with the tiles after it instead of standing idle.
+    service.answer(15, 17424, 11360, {"slow:1500"});
+    CurlDownload four([this] { host.yield(); }, {}, 4);
+    ASSERT_EQ(downloadrun(state, host, four).end, RunEnd::complete);
+    const auto requests = service.requests();
+    ASSERT_FALSE(requests.empty());
+    ASSERT_EQ(requests.front().tile(), "15/17424/11360");
+    const auto duringTheWait = std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+        return request.time < requests.front().time + 1.4;
+    });
+    EXPECT_GT(duringTheWait, 4);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 }
 
 TEST_F(ConcurrentRun, ACheckDropsWhatCameAheadAndRunsOnce) {

@@ -1,9 +1,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "core/cache/filled_tiles.h"
+#include "core/cache/tile_cache.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/fetch_tile.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/refetch_filled.h"
 #include "tile_fixture.h"
 #include "write_limit.h"
@@ -99,6 +104,51 @@ TEST_F(FilledRecord, AFullDiskLeavesTheRecordAsItWasAndSaysWhy) {
     EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files | QDir::Hidden), QStringList{"filled_tiles.txt"});
 }
 
+TEST_F(FilledRecord, TheCacheNamesEveryFileOfATileAndTheRecordInItsFolder) {
+    const TileCache services(dir.path(), QString());
+    const TileCache provider(dir.path(), QStringLiteral("p"));
+    EXPECT_EQ(services.dir(), Paths(dir.path()).tilesDir());
+    EXPECT_EQ(provider.dir(), Paths(dir.path()).tilesDir("p"));
+    const Tile tile{15, 17424, 11360};
+    const QString file = provider.dir() + "15_17424_11360.jpg";
+    EXPECT_EQ(provider.file(tile), file);
+    EXPECT_EQ(provider.side(tile, TileCache::Side::part), file + ".part");
+    EXPECT_EQ(provider.side(tile, TileCache::Side::ahead), file + ".ahead");
+    EXPECT_EQ(provider.side(tile, TileCache::Side::parent), file + ".parent");
+    EXPECT_EQ(provider.side(tile, TileCache::Side::answer), file + ".answer.part");
+    EXPECT_EQ(provider.recordFile(), provider.dir() + "filled_tiles.txt");
+}
+
+#ifndef _WIN32
+// The record file's identity: a rewrite replaces the file, an append keeps it.
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(FilledRecord, ACacheKeepsWhatItReadSeesChangesOnDiskAndRewritesOnlyForAListedTile) {
+    const TileCache cache = TileCache::at(tilesdir);
+    ASSERT_TRUE(cache.recordFilled({15, 1, 2}));
+    EXPECT_EQ(cache.filled(), (Tiles{{15, 1, 2}}));
+    // Another writer (another run, the window's re-fetch) changes the record: the cache sees it.
+    ASSERT_TRUE(recordFilled(tilesdir, {15, 3, 4}));
+    EXPECT_EQ(cache.filled(), (Tiles{{15, 1, 2}, {15, 3, 4}}));
+    EXPECT_TRUE(cache.isFilled({15, 3, 4}));
+
+    const ino_t before = inodeOf(record);
+    ASSERT_NE(before, 0u);
+    ASSERT_TRUE(cache.forgetFilled({{15, 9, 9}}));
+    EXPECT_EQ(inodeOf(record), before);  // nothing listed: not rewritten
+    ASSERT_TRUE(cache.forgetFilled({{15, 1, 2}, {15, 9, 9}}));
+    EXPECT_NE(inodeOf(record), before);
+    EXPECT_EQ(recordText(), "15_3_4\r\n");
+    EXPECT_EQ(cache.filled(), (Tiles{{15, 3, 4}}));
+    // A copy shares what was read; a record removed on disk lists nothing.
+    QFile::remove(record);
+    EXPECT_TRUE(TileCache(cache).filled().empty());
+}
+#endif
+
 TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {
     // The strip: zoom 15, columns 100..107, rows 200..207.
     const TileStrip strip{StepPhase::mainArea, 0, 15, {200, 207}, {100, 107}};
@@ -107,7 +157,7 @@ TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {
     for (Tile tile : {inside, whole, otherZoom, left, below}) writeTile(tile);
     for (Tile tile : {inside, gone, otherZoom, left, below}) ASSERT_TRUE(recordFilled(tilesdir, tile));
 
-    const std::vector<Tile> removed = clearFilled(tilesdir, strip);
+    const std::vector<Tile> removed = clearFilled(TileCache::at(tilesdir), strip);
     EXPECT_EQ(Tiles(removed.begin(), removed.end()), (Tiles{inside, gone}));
     EXPECT_FALSE(cached(inside));
     EXPECT_TRUE(cached(whole));
@@ -119,7 +169,7 @@ TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {
     writeTile(inside);
     writeTile(gone);
     ASSERT_TRUE(recordFilled(tilesdir, gone));
-    const RefetchOutcome outcome = refetchOutcome(tilesdir, {inside, gone, third});
+    const RefetchOutcome outcome = refetchOutcome(TileCache::at(tilesdir), {inside, gone, third});
     EXPECT_EQ(outcome.whole, 1);
     EXPECT_EQ(outcome.filledAgain, 1);
     EXPECT_EQ(outcome.missing, 1);
@@ -162,7 +212,7 @@ TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
         host.hasPreview = preview;
         QFile::remove(cached(15, 17424, 11360));
         ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17424, 11360}));
-        ASSERT_EQ(fetchtile(state, host, downloader, {15, 17424, 11360}), TileOutcome::usable);
+        ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
         EXPECT_EQ(readFilled(state.tilesdir), (Tiles{{15, 17425, 11360}}));
     }
 }

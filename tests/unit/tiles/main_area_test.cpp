@@ -1,8 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/cache/filled_tiles.h"
 #include "core/tiles/download_run.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/parent_fill.h"
 #include "tile_fixture.h"
 
@@ -116,7 +116,7 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
         QFile::remove(cached(tile));
 
         CurlDownload fresh;  // no kept connection, which libcurl would try twice
-        EXPECT_EQ(fillfromparent(state, host, fresh, tile), c.outcome) << label;
+        EXPECT_EQ(fillfromparent(state, host, fresh, cache(), tile), c.outcome) << label;
         EXPECT_EQ(QFile::exists(cached(tile)), c.filled) << label;
         EXPECT_EQ(host.preview.isNull(), !c.filled) << label;
         EXPECT_EQ(int(service.requests().size()), c.parentRequests) << label;
@@ -129,7 +129,7 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     service.answer(14, 8713, 5681, {"virus", "jpeg"});
     host.onVerification = [](const QString&) { return CheckAnswer::continued; };
     const Tile tile{15, 17426, 11363};
-    ASSERT_EQ(fillfromparent(state, host, downloader, tile), TileOutcome::usable);
+    ASSERT_EQ(fillfromparent(state, host, downloader, cache(), tile), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(host.verifications, QStringList{requests[0].url});
@@ -139,7 +139,7 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
     service.answer(14, 8713, 5681, {"virus"});
     QFile::remove(cached(tile));
-    EXPECT_EQ(fillfromparent(state, host, downloader, tile), TileOutcome::unanswered);
+    EXPECT_EQ(fillfromparent(state, host, downloader, cache(), tile), TileOutcome::unanswered);
     EXPECT_FALSE(QFile::exists(cached(tile)));
 }
 
@@ -148,16 +148,16 @@ struct NotingDownload : UrlDownload {
     UrlDownload& real;
     QStringList files;
     explicit NotingDownload(UrlDownload& d) : real(d) {}
-    DownloadResult download(const QString& address, const QString& file) override {
+    DownloadResult download(const QString& address, const QString& file, Landing landing) override {
         files << QFileInfo(file).fileName();
-        return real.download(address, file);
+        return real.download(address, file, landing);
     }
 };
 
 TEST_F(MainArea, TheParentLandsUnderASideNameAndOnlyTheQuarterTakesTheTilesName) {
     const Tile tile{15, 17426, 11363};
     NotingDownload noting(downloader);
-    ASSERT_EQ(fillfromparent(state, host, noting, tile), TileOutcome::usable);
+    ASSERT_EQ(fillfromparent(state, host, noting, cache(), tile), TileOutcome::usable);
     ASSERT_EQ(noting.files.size(), 1);
     EXPECT_NE(noting.files[0], "15_17426_11363.jpg");
     EXPECT_TRUE(noting.files[0].startsWith("15_17426_11363.jpg.")) << noting.files[0].toStdString();

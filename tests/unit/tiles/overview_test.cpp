@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core/app/paths.h"
-#include "core/tiles/filled_tiles.h"
+#include "core/cache/filled_tiles.h"
 #include "core/tiles/overview.h"
 #include "qt_print.h"
 
@@ -52,7 +52,7 @@ TEST_F(OverviewOfCache, MarksMissingAndFilledTilesAndCountsThem) {
     ASSERT_TRUE(recordFilled(tilesdir, {15, 17426, 11363}));
     ASSERT_TRUE(recordFilled(tilesdir, {16, 34852, 22726}));  // another zoom: not this strip's
 
-    const Overview overview = drawOverview(tilesdir, block);
+    const Overview overview = drawOverview(TileCache::at(tilesdir), block);
     EXPECT_EQ(overview.counts, (OverviewCounts{64, 60, 1, 3}));
     EXPECT_EQ(overviewLegend(overview.counts), "64 tiles: 60 whole, 1 filled, 3 missing");
 
@@ -113,7 +113,7 @@ TEST_F(OverviewOfCache, NoEdgeExceedsTheLimitAndTheTilesFillTheirPlaces) {
                          .arg(c.maxEdge)
                          .toStdString());
         writeTile(15, c.strip.cols.last, c.strip.rows.last, 0xFF0000FF);
-        const Overview overview = drawOverview(tilesdir, c.strip, {16, c.maxEdge});
+        const Overview overview = drawOverview(TileCache::at(tilesdir), c.strip, {16, c.maxEdge});
         const double scale = overviewScale(c.strip, {16, c.maxEdge});
         EXPECT_LE(overview.picture.width(), c.maxEdge);
         EXPECT_LE(overview.picture.height(), c.maxEdge);
@@ -133,7 +133,7 @@ TEST_F(OverviewOfCache, NoEdgeExceedsTheLimitAndTheTilesFillTheirPlaces) {
 TEST_F(OverviewOfCache, TheGridFollowsTheBlocksAtZoom16) {
     // Zoom 16: a block is 16 x 16 tiles; nothing cached, so every tile is red under the grid.
     const TileStrip strip{StepPhase::mainArea, 0, 16, {22720, 22735}, {34848, 34879}};
-    const Overview overview = drawOverview(tilesdir, strip);
+    const Overview overview = drawOverview(TileCache::at(tilesdir), strip);
     EXPECT_EQ(overview.counts.missing, 512);
     EXPECT_EQ(overview.picture.pixel(256, 100), overviewGrid);
     EXPECT_EQ(overview.picture.pixel(128, 100), overviewMissing);

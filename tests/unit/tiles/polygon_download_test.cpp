@@ -1,11 +1,11 @@
 #include <QFile>
 #include <QSet>
 
+#include "core/cache/filled_tiles.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_math.h"
 #include "core/import/kml_import.h"
 #include "core/tiles/download_run.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/refetch_filled.h"
 #include "tile_fixture.h"

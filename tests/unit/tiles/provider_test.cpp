@@ -177,7 +177,7 @@ struct ProviderRun : TileFixture {
 TEST_F(ProviderRun, APngAnswerIsCachedAsAJpegWithItsTransparentPixelsWhite) {
     choose(R"({"url": "http://t{switch:0,1}.provider.test/tms/{z}/{x}/{-y}.png"})");
     const Tile tile{15, 17424, 11360};
-    ASSERT_EQ(fetchtile(state, host, downloader, tile), TileOutcome::usable);
+    ASSERT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::usable);
     const QString file = Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg";
     QFile cached(file);
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
@@ -210,7 +210,7 @@ TEST_F(ProviderRun, TheKeyNeverReachesTheWindow) {
         shown << address;
         return CheckAnswer::continued;
     };
-    ASSERT_EQ(fetchtile(state, host, downloader, {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "http://provider.test/xyz/15/17424/11360.jpg?key=***");
     EXPECT_TRUE(service.requests()[0].url.endsWith("key=TOPSECRET"));  // the service has it
@@ -236,7 +236,7 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
     state.cafile = certificates.ca;
     CurlDownload verified([this] { host.yield(); }, DownloadLimits{}, 1);
     verified.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, verified, tile), TileOutcome::usable);
+    ASSERT_EQ(fetchtile(state, host, verified, cache(), tile), TileOutcome::usable);
     ASSERT_EQ(secure.requests().size(), 1U);
     EXPECT_EQ(secure.requests()[0].url, "https://tiles.provider.test/xyz/15/17424/11360.jpg");
     EXPECT_EQ(secure.requests()[0].agent, "TileScenery/" TS_VERSION);
@@ -280,7 +280,7 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
     service.answer(15, 17424, 11360, {"status:429:1", "jpeg"});
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
     curl.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, curl, {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetchtile(state, host, curl, cache(), {15, 17424, 11360}), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_GE(requests[1].time - requests[0].time, 0.95);  // the service's clock: the second came after the wait

@@ -10,6 +10,7 @@
 #include "core/app/field_numbers.h"
 #include "core/app/job_state.h"
 #include "core/app/paths.h"
+#include "core/cache/tile_cache.h"
 #include "core/geo/tile.h"
 #include "core/platform/curl_download.h"
 #include "core/shell/window_handlers.h"
@@ -77,6 +78,8 @@ struct TileFixture : ::testing::Test {
     // One block of 8 x 8 zoom-15 tiles: columns 17424..17431, rows 11360..11367.
     void oneBlock() { area("11.45", "48.2", "11.46", "48.199"); }
 
+    // The cache a run of this program directory uses, read afresh.
+    TileCache cache() const { return TileCache::at(state.tilesdir); }
     QString cached(int z, int x, int y) const { return state.tilesdir + Paths::tileName(z, x, y); }
     QString cached(const Tile& t) const { return cached(t.zoom, t.x, t.y); }
     // The tile files of the cache; the record of filled tiles lies beside them.

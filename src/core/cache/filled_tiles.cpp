@@ -1,4 +1,4 @@
-#include "core/tiles/filled_tiles.h"
+#include "core/cache/filled_tiles.h"
 
 #include <QFile>
 #include <optional>

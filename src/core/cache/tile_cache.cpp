@@ -1,0 +1,160 @@
+#include "core/cache/tile_cache.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <string_view>
+
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+#include <system_error>
+
+#include "core/app/paths.h"
+#include "core/cache/filled_tiles.h"
+#include "core/platform/cached_tile.h"
+#include "core/platform/native_path.h"
+
+namespace ts {
+
+namespace {
+
+// The file's size and time of last change (one look at the file), or nothing when it is not
+// there: a record that changed on disk is read again.
+struct Stamp {
+    qint64 size = 0;
+    qint64 changed = 0;
+    bool exists = false;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return {info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(), true};
+}
+
+bool isDigit(auto c) { return c >= '0' && c <= '9'; }
+
+// Whether a name is a tile's name with a suffix: digits_digits_digits.jpg.something.
+template <typename Name>
+bool leftoverName(const Name& name) {
+    std::size_t i = 0;
+    for (int part = 0; part < 3; ++part) {
+        const std::size_t start = i;
+        while (i < name.size() && isDigit(name[i])) ++i;
+        if (i == start) return false;
+        if (part < 2) {
+            if (i >= name.size() || name[i] != '_') return false;
+            ++i;
+        }
+    }
+    static constexpr char suffix[] = ".jpg.";
+    for (const char c : std::string_view(suffix)) {
+        if (i >= name.size() || name[i] != c) return false;
+        ++i;
+    }
+    return i < name.size();
+}
+
+}  // namespace
+
+struct TileCache::Record {
+    Stamp stamp;
+    std::set<Tile> tiles;
+    bool read = false;
+};
+
+TileCache::TileCache(QString dir) : dir_(std::move(dir)), record_(std::make_shared<Record>()) {}
+
+TileCache::TileCache(const QString& basedir, const QString& provider) : TileCache(Paths(basedir), provider) {}
+
+TileCache::TileCache(const Paths& paths, const QString& provider) : TileCache(paths.tilesDir(provider)) {}
+
+TileCache TileCache::at(const QString& dir) { return TileCache(dir); }
+
+QString TileCache::file(const Tile& tile) const { return dir_ + Paths::tileName(tile.zoom, tile.x, tile.y); }
+
+QString TileCache::side(const QString& file, Side side) {
+    switch (side) {
+        case Side::part:
+            return file + QStringLiteral(".part");
+        case Side::ahead:
+            return file + QStringLiteral(".ahead");
+        case Side::parent:
+            return file + QStringLiteral(".parent");
+        case Side::answer:
+            return file + QStringLiteral(".answer.part");
+    }
+    return file;
+}
+
+bool TileCache::has(const Tile& tile) const { return tileCached(file(tile)); }
+
+bool TileCache::make(QString* cause) const {
+    std::error_code notMade;
+    if (!QFileInfo(dir_).isDir()) std::filesystem::create_directories(nativePath(dir_), notMade);
+    if (QFileInfo(dir_).isDir()) return true;
+    // The system's reason; a file in the directory's place gives none, so it is named.
+    if (cause) {
+        *cause = notMade ? QString::fromStdString(notMade.message())
+                         : QStringLiteral("a file stands where the directory belongs");
+    }
+    return false;
+}
+
+void TileCache::removeLeftovers(const QDateTime& started) const {
+    const auto remove = [&started](const QString& path) {
+        const QFileInfo leftover(path);
+        if (leftover.isSymLink() || (leftover.isFile() && leftover.lastModified() < started)) QFile::remove(path);
+    };
+#ifdef _WIN32
+    std::error_code error;
+    std::filesystem::directory_iterator names(nativePath(dir_), error);
+    if (error) return;
+    for (const std::filesystem::directory_entry& entry : names) {
+        if (leftoverName(entry.path().filename().native())) remove(QString::fromStdWString(entry.path().wstring()));
+    }
+#else
+    // The names as the system lists them, with no object made for those that are tiles.
+    DIR* const folder = opendir(QFile::encodeName(dir_).constData());
+    if (!folder) return;
+    while (const dirent* entry = readdir(folder)) {
+        if (leftoverName(std::string_view(entry->d_name))) remove(dir_ + QFile::decodeName(entry->d_name));
+    }
+    closedir(folder);
+#endif
+}
+
+QString TileCache::recordFile() const { return filledRecordFile(dir_); }
+
+const std::set<Tile>& TileCache::filled() const {
+    const Stamp now = stampOf(recordFile());
+    if (!record_->read || !(now == record_->stamp)) {
+        record_->tiles = now.exists ? readFilled(dir_) : std::set<Tile>{};
+        record_->stamp = now;
+        record_->read = true;
+    }
+    return record_->tiles;
+}
+
+bool TileCache::recordFilled(const Tile& tile, QString* problem) const {
+    filled();  // what was listed before, so that the new stamp belongs to the whole record
+    if (!ts::recordFilled(dir_, tile, problem)) return false;
+    record_->tiles.insert(tile);
+    record_->stamp = stampOf(recordFile());
+    return true;
+}
+
+bool TileCache::forgetFilled(const std::set<Tile>& tiles, QString* problem) const {
+    const std::set<Tile>& known = filled();
+    bool listed = false;
+    for (const Tile& tile : tiles) listed = listed || known.count(tile) > 0;
+    if (!listed) return true;
+    if (!ts::forgetFilled(dir_, tiles, problem)) return false;
+    for (const Tile& tile : tiles) record_->tiles.erase(tile);
+    record_->stamp = stampOf(recordFile());
+    return true;
+}
+
+}  // namespace ts
