@@ -13,16 +13,14 @@
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
-#include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
-#include "core/scenery/build_run.h"
 #include "core/shell/area_settings.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
-#include "core/tiles/download_run.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
 #include "core/tiles/services.h"
@@ -237,7 +235,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
         host.setCommandEnabled(Command::download, true);
     }
     // A refused file has been reported through the host with its message text.
-    if (!options.kml.isEmpty() && !kmlimport(state, host, options.kml)) return exitRefused;
+    if (!options.kml.isEmpty() && !selectKml(state, host, options.kml)) return exitRefused;
     if (options.resumeAt) {
         host.setText(Field::Text7, *options.resumeAt);
         countLeft(state, host);
@@ -281,7 +279,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
             std::fflush(stdout);
             host.beginRun(state.tilesleft);
-            const DownloadReport run = downloadrun(state, host, downloader);
+            const DownloadReport run = downloadCommand(state, host, downloader);
             host.endRun();
             warnUnsaved(session);
             if (options.refetchFilled) refetchEnded(state, refetched);
@@ -338,7 +336,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 std::fflush(stdout);
             };
             host.beginBuild();
-            const bool built = buildrun(state, host, runner, progress);
+            const bool built = buildCommand(state, host, runner, progress).has_value();
             host.endBuild();
             if (!built) return exitRunFailed;
         }

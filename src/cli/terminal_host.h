@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/shell/window.h"
 
 namespace ts {
 
@@ -22,7 +22,7 @@ struct CheckHandover {
 
 // The window as a terminal sees it: the fields are kept as texts, messages and notices go to
 // the standard streams, and there is nothing to repaint.
-class TerminalHost : public Host {
+class TerminalHost : public Window {
 public:
     explicit TerminalHost(JobState& state);
 

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <optional>
 
-#include "core/app/area_rings.h"
 #include "core/app/host.h"
+#include "core/geo/area_rings.h"
 #include "core/import/kml_coordinates.h"
 
 namespace ts {

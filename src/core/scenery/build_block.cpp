@@ -23,7 +23,7 @@ namespace {
 std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBlock& block,
                                           std::vector<QPoint>* missing) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
-    const QString tilesDir = ctx.paths.tilesDir(providerid(ctx.state));
+    const QString tilesDir = ctx.paths.tilesDir(ctx.in.providerId());
     std::vector<BlockCanvas::Tile> tiles;
     for (int i = 0; i < block.tiles(); ++i) {
         for (int j = 0; j < block.tiles(); ++j) {
@@ -60,7 +60,7 @@ bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
 bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSource& had, const BlockSource& wanted) {
     if (!had.sameSettings(wanted)) return true;
     for (const QPoint& tile : had.missing) {
-        if (tileCached(ctx.paths.tilesDir(providerid(ctx.state)) +
+        if (tileCached(ctx.paths.tilesDir(ctx.in.providerId()) +
                        Paths::tileName(block.zoom, block.x + tile.x(), block.y + tile.y()))) {
             return true;
         }
@@ -92,11 +92,11 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     // Edge-ring blocks and the blended blocks of a polygon run are built every time and leave the
     // BGL cache again: they are not recorded.
     const bool recorded = block.borderpass == 0 && !block.blended;
-    const BlockSource wanted{ctx.host.maskmodus() ? QStringLiteral("masked") : QStringLiteral("single"),
-                             ctx.state.compression,
-                             ctx.state.deltalatpixel,
+    const BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
+                             ctx.in.compression,
+                             ctx.in.deltaLatPixel,
                              {},
-                             providerid(ctx.state)};
+                             ctx.in.providerId()};
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);
@@ -121,11 +121,11 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
         }
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
         if (block.blended) {
-            writeareainf(ctx.state, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
+            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
         } else if (block.borderpass != 0) {
-            writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y), ctx.form);
+            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form);
         } else {
-            writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry, ctx.form);
+            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form);
         }
         ctx.batch.resample(block.infname());
         restoreWhite(bitmap, missing, block.tiles());

@@ -43,12 +43,9 @@ std::array<BorderStrip, 4> zoom13Strips(const TileArea& area, int ring) {
 }
 
 std::int64_t buildBlockCount(const TileArea& area, bool highQuality, int border) {
-    std::int64_t count = blockPositions(mainAreaStrip(area, highQuality)).size();
-    if (border > 0) {
-        for (const BorderStrip& s : zoom14Strips(area)) count += blockPositions(s.tiles).size();
-        for (int ring = 0; ring <= border; ++ring) {
-            for (const BorderStrip& s : zoom13Strips(area, ring)) count += blockPositions(s.tiles).size();
-        }
+    std::int64_t count = 0;
+    for (const RunPhase& phase : runPhases(area, highQuality, border, RingRows::betweenColumns)) {
+        for (const TileStrip& strip : phase.strips) count += static_cast<std::int64_t>(blockPositions(strip).size());
     }
     return count;
 }

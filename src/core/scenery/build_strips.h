@@ -40,8 +40,8 @@ std::array<BorderStrip, 4> zoom14Strips(const TileArea& area);
 // Zoom-13 ring i: the download's ring, with rows that stop before the right column.
 std::array<BorderStrip, 4> zoom13Strips(const TileArea& area, int ring);
 
-// The block positions of a whole build run: the main pass and, when border > 0, the zoom-14 pass
-// and the border + 1 zoom-13 rings.
+// The block positions of a whole build run: those of every strip of its phases (runPhases with
+// the build's rings).
 std::int64_t buildBlockCount(const TileArea& area, bool highQuality, int border);
 
 // The section line of a zoom-13 strip: "REM links", "REM rechts", "REM oben" or "REM unten".

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
 #include "core/platform/cached_tile.h"
 #include "core/tiles/filled_tiles.h"
 #include "core/tiles/pixel_font.h"
@@ -209,14 +208,8 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
     return overview;
 }
 
-std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
-    if (!tilearea(state, host)) return std::nullopt;
-    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
-                            mainAreaStrip(inputs->area, inputs->highQuality), layout, inputs->polygon.get());
-    }
-    return drawOverview(Paths(state.basedir).tilesDir(providerid(state)),
-                        mainAreaStrip(TileArea::of(state), host.quality()), layout);
+Overview areaoverview(const QString& tilesdir, const RunInputs& in, OverviewLayout layout) {
+    return drawOverview(tilesdir, mainAreaStrip(in.area, in.highQuality), layout, in.polygon.get());
 }
 
 }  // namespace ts

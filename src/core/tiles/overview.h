@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
 
@@ -53,9 +52,9 @@ Overview drawOverview(const QString& tilesdir, const TileStrip& strip, OverviewL
 // The pixels per tile that drawOverview uses for the strip.
 double overviewScale(const TileStrip& strip, OverviewLayout layout = {});
 
-// The overview of the main area as the corner fields and the mode give it; nothing when a corner
-// field holds no number.
-std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout = {});
+// The overview of a run's main area (only a polygon run's own tiles are looked for), from the
+// tile cache `tilesdir`.
+Overview areaoverview(const QString& tilesdir, const RunInputs& in, OverviewLayout layout = {});
 
 // The legend's text, also what the command-line tool prints.
 QString overviewLegend(const OverviewCounts& counts);

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
 #include "core/platform/cached_tile.h"
 
 namespace ts {
@@ -31,15 +30,10 @@ std::vector<Tile> clearFilled(const QString& tilesdir, const TileStrip& strip, c
     return {removed.begin(), removed.end()};
 }
 
-std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
-    if (!tilearea(state, host)) return {};
+std::vector<Tile> refetchfilled(const QString& tilesdir, const RunInputs& in) {
     // A polygon run fetches only its own tiles again, so only those are removed.
-    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return clearFilled(Paths(state.basedir).tilesDir(providerid(state)), inputs->polygon->strip(),
-                           inputs->polygon.get());
-    }
-    return clearFilled(Paths(state.basedir).tilesDir(providerid(state)),
-                       mainAreaStrip(TileArea::of(state), host.quality()));
+    if (in.polygon) return clearFilled(tilesdir, in.polygon->strip(), in.polygon.get());
+    return clearFilled(tilesdir, mainAreaStrip(in.area, in.highQuality));
 }
 
 RefetchOutcome refetchOutcome(const QString& tilesdir, const std::vector<Tile>& removed) {

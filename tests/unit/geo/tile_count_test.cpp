@@ -2,8 +2,10 @@
 
 #include <QLocale>
 
+#include "core/app/job_state.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
+#include "core/shell/run_inputs.h"
 #include "qt_print.h"
 #include "recording_host.h"
 #include "scoped_locale.h"
@@ -27,13 +29,13 @@ test::RecordingHost cornersHost(const char* west, const char* north, const char*
 TEST(TileArea, SnapsToWholeBlocksAndRoundsTheBlockCount) {
     EXPECT_EQ(bounds(tilearea(Corners{11.5, 48.2, 11.6, 48.1})), bounds({17424, 17447, 11360, 11383}));
 
-    // The build takes the area from the job state.
+    // A run takes the same area from the corner fields.
     const test::ScopedLocale locale(QLocale::c());
     JobState state;
     const auto host = cornersHost("11.5", "48.2", "11.6", "48.1");
-    ASSERT_TRUE(tilearea(state, host));
-    EXPECT_EQ(state.zoom, 15);
-    EXPECT_EQ(bounds(TileArea::of(state)), bounds({17424, 17447, 11360, 11383}));
+    const auto inputs = runinputs(state, host);
+    ASSERT_TRUE(inputs);
+    EXPECT_EQ(bounds(inputs->area), bounds({17424, 17447, 11360, 11383}));
 }
 
 TEST(TileArea, BlocksAcrossFollowTheRoundedQuotient) {
@@ -100,7 +102,6 @@ TEST(CountTiles, CountsTheWorkedAreas) {
         host.qualityChecked = c.highQuality;
         counttiles(state, host);
         EXPECT_EQ(state.tilesleft, c.count) << c.west << " hq " << c.highQuality << " border " << c.border;
-        EXPECT_EQ(state.zoom, 15);
     }
 }
 
@@ -123,16 +124,14 @@ TEST(CountTiles, CornersFarOutsideTheSquareCountAsTheFormulaGives) {
     }
 }
 
-TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothingAndKeepsTheArea) {
+TEST(CountTiles, AnEmptyOrUnreadableCornerCountsNothing) {
     const test::ScopedLocale locale(QLocale::c());
     for (const char* bad : {"", "abc"}) {
         JobState state;
-        state.xmin = 8;
         state.tilesleft = 99;
         auto host = cornersHost("11.5", "48.2", bad, "48.1");
         counttiles(state, host);
         EXPECT_EQ(state.tilesleft, 0);
-        EXPECT_EQ(state.xmin, 8);
     }
 }
 

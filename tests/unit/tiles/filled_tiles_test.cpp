@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/filled_tiles.h"
@@ -146,7 +148,7 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
         service.answer(c.missing.zoom, c.missing.x, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom, c.missing.x + 2, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom - 1, (c.missing.x + 2) / 2, c.missing.y / 2, {"notfound"});
-        ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+        ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
         EXPECT_EQ(readFilled(state.tilesdir), Tiles{c.missing});
         EXPECT_TRUE(QFile::exists(cached(c.missing.zoom, c.missing.x, c.missing.y)));
         EXPECT_FALSE(QFile::exists(cached(c.missing.zoom, c.missing.x + 2, c.missing.y)));

@@ -12,6 +12,7 @@
 #include "core/app/paths.h"
 #include "core/geo/tile.h"
 #include "core/platform/curl_download.h"
+#include "core/shell/run_inputs.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/services.h"
 #include "fake_tile_service.h"
