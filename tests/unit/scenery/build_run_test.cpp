@@ -253,5 +253,27 @@ TEST(BuildRun, RecountDuringTheRunDoesNotDisturbIt) {
     EXPECT_EQ(b.lines("Demo_Exc.kml").value(46).left(12), "16.34765625,");
 }
 
+TEST(BuildRun, SettingsChangedWhileTheConverterRunsReachNoLaterBlock) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 2, 1);
+    // At the first block's converter run the user types another compression and ticks mask mode.
+    b.runner.onCall = [&](const ProgramCall&) {
+        b.host.texts[Field::Text6] = "60";
+        compressionKeyReleased(b.state, b.host);
+        b.host.maskChecked = true;
+        b.state.deltalatpixel = 5;
+    };
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
+    // The second block is written with the settings of the run's start, as the first: compression
+    // 85, a single source, its corner unshifted (the same latitude as its western neighbour's).
+    const QStringList first = b.lines("temp/15_000000.inf");
+    const QStringList second = b.lines("temp/15_000001.inf");
+    EXPECT_TRUE(second.contains("CompressionQuality = 85"));
+    EXPECT_FALSE(second.contains("Type = MultiSource"));
+    ASSERT_EQ(first.filter("ulyMap").size(), 1);
+    EXPECT_EQ(second.filter("ulyMap"), first.filter("ulyMap"));
+    EXPECT_EQ(b.state.compression, 60);  // the window's own setting stays for the next run
+}
+
 }  // namespace
 }  // namespace ts
