@@ -74,9 +74,6 @@ public:
     void endBuild();
     bool stopRequested() const;
 
-    // Messages shown so far, for the exit line of a failed run.
-    const QString& lastMessage() const { return lastMessage_; }
-
 private:
     JobState& state_;
     std::map<Field, QString> texts_;
@@ -85,7 +82,6 @@ private:
     bool maskmodus_ = false;
     bool terminal_ = false;
     bool building_ = false;
-    QString lastMessage_;
     CheckHandover handover_;
     std::map<Command, bool> commands_{
         {Command::google, true}, {Command::download, false}, {Command::Createbmp, false}, {Command::deleteTemp, true}};
