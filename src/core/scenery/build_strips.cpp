@@ -12,19 +12,6 @@ std::array<BorderStrip, 4> withSides(const std::vector<TileStrip>& strips) {
 
 }  // namespace
 
-int blockTiles(std::int16_t zoom) {
-    switch (zoom) {
-        case 16:
-            return 16;
-        case 15:
-            return 8;
-        case 14:
-            return 2;
-        default:
-            return 1;
-    }
-}
-
 std::vector<BlockPosition> blockPositions(const TileStrip& s) {
     std::vector<BlockPosition> blocks;
     const int step = blockTiles(s.zoom);

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geo/block_geometry.h"
 #include "core/geo/tile_steps.h"
 
 namespace ts {
 
 // The build lays square blocks over the download's tile strips: at every `blockTiles`-th column
-// and row of a strip a block of that many tiles a side. The last block of a row or column may
-// reach past the strip (a zoom-14 side strip of two columns gets one block two tiles wide).
-
-// Tiles per block edge at a zoom: 16 at zoom 16, 8 at zoom 15, 2 at zoom 14, 1 at zoom 13.
-int blockTiles(std::int16_t zoom);
+// and row of a strip (core/geo/block_geometry.h) a block of that many tiles a side. The last
+// block of a row or column may reach past the strip (a zoom-14 side strip of two columns gets one
+// block two tiles wide).
 
 // The top-left tile of one block.
 struct BlockPosition {

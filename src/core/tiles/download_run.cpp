@@ -18,7 +18,7 @@
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
-#include "core/tiles/run_download.h"
+#include "core/tiles/read_ahead.h"
 #include "core/tiles/run_wait.h"
 #include "core/tiles/tile_address.h"
 
@@ -33,7 +33,7 @@ enum class Source { cache, fetched, filled, other };
 // every step; a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, RunDownload& downloader, const NetLimits& net, const TileProgress& progress,
+    TilePass(JobState& state, Host& host, ReadAhead& downloader, const NetLimits& net, const TileProgress& progress,
              std::int32_t tilesleft)
         : state_(state), host_(host), downloader_(downloader), net_(net), progress_(progress), tilesleft_(tilesleft) {}
 
@@ -203,7 +203,7 @@ private:
 
     JobState& state_;
     Host& host_;
-    RunDownload& downloader_;
+    ReadAhead& downloader_;
     const NetLimits& net_;
     const TileProgress& progress_;
     std::int32_t tilesleft_;
@@ -234,7 +234,7 @@ void removeleftovers(const QString& tilesdir, const QDateTime& started) {
 }
 
 // Counts the tiles the run visited as the cache holds them now.
-DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& transfers) {
+DownloadReport report(RunEnd end, const TilePass& pass, const ReadAhead& transfers) {
     DownloadReport counts;
     counts.end = end;
     counts.lastFailure = transfers.lastFailure();
@@ -282,7 +282,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         UrlDownload& downloader;
         ~NoCancel() { downloader.cancelWhen({}); }
     } noCancel{downloader};
-    RunDownload transfers(
+    ReadAhead transfers(
         downloader, RequestPacer(inputs.net.rate, inputs.net.slowestRate),
         [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
     TilePass pass(state, host, transfers, inputs.net, progress, state.tilesleft);

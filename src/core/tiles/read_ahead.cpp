@@ -1,4 +1,4 @@
-#include "core/tiles/run_download.h"
+#include "core/tiles/read_ahead.h"
 
 #include <QFile>
 #include <algorithm>
@@ -20,7 +20,7 @@ std::error_code rename(const QString& from, const QString& to) {
 
 }  // namespace
 
-DownloadResult RunDownload::noted(DownloadResult result) {
+DownloadResult ReadAhead::noted(DownloadResult result) {
     if (result.cancelled) return result;
     if (result.complete) forbiddenInARow_ = result.status == 403 ? forbiddenInARow_ + 1 : 0;
     if (result.complete && result.status == 403) lastFailure_ = statusText(result.status);
@@ -36,7 +36,7 @@ DownloadResult RunDownload::noted(DownloadResult result) {
     return result;
 }
 
-DownloadResult RunDownload::download(const QString& address, const QString& file) {
+DownloadResult ReadAhead::download(const QString& address, const QString& file) {
     const auto it = std::find_if(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
     if (it == ahead_.end()) {
         const auto now = RequestPacer::Clock::now();
@@ -65,7 +65,7 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
     return noted(result);
 }
 
-bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step) {
+bool ReadAhead::requestAhead(const QString& address, const QString& file, std::size_t step) {
     const auto now = RequestPacer::Clock::now();
     if (requested(file) || pacer_.next() > now || !downloader_.begin(address, sideName(file))) return false;
     pacer_.sent(now);
@@ -73,11 +73,11 @@ bool RunDownload::requestAhead(const QString& address, const QString& file, std:
     return true;
 }
 
-bool RunDownload::requested(const QString& file) const {
+bool ReadAhead::requested(const QString& file) const {
     return std::any_of(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
 }
 
-void RunDownload::dropBefore(std::size_t step) {
+void ReadAhead::dropBefore(std::size_t step) {
     for (auto it = ahead_.begin(); it != ahead_.end();) {
         if (it->step >= step) {
             ++it;
@@ -88,7 +88,7 @@ void RunDownload::dropBefore(std::size_t step) {
     }
 }
 
-void RunDownload::abandonAll() {
+void ReadAhead::abandonAll() {
     if (ahead_.empty()) return;
     for (const Ahead& a : ahead_) downloader_.abandon(sideName(a.file));
     ahead_.clear();
