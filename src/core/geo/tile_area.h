@@ -7,6 +7,7 @@ namespace ts {
 // The scenery's extent in degrees, as the corner fields or a KML file's box give it.
 struct Corners {
     double west = 0, north = 0, east = 0, south = 0;
+    bool operator==(const Corners&) const = default;
 };
 
 // The tile area of the corners at zoom 15: it starts at the block of 8 x 8 tiles that holds the

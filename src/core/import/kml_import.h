@@ -19,7 +19,7 @@ inline const QString errorTitle = QStringLiteral("Error");
 // The area a KML file gives: the box of its first coordinates element, or in polygon mode the
 // box of every polygon with the polygons themselves.
 struct KmlArea {
-    CoordinateBox box;
+    Corners box;
     AreaRings rings;  // empty in box mode and for a file without polygons
 };
 

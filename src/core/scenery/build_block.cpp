@@ -20,8 +20,8 @@ namespace {
 
 // The block's tiles, column offset i outer and row offset j inner, each at (256 i, 256 j), with
 // the white tile for those missing from the cache, whose offsets go to `missing`.
-std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBlock& block,
-                                          std::vector<QPoint>* missing) {
+std::vector<BlockCanvas::Tile> blockTileFiles(const BuildContext& ctx, const BuildBlock& block,
+                                              std::vector<QPoint>* missing) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
     const QString tilesDir = ctx.paths.tilesDir(ctx.in.providerId());
     std::vector<BlockCanvas::Tile> tiles;
@@ -41,16 +41,16 @@ std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBl
 
 // Paints the block's tiles, each shown in the preview in that order. Returns the offsets of the
 // tiles missing from the cache, which are painted with the white tile.
-std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
+std::vector<QPoint> paintBlock(BuildContext& ctx, const BuildBlock& block) {
     std::vector<QPoint> missing;
-    ctx.canvas.paintAll(blocktiles(ctx, block, &missing),
+    ctx.canvas.paintAll(blockTileFiles(ctx, block, &missing),
                         [&](const QImage& picture) { ctx.host.showPreview(picture); });
     return missing;
 }
 
 // Whether a block is built whatever its record says: an edge-ring or blended block, or one whose
 // compiled file is not in the BGL cache. Free of side effects, for the decoding ahead.
-bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
+bool surelyBuilt(const BuildContext& ctx, const BuildBlock& block) {
     return block.borderpass != 0 || block.blended ||
            !fileexists(ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y));
 }
@@ -110,11 +110,11 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     if (build) {
         // A control file from an earlier build never stands beside this block's bitmap.
         QFile::remove(ctx.paths.tempFile(block.infname()));
-        const std::vector<QPoint> missing = paintblock(ctx, block);
+        const std::vector<QPoint> missing = paintBlock(ctx, block);
         const QString bitmap = ctx.paths.tempFile(block.bmpname());
         ctx.canvas.save(bitmap);
         // The next block's tiles are decoded while the converter works on this one.
-        if (ctx.next && surelybuilt(ctx, *ctx.next)) ctx.canvas.prefetch(blocktiles(ctx, *ctx.next, nullptr));
+        if (ctx.next && surelyBuilt(ctx, *ctx.next)) ctx.canvas.prefetch(blockTileFiles(ctx, *ctx.next, nullptr));
         if (block.enlarged()) {
             runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
                          block.pixels());

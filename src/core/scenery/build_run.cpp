@@ -42,7 +42,7 @@ void createDirectory(const QString& path) {
 }
 
 // The blocks of one strip at its zoom, numbered on from `blockno`.
-void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
+void stripBlocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int16_t borderpass, std::int32_t& blockno) {
     const std::vector<BlockPosition> positions = blockPositions(strip);
     for (std::size_t k = 0; k < positions.size(); ++k) {
         ctx.next.reset();
@@ -59,20 +59,20 @@ void stripblocks(BuildContext& ctx, const TileStrip& strip, Side side, std::int1
 // The blocks of one border strip; in the edge ring with the strip's side as borderpass.
 void borderblocks(BuildContext& ctx, const BorderStrip& strip, bool edgeRing, std::int32_t& blockno) {
     const auto borderpass = edgeRing ? static_cast<std::int16_t>(strip.side) : std::int16_t{0};
-    stripblocks(ctx, strip.tiles, strip.side, borderpass, blockno);
+    stripBlocks(ctx, strip.tiles, strip.side, borderpass, blockno);
 }
 
 // Every phase of the run (runPhases, with the build's rings): a section line and a fresh canvas,
 // then the blocks of its strips, numbered on through the phases. The main area's side matters
 // not; a frame or ring strip's side is its place among its four. The edge ring (ring == border)
 // starts with its own section, and its blocks carry their side as borderpass.
-void phasepasses(BuildContext& ctx, const RunInputs& in, const std::vector<RunPhase>& phases) {
+void phasePasses(BuildContext& ctx, const RunInputs& in, const std::vector<RunPhase>& phases) {
     std::int32_t blockno = 0;
     for (const RunPhase& phase : phases) {
         ctx.batch.section(QStringLiteral("REM Zoom=%1").arg(phase.zoom));
         ctx.canvas.reset(256 * blockTiles(phase.zoom));
         if (phase.phase == StepPhase::mainArea) {
-            stripblocks(ctx, phase.strips.front(), Side::left, 0, blockno);
+            stripBlocks(ctx, phase.strips.front(), Side::left, 0, blockno);
             continue;
         }
         for (std::size_t i = 0; i < phase.strips.size(); ++i) {
@@ -162,7 +162,7 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
         if (in.polygon) {
             polygonpass(ctx, *in.polygon);
         } else {
-            phasepasses(ctx, in, phases);
+            phasePasses(ctx, in, phases);
         }
         batch->close();
         ctx.record.write(paths.blockRecord());

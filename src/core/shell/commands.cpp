@@ -14,7 +14,7 @@ namespace {
 constexpr Field cornerFields[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4};
 
 // What a download run that does not complete leaves behind.
-void cancelcleanup(JobState& state, Window& window) {
+void cancelCleanup(JobState& state, Window& window) {
     window.repaint();
     window.setCommandEnabled(Command::google, true);
     window.setCommandEnabled(Command::download, true);
@@ -30,7 +30,7 @@ void cancelcleanup(JobState& state, Window& window) {
 bool selectKml(JobState& state, Window& window, const QString& path) {
     const std::optional<KmlArea> imported = kmlimport(state, window, path);
     if (!imported) return false;
-    const CoordinateBox& box = imported->box;
+    const Corners& box = imported->box;
     for (Field field : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
         window.setFieldEnabled(field, true);
     }
@@ -54,7 +54,7 @@ bool selectKml(JobState& state, Window& window, const QString& path) {
 }
 
 DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& downloader) {
-    if (auto failed = opentilecache(state, window)) return *failed;
+    if (auto failed = openTileCache(state, window)) return *failed;
     window.setCommandEnabled(Command::deleteTemp, false);
     window.setCommandEnabled(Command::download, false);
     window.setCommandEnabled(Command::google, false);
@@ -76,7 +76,7 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
     report.end = RunEnd::cancelled;
     if (inputs) report = downloadrun(state, window, downloader, *inputs, progress);
     if (report.end != RunEnd::complete) {
-        cancelcleanup(state, window);
+        cancelCleanup(state, window);
         return report;
     }
     window.setCommandEnabled(Command::google, true);

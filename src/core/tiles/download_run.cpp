@@ -224,7 +224,7 @@ private:
 // Those older than this run are removed; tiles themselves stay.
 // A link under such a name is never a run's own (links are looked at themselves, dangling ones
 // too), so it goes whatever its age; removing it removes the link, never what it points to.
-void removeleftovers(const QString& tilesdir, const QDateTime& started) {
+void removeLeftovers(const QString& tilesdir, const QDateTime& started) {
     static const QRegularExpression leftover(QStringLiteral(R"(^\d+_\d+_\d+\.jpg\..+$)"));
     const QFileInfoList files = QDir(tilesdir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
@@ -254,7 +254,7 @@ DownloadReport report(RunEnd end, const TilePass& pass, const ReadAhead& transfe
 
 }  // namespace
 
-std::optional<DownloadReport> opentilecache(JobState& state, Host& host) {
+std::optional<DownloadReport> openTileCache(JobState& state, Host& host) {
     const QDateTime started = QDateTime::currentDateTime();
     state.tilesdir = Paths(state.basedir).tilesDir(providerid(state));
     std::error_code notMade;
@@ -270,7 +270,7 @@ std::optional<DownloadReport> opentilecache(JobState& state, Host& host) {
         host.message(failed.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         return failed;
     }
-    removeleftovers(state.tilesdir, started);
+    removeLeftovers(state.tilesdir, started);
     return std::nullopt;
 }
 

@@ -49,7 +49,7 @@ struct TileProgress {
 // The run's tile cache made ready: created when it is missing, and the temporary files that
 // earlier runs left in it removed. A cache that cannot be created ends the run before it starts:
 // the message has been shown, and the report (cacheFailed, with the cause) comes back.
-std::optional<DownloadReport> opentilecache(JobState& state, Host& host);
+std::optional<DownloadReport> openTileCache(JobState& state, Host& host);
 
 // The download run behind "Download Tiles": the main area in the chosen mode (a tile that cannot
 // be had is filled from its parent), then the zoom-14 frame and the zoom-13 rings when a border
@@ -62,7 +62,7 @@ std::optional<DownloadReport> opentilecache(JobState& state, Host& host);
 // Up to the downloader's connections transfers are in flight: the tiles the run will fetch next
 // are requested ahead, while every step (judging, the cache file, the preview, the count) still
 // happens one tile at a time in the visiting order. A refusal drops what was requested ahead.
-// The tile cache is opened (opentilecache) before the run.
+// The tile cache is opened (openTileCache) before the run.
 //
 // The run's requests go out at its pace (inputs.net.rate). A cancel ends the transfer in flight at
 // once and fills nothing after it. A tile whose service kept failing (transfers, 429, 5xx) stays
