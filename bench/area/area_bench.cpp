@@ -126,8 +126,7 @@ void tileSavings(const QStringList& dirs) {
                 std::printf("%-40s %10s\n", qPrintable(file.fileName()), "no polygon");
                 continue;
             }
-            const std::int64_t boxTiles =
-                countSteps(downloadStrips(tilearea(Corners{box->west, box->north, box->east, box->south}), false, 0));
+            const std::int64_t boxTiles = countSteps(downloadStrips(tilearea(*box), false, 0));
             const std::int64_t polygonTiles = polygonrun(polygons.rings, false, 128).tiles->count();
             std::printf("%-40s %10lld %10lld %7.0f%%\n", qPrintable(file.fileName()), static_cast<long long>(boxTiles),
                         static_cast<long long>(polygonTiles), 100.0 * (boxTiles - polygonTiles) / boxTiles);

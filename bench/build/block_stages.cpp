@@ -174,12 +174,10 @@ int stages(int argc, char** argv) {
           }));
 
     // The control file with its mask copy, the converter left out.
-    ts::JobState state;
-    state.basedir = work.path();
+    const ts::RunInputs inputs;
     QDir(work.path()).mkpath(QStringLiteral("temp"));
     QDir(work.path()).mkpath(QStringLiteral("source"));
     QFile::copy(dist + QStringLiteral("/source/maske.tif"), work.filePath(QStringLiteral("source/maske.tif")));
-    ts::test::RecordingHost host;
     NoConverter none;
     const ts::BuildBlock block{std::int16_t(enlarged ? 15 : 16), 17872, 11360, 0, 0};
     // The bitmap the converter steps left, which the control file's step checks.
@@ -187,7 +185,7 @@ int stages(int argc, char** argv) {
     const ts::BlockGeometry geometry = ts::blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
     const ts::BuildForm form;
     print("control file and mask copy",
-          timed(runs, [&] { ts::writeblockinf(state, host, none, block, geometry, form); }));
+          timed(runs, [&] { ts::writeblockinf(inputs, work.path(), none, block, geometry, form); }));
 
     // White painted back into a quarter of the tiles after the converter.
     std::vector<QPoint> missing;

@@ -13,16 +13,14 @@
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
-#include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
-#include "core/scenery/build_run.h"
 #include "core/shell/area_settings.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
-#include "core/tiles/download_run.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
 #include "core/tiles/services.h"
@@ -135,19 +133,10 @@ void show(const TerminalHost& host) {
     std::printf("high-quality=%d\nmask=%d\n", host.quality() ? 1 : 0, host.maskmodus() ? 1 : 0);
 }
 
-}  // namespace
-
-int runCli(const CliOptions& options, const QString& programDir) {
-    // In the platform's own form once, here: every path the program writes starts with it.
-    const QString basedir = QDir::toNativeSeparators(
-        QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath()));
-
-    qInstallMessageHandler(quietImageWarnings);
-    InstanceLock lock(basedir);
-    if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
-
-    JobState state;
-    TerminalHost host(state);
+// maps.ini and the provider into the job state, and the window's fields as start-up leaves them.
+// Returns the exit status of a refusal, or nothing.
+std::optional<int> applyStartup(const CliOptions& options, const QString& basedir, JobState& state,
+                                TerminalHost& host) {
     const Startup start = startup(state, basedir);
     // A provider takes the place of the service; the list of providers needs neither.
     const bool serviceNeeded = options.provider.isEmpty() && options.steps != QStringList{"providers"};
@@ -168,36 +157,13 @@ int runCli(const CliOptions& options, const QString& programDir) {
     host.setFieldEnabled(Field::rand, start.window.randEnabled);
     host.setQuality(start.window.quality);
     host.setMaskmodus(start.window.maskmodus);
+    return std::nullopt;
+}
 
-    // The session with the tile services, which a cookie file of the user's browser joins: only
-    // the services' cookies, the user's bank and mail stay out.
-    // A provider's own hosts keep theirs as well.
-    WebSession session(Paths(basedir).cookieFile(),
-                       serviceSites() + (state.provider ? providerHosts(*state.provider) : QStringList{}));
-    if (!options.cookies.isEmpty()) {
-        if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
-        warnUnsaved(session);
-    }
-    host.setCheckHandover({session.file(), options.cookies, [&session, &options]() -> std::optional<QString> {
-                               // The user may have put the cookies into either file: both are read,
-                               // and what is wrong with each is said.
-                               QStringList problems;
-                               if (QFile::exists(session.file())) {
-                                   if (auto problem = session.read(session.file())) problems << *problem;
-                               }
-                               if (!options.cookies.isEmpty()) {
-                                   if (auto problem = importCookies(session, options.cookies)) problems << *problem;
-                               }
-                               if (problems.isEmpty()) return std::nullopt;
-                               return problems.join('\n');
-                           }});
-    if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
-    if (options.polygon) state.polygonmode = *options.polygon;
-    if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
-    if (options.timeout) state.net.timeout = *options.timeout;
-    if (options.rate) state.net.rate = *options.rate;
-
-    // The options act as the user's edits of the fields and check boxes would.
+// The options as the user's edits of the fields and check boxes would be, then the area, which
+// like the KML import sets the resume point to the full count. Returns the exit status of a
+// refusal, or nothing.
+std::optional<int> applyEdits(const CliOptions& options, JobState& state, TerminalHost& host) {
     if (options.highQuality) host.setQuality(*options.highQuality);
     if (options.mask) {
         host.setMaskmodus(*options.mask);
@@ -237,11 +203,142 @@ int runCli(const CliOptions& options, const QString& programDir) {
         host.setCommandEnabled(Command::download, true);
     }
     // A refused file has been reported through the host with its message text.
-    if (!options.kml.isEmpty() && !kmlimport(state, host, options.kml)) return exitRefused;
+    if (!options.kml.isEmpty() && !selectKml(state, host, options.kml)) return exitRefused;
     if (options.resumeAt) {
         host.setText(Field::Text7, *options.resumeAt);
         countLeft(state, host);
     }
+    return std::nullopt;
+}
+
+// The "download" step: the run as the window's button starts it, its summary, and for a run that
+// does not complete the exit status (and how to go on). A run that completes with tiles missing
+// sets `incomplete` and lets the later steps run. Returns an exit status that ends the
+// invocation, or nothing.
+std::optional<int> downloadStep(const CliOptions& options, JobState& state, TerminalHost& host, WebSession& session,
+                                bool& incomplete) {
+    // As the window's button: available after an import and after a cancelled run.
+    if (!host.commandEnabled(Command::download)) {
+        return refuse(QStringLiteral("\"download\" needs an area (--corners or a KML file), once per area"));
+    }
+    // A resumed run would skip, and so lose, the filled tiles before the resume point.
+    if (options.refetchFilled && options.resumeAt) {
+        return refuse(QStringLiteral("--refetch-filled fetches the whole area: it takes no --resume-at"));
+    }
+    const std::vector<Tile> refetched = options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
+    DownloadLimits limits;
+    limits.total = std::chrono::seconds(state.net.timeout);
+    CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));
+    downloader.useSession(session);
+    downloader.useRules(requestrules(state));
+    if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
+    std::fflush(stdout);
+    host.beginRun(state.tilesleft);
+    const DownloadReport run = downloadCommand(state, host, downloader);
+    host.endRun();
+    warnUnsaved(session);
+    if (options.refetchFilled) refetchEnded(state, refetched);
+    printSummary(run);
+    // A run that does not complete ends the invocation, so a later "build" step only ever
+    // follows a completed download, as in the window.
+    if (run.end == RunEnd::unanswered) {
+        std::fprintf(stderr, "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
+                     qPrintable(host.text(Field::Text7).trimmed()));
+        return exitRunFailed;
+    }
+    if (run.end == RunEnd::serviceFailed) {
+        std::fprintf(stderr,
+                     "Download stopped: the tile service keeps failing (%s). To go on, run again with "
+                     "--resume-at %d\n",
+                     qPrintable(run.cause), state.resumeat);
+        return exitRunFailed;
+    }
+    if (run.end == RunEnd::cancelled) {
+        std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
+        return exitRunFailed;
+    }
+    // The cause has been reported as a message.
+    if (run.end == RunEnd::cacheFailed) return exitRunFailed;
+    if (run.end == RunEnd::providerRefused) return exitRefused;
+    if (run.end == RunEnd::certificateFailed) return exitRunFailed;
+    // Later steps still run (the build paints missing tiles white, the overview shows
+    // them); the exit status tells that the area is not complete.
+    if (!run.whole()) {
+        std::fprintf(stderr,
+                     "Download incomplete: %d tiles are not in the tile cache. Run \"download\" again to "
+                     "fetch them.\n",
+                     run.missing);
+        incomplete = true;
+    }
+    return std::nullopt;
+}
+
+// The "build" step: the build run with its progress bar and report. Returns an exit status that
+// ends the invocation, or nothing.
+std::optional<int> buildStep(JobState& state, TerminalHost& host) {
+    // The window offers the build only after a completed download; here it takes
+    // whatever the tile cache holds. A failure has been reported as the "Break" message.
+    if (state.scenename.isEmpty()) {
+        return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
+    }
+    QtProcessRunner runner([&host] { host.yield(); });
+    BlockProgress progress = blockBar();
+    progress.stopRequested = [&host] { return host.stopRequested(); };
+    progress.written = [](const BuildReport& report) {
+        for (const QString& line : buildReportLines(report)) std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    host.beginBuild();
+    const bool built = buildCommand(state, host, runner, progress).has_value();
+    host.endBuild();
+    if (!built) return exitRunFailed;
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runCli(const CliOptions& options, const QString& programDir) {
+    // In the platform's own form once, here: every path the program writes starts with it.
+    const QString basedir = QDir::toNativeSeparators(
+        QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath()));
+
+    qInstallMessageHandler(quietImageWarnings);
+    InstanceLock lock(basedir);
+    if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
+
+    JobState state;
+    TerminalHost host(state);
+    if (const auto refused = applyStartup(options, basedir, state, host)) return *refused;
+
+    // The session with the tile services, which a cookie file of the user's browser joins: only
+    // the services' cookies, the user's bank and mail stay out.
+    // A provider's own hosts keep theirs as well.
+    WebSession session(Paths(basedir).cookieFile(),
+                       serviceSites() + (state.provider ? providerHosts(*state.provider) : QStringList{}));
+    if (!options.cookies.isEmpty()) {
+        if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
+        warnUnsaved(session);
+    }
+    host.setCheckHandover({session.file(), options.cookies, [&session, &options]() -> std::optional<QString> {
+                               // The user may have put the cookies into either file: both are read,
+                               // and what is wrong with each is said.
+                               QStringList problems;
+                               if (QFile::exists(session.file())) {
+                                   if (auto problem = session.read(session.file())) problems << *problem;
+                               }
+                               if (!options.cookies.isEmpty()) {
+                                   if (auto problem = importCookies(session, options.cookies)) problems << *problem;
+                               }
+                               if (problems.isEmpty()) return std::nullopt;
+                               return problems.join('\n');
+                           }});
+    if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+    if (options.polygon) state.polygonmode = *options.polygon;
+    if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
+    if (options.timeout) state.net.timeout = *options.timeout;
+    if (options.rate) state.net.rate = *options.rate;
+
+    if (const auto refused = applyEdits(options, state, host)) return *refused;
 
     // A run of more tiles than the count holds is refused before any request.
     if (const std::int64_t tiles = fulltilecount(state, host); tiles > INT32_MAX) {
@@ -263,61 +360,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
                 std::printf("%s\n", qPrintable(providerListLine(read)));
             }
         } else if (step == "download") {
-            // As the window's button: available after an import and after a cancelled run.
-            if (!host.commandEnabled(Command::download)) {
-                return refuse(QStringLiteral("\"download\" needs an area (--corners or a KML file), once per area"));
-            }
-            // A resumed run would skip, and so lose, the filled tiles before the resume point.
-            if (options.refetchFilled && options.resumeAt) {
-                return refuse(QStringLiteral("--refetch-filled fetches the whole area: it takes no --resume-at"));
-            }
-            const std::vector<Tile> refetched =
-                options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
-            DownloadLimits limits;
-            limits.total = std::chrono::seconds(state.net.timeout);
-            CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));
-            downloader.useSession(session);
-            downloader.useRules(requestrules(state));
-            if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
-            std::fflush(stdout);
-            host.beginRun(state.tilesleft);
-            const DownloadReport run = downloadrun(state, host, downloader);
-            host.endRun();
-            warnUnsaved(session);
-            if (options.refetchFilled) refetchEnded(state, refetched);
-            printSummary(run);
-            // A run that does not complete ends the invocation, so a later "build" step only ever
-            // follows a completed download, as in the window.
-            if (run.end == RunEnd::unanswered) {
-                std::fprintf(stderr,
-                             "Download stopped: nobody can answer the check. To go on, run again with --resume-at %s\n",
-                             qPrintable(host.text(Field::Text7).trimmed()));
-                return exitRunFailed;
-            }
-            if (run.end == RunEnd::serviceFailed) {
-                std::fprintf(stderr,
-                             "Download stopped: the tile service keeps failing (%s). To go on, run again with "
-                             "--resume-at %d\n",
-                             qPrintable(run.cause), state.resumeat);
-                return exitRunFailed;
-            }
-            if (run.end == RunEnd::cancelled) {
-                std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
-                return exitRunFailed;
-            }
-            // The cause has been reported as a message.
-            if (run.end == RunEnd::cacheFailed) return exitRunFailed;
-            if (run.end == RunEnd::providerRefused) return exitRefused;
-            if (run.end == RunEnd::certificateFailed) return exitRunFailed;
-            // Later steps still run (the build paints missing tiles white, the overview shows
-            // them); the exit status tells that the area is not complete.
-            if (!run.whole()) {
-                std::fprintf(stderr,
-                             "Download incomplete: %d tiles are not in the tile cache. Run \"download\" again to "
-                             "fetch them.\n",
-                             run.missing);
-                incomplete = true;
-            }
+            if (const auto status = downloadStep(options, state, host, session, incomplete)) return *status;
         } else if (step == "overview") {
             if (const int status = overviewStep(state, host); status != exitOk) return status;
         } else if (step == "clean") {
@@ -325,22 +368,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
             std::printf("Deleted the build's working files (*.bmp, *.inf, *.pnm, *.tif) in %s\n",
                         qPrintable(Paths(basedir).tempDir()));
         } else if (step == "build") {
-            // The window offers the build only after a completed download; here it takes
-            // whatever the tile cache holds. A failure has been reported as the "Break" message.
-            if (state.scenename.isEmpty()) {
-                return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
-            }
-            QtProcessRunner runner([&host] { host.yield(); });
-            BlockProgress progress = blockBar();
-            progress.stopRequested = [&host] { return host.stopRequested(); };
-            progress.written = [](const BuildReport& report) {
-                for (const QString& line : buildReportLines(report)) std::printf("%s\n", qPrintable(line));
-                std::fflush(stdout);
-            };
-            host.beginBuild();
-            const bool built = buildrun(state, host, runner, progress);
-            host.endBuild();
-            if (!built) return exitRunFailed;
+            if (const auto status = buildStep(state, host)) return *status;
         }
     }
     return incomplete ? exitRunFailed : exitOk;

@@ -76,7 +76,6 @@ bool TerminalHost::fieldEnabled(Field field) const {
 
 void TerminalHost::message(const QString& text, const QString& title, MessageIcon) {
     clearProgress();
-    lastMessage_ = text;
     std::fprintf(stderr, "tilescenery-cli: %s: %s\n", qPrintable(title), qPrintable(text));
 }
 

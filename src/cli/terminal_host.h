@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/shell/window.h"
 
 namespace ts {
 
@@ -22,7 +22,7 @@ struct CheckHandover {
 
 // The window as a terminal sees it: the fields are kept as texts, messages and notices go to
 // the standard streams, and there is nothing to repaint.
-class TerminalHost : public Host {
+class TerminalHost : public Window {
 public:
     explicit TerminalHost(JobState& state);
 
@@ -74,9 +74,6 @@ public:
     void endBuild();
     bool stopRequested() const;
 
-    // Messages shown so far, for the exit line of a failed run.
-    const QString& lastMessage() const { return lastMessage_; }
-
 private:
     JobState& state_;
     std::map<Field, QString> texts_;
@@ -85,7 +82,6 @@ private:
     bool maskmodus_ = false;
     bool terminal_ = false;
     bool building_ = false;
-    QString lastMessage_;
     CheckHandover handover_;
     std::map<Command, bool> commands_{
         {Command::google, true}, {Command::download, false}, {Command::Createbmp, false}, {Command::deleteTemp, true}};

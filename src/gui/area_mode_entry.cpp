@@ -1,12 +1,12 @@
 #include "gui/area_mode_entry.h"
 
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
 #include "core/shell/area_settings.h"
+#include "core/shell/run_inputs.h"
 
 namespace ts {
 
-QAction* addAreaModeEntry(QMenu& menu, JobState& state, Host& host) {
+QAction* addAreaModeEntry(QMenu& menu, JobState& state, Window& host) {
     menu.addSeparator();
     QAction* entry = menu.addAction(areaModeEntryText);
     entry->setCheckable(true);

@@ -10,14 +10,13 @@
 #include <QWindow>
 
 #include "core/app/paths.h"
-#include "core/import/kml_import.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
-#include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
-#include "core/tiles/download_run.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
@@ -122,7 +121,7 @@ void Form1::googleClicked() {
     setCommandEnabled(Command::Createbmp, false);
     const QString path = services_.opendialog(this);
     if (path.isEmpty()) return;
-    kmlimport(state_, *this, path);
+    selectKml(state_, *this, path);
 }
 
 // A run works on the window's thread and yields to it at every tile, so the field handlers run in
@@ -149,7 +148,7 @@ void Form1::downloadClicked() {
     if (state_.provider) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(*state_.provider));
     runActive_ = true;
     // The window's verification always has a human to answer, so the run never ends unanswered.
-    downloadrun(state_, *this, *services_.downloader);
+    downloadCommand(state_, *this, *services_.downloader);
     runActive_ = false;
     setWindowTitle(title);
     // Said after the run, once: a message box in the middle of a transfer would hold it.
@@ -170,13 +169,14 @@ void Form1::createbmpClicked() {
                    ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
                    : QStringLiteral("%1 written").arg(batch));
     };
-    buildrun(state_, *this, *services_.runner, progress);
+    buildCommand(state_, *this, *services_.runner, progress);
     runActive_ = false;
 }
 
 void Form1::showOverview() {
-    const std::optional<Overview> overview = areaoverview(state_, *this);
-    if (!overview) return;
+    const std::optional<RunInputs> inputs = runinputs(state_, *this);
+    if (!inputs) return;
+    const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, providerid(state_)), *inputs);
     if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
     const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
     overviewWindow_->showPicture(overview->picture, "Overview" + of + ": " + overviewLegend(overview->counts));
@@ -188,7 +188,10 @@ void Form1::showOverview() {
 void Form1::refetchFilledClicked() {
     recount(state_, *this);
     state_.resumeat = state_.tilesleft;
-    const std::vector<Tile> removed = refetchfilled(state_, *this);
+    // Nothing is removed while a corner field holds no number.
+    const std::optional<RunInputs> inputs = runinputs(state_, *this);
+    const std::vector<Tile> removed =
+        inputs ? refetchfilled(TileCache(state_.basedir, providerid(state_)), *inputs) : std::vector<Tile>{};
     downloadClicked();
     message(refetchSummary(refetchOutcome(TileCache(state_.basedir, providerid(state_)), removed)),
             QStringLiteral("Fetch filled tiles again"));

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/shell/window.h"
 #include "gui/form1_controls.h"
 #include "gui/window_services.h"
 
@@ -19,7 +19,7 @@ class PreviewMenu;
 // The main window. It owns the one job state of the program and is the host through which the
 // procedures reach the user: the fields, the commands, the preview, the messages, the notice
 // window Form2 and the verification window Form3.
-class Form1 : public QWidget, public Host {
+class Form1 : public QWidget, public Window {
     Q_OBJECT
 public:
     explicit Form1(WindowServices services, QWidget* parent = nullptr);
@@ -31,13 +31,11 @@ public:
 
     JobState& state() { return state_; }
     const Form1Controls& controls() const { return ui; }
-    // True while a download or build run works inside its button's handler.
-    bool runActive() const { return runActive_; }
     // The context menu of the preview and the overview window it opens (null until then).
     PreviewMenu& previewMenu() const { return *previewMenu_; }
     OverviewWindow* overviewWindow() const { return overviewWindow_; }
 
-    // Host
+    // Window
     QString text(Field field) const override;
     void setText(Field field, const QString& text) override;
     void setFieldEnabled(Field field, bool enabled) override;

@@ -11,8 +11,9 @@ import sys
 # Each folder of src/core with the folders it may include from (besides itself).
 ALLOWED = {
     "platform": set(),
-    "app": {"platform"},
-    "geo": {"app", "platform"},
+    # Pure tile arithmetic: nothing of the window, the job state or the platform.
+    "geo": set(),
+    "app": {"geo", "platform"},
     "cache": {"geo", "app", "platform"},
     "import": {"geo", "app", "platform"},
     "tiles": {"cache", "geo", "app", "platform"},

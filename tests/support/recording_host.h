@@ -7,13 +7,13 @@
 #include <map>
 #include <vector>
 
-#include "core/app/host.h"
+#include "core/shell/window.h"
 
 namespace ts::test {
 
 // A Host that keeps the window's state as plain values and records what the core did with it.
 // `onYield` lets a test act at a chosen moment of a run (a click, a key), as a user would.
-class RecordingHost : public Host {
+class RecordingHost : public Window {
 public:
     QString text(Field field) const override;
     void setText(Field field, const QString& text) override;

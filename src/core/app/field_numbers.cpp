@@ -36,8 +36,6 @@ double plainNumber(const QString& text) {
     return number.isEmpty() ? 0.0 : QLocale::c().toDouble(number);
 }
 
-bool hasPlainNumber(const QString& text) { return !plainNumberText(text).isEmpty(); }
-
 std::optional<std::int16_t> toInt16(double value) {
     const double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
     if (!(rounded >= std::numeric_limits<std::int16_t>::min() && rounded <= std::numeric_limits<std::int16_t>::max())) {

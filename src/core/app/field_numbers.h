@@ -11,9 +11,6 @@ namespace ts {
 // number, and a text without a number reads as 0.
 double plainNumber(const QString& text);
 
-// True when the text starts with a number as plainNumber reads it (a digit after the sign).
-bool hasPlainNumber(const QString& text);
-
 // Rounds to the nearest int16, halves to even; nothing when the result lies outside the range.
 std::optional<std::int16_t> toInt16(double value);
 

@@ -5,12 +5,6 @@
 
 namespace ts {
 
-// The fields of the main window that the procedures read and write.
-enum class Field { Text1, Text2, Text3, Text4, Text5, Text6, Text7, rand };
-
-// The command buttons of the main window ("Delete Temp-Directory" is `delete` there).
-enum class Command { google, download, Createbmp, deleteTemp };
-
 enum class MessageIcon { none, warning };
 
 // The user's answer to a tile service's human check.
@@ -22,23 +16,13 @@ enum class CheckAnswer {
 // The title of the message that ends start-up or a build run.
 inline const QString breakTitle = QStringLiteral("Break");
 
-// Everything through which the core reaches the window. The desktop program implements it with
-// widgets, the command-line tool with a terminal, the tests with a recorder.
+// What a running procedure needs of the window: the preview, messages, the notice, the
+// verification window, beeps, pauses and yields. The fields and commands are the shell's alone
+// (core/shell/window.h). The desktop program implements it with widgets, the command-line tool
+// with a terminal, the tests with a recorder.
 class Host {
 public:
     virtual ~Host() = default;
-
-    // Fields and check boxes.
-    virtual QString text(Field field) const = 0;
-    virtual void setText(Field field, const QString& text) = 0;  // shown (repainted) at once
-    virtual void setFieldEnabled(Field field, bool enabled) = 0;
-    virtual bool quality() const = 0;    // "High quality mode"
-    virtual bool maskmodus() const = 0;  // "Mask modus"
-
-    // Commands.
-    virtual void setCommandEnabled(Command command, bool enabled) = 0;
-    virtual void focusCommand(Command command) = 0;
-    virtual void focusMaskmodus() = 0;
 
     // The preview picture (Picture1) and the window as a whole.
     virtual void showPreview(const QImage& picture) = 0;

@@ -6,9 +6,9 @@
 #include <optional>
 #include <random>
 
-#include "core/app/area_rings.h"
 #include "core/app/net_limits.h"
 #include "core/app/provider.h"
+#include "core/geo/area_rings.h"
 
 namespace ts {
 
@@ -16,16 +16,10 @@ namespace ts {
 // one and hands it by reference to every procedure; it is never saved. Values a procedure computes
 // for its caller come back as results (a tile, a corner, how a run ended), not through here.
 struct JobState {
-    // Geometry and the current tile.
-    bool running = false;   // a download run may go on; a background click clears it
-    std::int32_t xmin = 0;  // tile area at zoom 15, whole blocks of 8 x 8 tiles
-    std::int32_t xmax = 0;
-    std::int32_t ymin = 0;
-    std::int32_t ymax = 0;
-    std::int16_t zoom = 0;  // the tile count leaves 15 here
+    // The cancel flag.
+    bool running = false;  // a download run may go on; a background click clears it
 
     // Files and names.
-    QString tilesdir;   // tile cache directory, with the closing separator
     QString scenename;  // scenery name: the KML file's name without its extension
     QString service;    // tile service identifier from maps.ini
     QString version;    // VERSION of the service line, inserted into tile addresses
@@ -34,7 +28,7 @@ struct JobState {
     QString cafile;   // a file of CA certificates for HTTPS (CAFILE= in maps.ini, --cacert); empty: the system's
     QString basedir;  // the program directory
 
-    // Download progress and settings.
+    // Settings and the download's progress.
     std::int16_t compression = 0;    // compression quality written into every control file
     std::int32_t tilesleft = 0;      // tile steps still to go, as the count field shows it
     std::int16_t border = 0;         // border width; never negative

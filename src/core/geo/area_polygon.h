@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/area_rings.h"
+#include "core/geo/area_rings.h"
 
 namespace ts {
 

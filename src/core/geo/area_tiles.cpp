@@ -89,15 +89,6 @@ TileArea polygonTileArea(const AreaShape& shape, int feather) {
             block(box.bottom - touch + feather) + 7};
 }
 
-bool polygonRun(const JobState& state, const Host& host) {
-    if (!state.polygonmode || state.area.empty() || state.areacorners.size() != 4) return false;
-    const Field corners[] = {Field::Text1, Field::Text2, Field::Text3, Field::Text4};
-    for (int i = 0; i < 4; ++i) {
-        if (host.text(corners[i]) != state.areacorners[i]) return false;
-    }
-    return true;
-}
-
 PolygonRun polygonrun(const AreaRings& rings, bool highQuality, int feather) {
     const AreaShape shape(rings, highQuality ? 16 : 15);
     PolygonRun run;

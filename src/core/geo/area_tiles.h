@@ -4,8 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/app/host.h"
-#include "core/app/job_state.h"
 #include "core/geo/area_polygon.h"
 #include "core/geo/tile.h"
 #include "core/geo/tile_steps.h"
@@ -37,10 +35,6 @@ private:
 // The zoom-15 tile area of whole 8 x 8 blocks that holds the area widened by `feather` pixels of
 // `mainZoom` (the shape's zoom).
 TileArea polygonTileArea(const AreaShape& shape, int feather);
-
-// Whether a run of the window's present state is a polygon run: polygon mode, a drawn area, and
-// the corner fields still as the import that drew it wrote them.
-bool polygonRun(const JobState& state, const Host& host);
 
 // The area, the tiles and the mode of a polygon run at the main zoom (16 in high quality mode).
 struct PolygonRun {

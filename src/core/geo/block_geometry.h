@@ -16,6 +16,10 @@ struct BlockGeometry {
     bool operator==(const BlockGeometry&) const = default;
 };
 
+// Tiles per block edge at a zoom: 16 at zoom 16, 8 at zoom 15, 2 at zoom 14, 1 at zoom 13. The
+// build lays its blocks this wide; the overview draws their grid.
+int blockTiles(std::int16_t zoom);
+
 // The block whose top-left tile is (x, y) at zoom, `tiles` tiles a side, as a bitmap of `pixels`
 // pixels a side.
 BlockGeometry blockGeometry(std::int16_t zoom, std::int32_t x, std::int32_t y, int tiles, int pixels);

@@ -51,13 +51,24 @@ std::vector<TileStrip> zoom13Ring(const TileArea& a, int ring, RingRows rows) {
     };
 }
 
-std::vector<TileStrip> downloadStrips(const TileArea& area, bool highQuality, int border) {
-    std::vector<TileStrip> strips{mainAreaStrip(area, highQuality)};
+std::vector<RunPhase> runPhases(const TileArea& area, bool highQuality, int border, RingRows rows) {
+    const TileStrip main = mainAreaStrip(area, highQuality);
+    std::vector<RunPhase> phases{{StepPhase::mainArea, main.zoom, {main}}};
     if (border > 0) {
-        for (const TileStrip& s : zoom14Frame(area)) strips.push_back(s);
+        phases.push_back({StepPhase::zoom14Frame, 14, zoom14Frame(area)});
+        RunPhase rings{StepPhase::zoom13Ring, 13, {}};
         for (int ring = 0; ring <= border; ++ring) {
-            for (const TileStrip& s : zoom13Ring(area, ring)) strips.push_back(s);
+            for (const TileStrip& s : zoom13Ring(area, ring, rows)) rings.strips.push_back(s);
         }
+        phases.push_back(std::move(rings));
+    }
+    return phases;
+}
+
+std::vector<TileStrip> downloadStrips(const TileArea& area, bool highQuality, int border) {
+    std::vector<TileStrip> strips;
+    for (const RunPhase& phase : runPhases(area, highQuality, border)) {
+        strips.insert(strips.end(), phase.strips.begin(), phase.strips.end());
     }
     return strips;
 }

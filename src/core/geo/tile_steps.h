@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/app/job_state.h"
 #include "core/geo/tile.h"
 
 namespace ts {
@@ -31,10 +30,9 @@ struct TileStrip {
     bool operator==(const TileStrip&) const = default;
 };
 
-// The tile area as the job state holds it, at zoom 15.
+// A tile area at zoom 15, whole blocks of 8 x 8 tiles, both ends included.
 struct TileArea {
     std::int32_t xmin = 0, xmax = -1, ymin = 0, ymax = -1;
-    static TileArea of(const JobState& state) { return {state.xmin, state.xmax, state.ymin, state.ymax}; }
 };
 
 // The main area: zoom 15, or its zoom-16 tiles in high quality mode.
@@ -56,8 +54,22 @@ enum class RingRows { reachRightColumn, betweenColumns };
 // default, see RingRows).
 std::vector<TileStrip> zoom13Ring(const TileArea& area, int ring, RingRows rows = RingRows::reachRightColumn);
 
-// Every strip of a download run in visiting order: the main area, then, when border > 0, the
-// zoom-14 frame and the border + 1 zoom-13 rings.
+// One phase of a run: the main area, the zoom-14 frame, or the zoom-13 rings (each ring's four
+// strips after the ring before). A download run walks a phase as one, and says when it is done;
+// the build starts a section and a canvas per phase.
+struct RunPhase {
+    StepPhase phase = StepPhase::mainArea;
+    std::int16_t zoom = 15;
+    std::vector<TileStrip> strips;
+};
+
+// The one list of a run's phases in visiting order: the main area, then, when border > 0, the
+// zoom-14 frame and the border + 1 zoom-13 rings. The count, the download and the build all
+// loop over it; `rows` is where the download's and the build's rings differ.
+std::vector<RunPhase> runPhases(const TileArea& area, bool highQuality, int border,
+                                RingRows rows = RingRows::reachRightColumn);
+
+// Every strip of a download run in visiting order: the strips of runPhases one after the other.
 std::vector<TileStrip> downloadStrips(const TileArea& area, bool highQuality, int border);
 
 // The number of tile steps of those strips.

@@ -36,7 +36,7 @@ PolygonImport polygonimport(Host& host, const QByteArray& kml) {
     }
     result.rings = polygons.rings;
     const GeoPoint first = result.rings.front().points.front();
-    CoordinateBox box{first.lon, first.lon, first.lat, first.lat};
+    Corners box{first.lon, first.lat, first.lon, first.lat};
     for (const AreaRing& ring : result.rings) {
         for (const GeoPoint& p : ring.points) {
             box.west = std::min(box.west, p.lon);

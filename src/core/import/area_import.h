@@ -3,17 +3,17 @@
 #include <QByteArray>
 #include <optional>
 
-#include "core/app/area_rings.h"
 #include "core/app/host.h"
+#include "core/geo/area_rings.h"
 #include "core/import/kml_coordinates.h"
 
 namespace ts {
 
 // The area of a KML file in polygon mode.
 struct PolygonImport {
-    bool refused = false;              // reported to the user through the host
-    AreaRings rings;                   // empty: the file holds no polygon, its box is the area
-    std::optional<CoordinateBox> box;  // the box of every ring, when there are rings
+    bool refused = false;        // reported to the user through the host
+    AreaRings rings;             // empty: the file holds no polygon, its box is the area
+    std::optional<Corners> box;  // the box of every ring, when there are rings
 };
 
 // Reads every polygon of the file (as UTF-8) and checks it. A file without polygons is said once

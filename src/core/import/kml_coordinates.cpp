@@ -170,10 +170,10 @@ std::optional<std::vector<GeoPoint>> coordinatesPoints(QByteArrayView text) {
     return points;
 }
 
-std::optional<CoordinateBox> coordinatesBox(QByteArrayView text) {
+std::optional<Corners> coordinatesBox(QByteArrayView text) {
     const auto points = coordinatesPoints(text);
     if (!points || points->empty()) return std::nullopt;
-    CoordinateBox box{points->front().lon, points->front().lon, points->front().lat, points->front().lat};
+    Corners box{points->front().lon, points->front().lat, points->front().lon, points->front().lat};
     for (const GeoPoint& p : *points) {
         box.west = std::min(box.west, p.lon);
         box.east = std::max(box.east, p.lon);

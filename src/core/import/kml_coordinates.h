@@ -5,18 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/app/area_rings.h"
+#include "core/geo/area_rings.h"
+#include "core/geo/tile_area.h"
 
 namespace ts {
-
-// The bounding box of the points of a coordinates element, in degrees.
-struct CoordinateBox {
-    double west = 0;
-    double east = 0;
-    double south = 0;
-    double north = 0;
-    bool operator==(const CoordinateBox&) const = default;
-};
 
 // The text of the file's first coordinates element (tag names in any letter case, with or
 // without a namespace prefix and attributes; comments skipped). Nothing when the file has no such
@@ -31,7 +23,7 @@ std::optional<QByteArray> characterData(QByteArrayView content);
 // The box spanning every point of a coordinates text as KML writes it: tuples "lon,lat" or
 // "lon,lat,alt" separated by white space, longitudes within -180..180 and latitudes within
 // -90..90. Nothing when the text holds no tuple or any tuple is not two or three such numbers.
-std::optional<CoordinateBox> coordinatesBox(QByteArrayView text);
+std::optional<Corners> coordinatesBox(QByteArrayView text);
 
 // The points of such a text in their order; nothing when a tuple is not two or three such numbers.
 std::optional<std::vector<GeoPoint>> coordinatesPoints(QByteArrayView text);

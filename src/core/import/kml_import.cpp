@@ -3,10 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "core/app/field_numbers.h"
-#include "core/geo/tile_area.h"
 #include "core/import/area_import.h"
-#include "core/import/kml_coordinates.h"
 #include "core/import/scenery_name.h"
 
 namespace ts {
@@ -23,7 +20,7 @@ QByteArray asUtf8(QByteArray bytes) {
 
 }  // namespace
 
-bool kmlimport(JobState& state, Host& host, const QString& path) {
+std::optional<KmlArea> kmlimport(JobState& state, Host& host, const QString& path) {
     // The name is taken before the file is examined, so a refused file has already replaced it;
     // a name that is unsafe in paths and batch lines never replaces the previous one.
     const QString name = scenenameOf(path);
@@ -32,52 +29,33 @@ bool kmlimport(JobState& state, Host& host, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         host.message(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()), errorTitle);
-        return false;
+        return std::nullopt;
     }
     const QByteArray kml = asUtf8(file.readAll());
     if (file.error() != QFileDevice::NoError) {
         host.message(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()), errorTitle);
-        return false;
+        return std::nullopt;
     }
 
     // Polygon mode takes the box of every polygon; a file without one is read as in box mode.
     PolygonImport polygons;
     if (state.polygonmode) {
         polygons = polygonimport(host, kml);
-        if (polygons.refused) return false;
+        if (polygons.refused) return std::nullopt;
     }
     const auto content = firstCoordinatesText(kml);
     const auto text = content ? characterData(*content) : std::nullopt;
     const auto box = polygons.box ? polygons.box : text ? coordinatesBox(*text) : std::nullopt;
     if (!box) {
         host.message(invalidCoordinatesText + QLatin1Char('\n') + path, errorTitle);
-        return false;
+        return std::nullopt;
     }
     if (!validScenename(name)) {
         host.message(invalidScenenameText + QLatin1Char('\n') + refusedLetterText(name), errorTitle);
-        return false;
+        return std::nullopt;
     }
 
-    for (Field field : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5}) {
-        host.setFieldEnabled(field, true);
-    }
-    host.setText(Field::Text1, cornerText(box->west));
-    host.setText(Field::Text2, cornerText(box->north));
-    host.setText(Field::Text3, cornerText(box->east));
-    host.setText(Field::Text4, cornerText(box->south));
-    state.area = polygons.rings;
-    state.areacorners.clear();
-    if (!state.area.empty()) {
-        for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4}) state.areacorners << host.text(f);
-    }
-    // The count is made from the rounded field values, as every later recount is.
-    recount(state, host);
-    host.setFieldEnabled(Field::Text7, true);
-    state.resumeat = state.tilesleft;
-    host.setText(Field::Text5, state.scenename);
-    host.setCommandEnabled(Command::download, true);
-    host.focusCommand(Command::download);
-    return true;
+    return KmlArea{*box, polygons.rings};
 }
 
 }  // namespace ts

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/geo/area_rings.h"
+#include "core/import/kml_coordinates.h"
 
 namespace ts {
 
@@ -13,10 +16,15 @@ inline const QString invalidCoordinatesText = QStringLiteral("File don't contain
 inline const QString invalidScenenameText = QStringLiteral("Sceneryname contain invalid letters");
 inline const QString errorTitle = QStringLiteral("Error");
 
-// "Select KML" after its file dialog: scenename from the file's name, the box of the first
-// coordinates element into the corner fields, the tile count, the resume point, the scenery field,
-// and "Download Tiles" enabled and focused. A refused file has been reported through the host and
-// leaves the fields as they were; scenename already holds the new name. Returns false then.
-bool kmlimport(JobState& state, Host& host, const QString& path);
+// The area a KML file gives: the box of its first coordinates element, or in polygon mode the
+// box of every polygon with the polygons themselves.
+struct KmlArea {
+    Corners box;
+    AreaRings rings;  // empty in box mode and for a file without polygons
+};
+
+// Reads the KML file of "Select KML": scenename from the file's name, then the area. A refused
+// file has been reported through the host; scenename already holds the new name. Nothing then.
+std::optional<KmlArea> kmlimport(JobState& state, Host& host, const QString& path);
 
 }  // namespace ts

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/app/area_rings.h"
+#include "core/geo/area_rings.h"
 
 namespace ts {
 

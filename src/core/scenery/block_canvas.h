@@ -49,8 +49,6 @@ public:
     // Saves the canvas as a 24-bit Windows bitmap.
     void save(const QString& path) const;
 
-    const QImage& image() const { return canvas_; }
-
 private:
     // Waits for a prefetch; `keep` false drops its result.
     void finishPrefetch(bool keep);

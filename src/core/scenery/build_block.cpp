@@ -20,8 +20,8 @@ namespace {
 
 // The block's tiles, column offset i outer and row offset j inner, each at (256 i, 256 j), with
 // the white tile for those missing from the cache, whose offsets go to `missing`.
-std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBlock& block,
-                                          std::vector<QPoint>* missing) {
+std::vector<BlockCanvas::Tile> blockTileFiles(const BuildContext& ctx, const BuildBlock& block,
+                                              std::vector<QPoint>* missing) {
     const QString whiteTile = ctx.paths.sourceFile(QStringLiteral("weisz.jpg"));
     std::vector<BlockCanvas::Tile> tiles;
     for (int i = 0; i < block.tiles(); ++i) {
@@ -41,16 +41,16 @@ std::vector<BlockCanvas::Tile> blocktiles(const BuildContext& ctx, const BuildBl
 
 // Paints the block's tiles, each shown in the preview in that order. Returns the offsets of the
 // tiles missing from the cache, which are painted with the white tile.
-std::vector<QPoint> paintblock(BuildContext& ctx, const BuildBlock& block) {
+std::vector<QPoint> paintBlock(BuildContext& ctx, const BuildBlock& block) {
     std::vector<QPoint> missing;
-    ctx.canvas.paintAll(blocktiles(ctx, block, &missing),
+    ctx.canvas.paintAll(blockTileFiles(ctx, block, &missing),
                         [&](const QImage& picture) { ctx.host.showPreview(picture); });
     return missing;
 }
 
 // Whether a block is built whatever its record says: an edge-ring or blended block, or one whose
 // compiled file is not in the BGL cache. Free of side effects, for the decoding ahead.
-bool surelybuilt(const BuildContext& ctx, const BuildBlock& block) {
+bool surelyBuilt(const BuildContext& ctx, const BuildBlock& block) {
     return block.borderpass != 0 || block.blended ||
            !fileexists(ctx.paths.bglCacheDir() + bglName(block.zoom, QStringLiteral("_"), block.x, block.y));
 }
@@ -91,11 +91,11 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     // Edge-ring blocks and the blended blocks of a polygon run are built every time and leave the
     // BGL cache again: they are not recorded.
     const bool recorded = block.borderpass == 0 && !block.blended;
-    const BlockSource wanted{ctx.host.maskmodus() ? QStringLiteral("masked") : QStringLiteral("single"),
-                             ctx.state.compression,
-                             ctx.state.deltalatpixel,
+    const BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
+                             ctx.in.compression,
+                             ctx.in.deltaLatPixel,
                              {},
-                             providerid(ctx.state)};
+                             ctx.in.providerId()};
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);
@@ -109,22 +109,22 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     if (build) {
         // A control file from an earlier build never stands beside this block's bitmap.
         QFile::remove(ctx.paths.tempFile(block.infname()));
-        const std::vector<QPoint> missing = paintblock(ctx, block);
+        const std::vector<QPoint> missing = paintBlock(ctx, block);
         const QString bitmap = ctx.paths.tempFile(block.bmpname());
         ctx.canvas.save(bitmap);
         // The next block's tiles are decoded while the converter works on this one.
-        if (ctx.next && surelybuilt(ctx, *ctx.next)) ctx.canvas.prefetch(blocktiles(ctx, *ctx.next, nullptr));
+        if (ctx.next && surelyBuilt(ctx, *ctx.next)) ctx.canvas.prefetch(blockTileFiles(ctx, *ctx.next, nullptr));
         if (block.enlarged()) {
             runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
                          block.pixels());
         }
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
         if (block.blended) {
-            writeareainf(ctx.state, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
+            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
         } else if (block.borderpass != 0) {
-            writeborderinf(ctx.state, block, geometry, sideMask(side, strip, block.y), ctx.form);
+            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form);
         } else {
-            writeblockinf(ctx.state, ctx.host, ctx.runner, block, geometry, ctx.form);
+            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form);
         }
         ctx.batch.resample(block.infname());
         restoreWhite(bitmap, missing, block.tiles());

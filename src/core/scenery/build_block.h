@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/app/host.h"
-#include "core/app/job_state.h"
 #include "core/app/paths.h"
+#include "core/app/run_inputs.h"
 #include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -21,11 +21,12 @@
 
 namespace ts {
 
-// What the blocks of one build run share: the job state (for the settings it holds between
-// commands), the window, the converter runs, the open batch file, the canvas of the current pass,
+// What the blocks of one build run share: the run's inputs (taken once at its start), the program
+// directory, the preview, the converter runs, the open batch file, the canvas of the current pass,
 // the run's own scenery name and the form of the files it writes.
 struct BuildContext {
-    const JobState& state;
+    const RunInputs& in;
+    QString basedir;
     Host& host;
     ProcessRunner& runner;
     Paths paths;

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "core/platform/process_runner.h"
 #include "core/scenery/block_progress.h"
 #include "core/scenery/build_form.h"
 
 namespace ts {
 
-// The "Create BMP + Batch" command: the mosaic blocks, their control files, the batch file, the
-// border blocks and the exclusion file, from whatever the tile cache holds. The run takes its
-// area (snapped into the job state's tile area), mode, border and scenery name once at its start
-// and works on its own values: a recount while the converter runs changes what the window shows,
-// never the run. Returns false when the run failed; the user has then seen the "Break" message,
+// The build run behind "Create BMP + Batch": the mosaic blocks, their control files, the batch
+// file, the border blocks and the exclusion file, from whatever the tile cache of the program
+// directory `basedir` holds. It works on `in`, taken once at its start (area, mode, border,
+// scenery name, compression, latitude shift, mask mode, provider): a recount or a compression
+// typed while the converter runs changes what the window shows, never the run. Returns the
+// report, or nothing when the run failed; the user has then seen the "Break" message,
 // whose second line names the cause. `progress` is told after every block position, may stop the
 // run after any block (the batch file is then not completed, and the "Break" box says so), and
 // hears what a completed run wrote. The block record beside BGLCache/ is brought up to date at
@@ -20,7 +24,8 @@ namespace ts {
 // the control files' code page cannot hold) comes before any file is written, and the batch file
 // replaces an older one only when it is complete: a failed or stopped run leaves the older one as
 // it was. `form` is the platform's own but in tests.
-bool buildrun(JobState& state, Host& host, ProcessRunner& runner, const BlockProgress& progress = {},
-              const BuildForm& form = BuildForm{});
+// The window's commands before and after are the caller's.
+std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessRunner& runner, const RunInputs& in,
+                                    const BlockProgress& progress = {}, const BuildForm& form = BuildForm{});
 
 }  // namespace ts

@@ -12,19 +12,6 @@ std::array<BorderStrip, 4> withSides(const std::vector<TileStrip>& strips) {
 
 }  // namespace
 
-int blockTiles(std::int16_t zoom) {
-    switch (zoom) {
-        case 16:
-            return 16;
-        case 15:
-            return 8;
-        case 14:
-            return 2;
-        default:
-            return 1;
-    }
-}
-
 std::vector<BlockPosition> blockPositions(const TileStrip& s) {
     std::vector<BlockPosition> blocks;
     const int step = blockTiles(s.zoom);
@@ -43,12 +30,9 @@ std::array<BorderStrip, 4> zoom13Strips(const TileArea& area, int ring) {
 }
 
 std::int64_t buildBlockCount(const TileArea& area, bool highQuality, int border) {
-    std::int64_t count = blockPositions(mainAreaStrip(area, highQuality)).size();
-    if (border > 0) {
-        for (const BorderStrip& s : zoom14Strips(area)) count += blockPositions(s.tiles).size();
-        for (int ring = 0; ring <= border; ++ring) {
-            for (const BorderStrip& s : zoom13Strips(area, ring)) count += blockPositions(s.tiles).size();
-        }
+    std::int64_t count = 0;
+    for (const RunPhase& phase : runPhases(area, highQuality, border, RingRows::betweenColumns)) {
+        for (const TileStrip& strip : phase.strips) count += static_cast<std::int64_t>(blockPositions(strip).size());
     }
     return count;
 }

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geo/block_geometry.h"
 #include "core/geo/tile_steps.h"
 
 namespace ts {
 
 // The build lays square blocks over the download's tile strips: at every `blockTiles`-th column
-// and row of a strip a block of that many tiles a side. The last block of a row or column may
-// reach past the strip (a zoom-14 side strip of two columns gets one block two tiles wide).
-
-// Tiles per block edge at a zoom: 16 at zoom 16, 8 at zoom 15, 2 at zoom 14, 1 at zoom 13.
-int blockTiles(std::int16_t zoom);
+// and row of a strip (core/geo/block_geometry.h) a block of that many tiles a side. The last
+// block of a row or column may reach past the strip (a zoom-14 side strip of two columns gets one
+// block two tiles wide).
 
 // The top-left tile of one block.
 struct BlockPosition {
@@ -40,8 +39,8 @@ std::array<BorderStrip, 4> zoom14Strips(const TileArea& area);
 // Zoom-13 ring i: the download's ring, with rows that stop before the right column.
 std::array<BorderStrip, 4> zoom13Strips(const TileArea& area, int ring);
 
-// The block positions of a whole build run: the main pass and, when border > 0, the zoom-14 pass
-// and the border + 1 zoom-13 rings.
+// The block positions of a whole build run: those of every strip of its phases (runPhases with
+// the build's rings).
 std::int64_t buildBlockCount(const TileArea& area, bool highQuality, int border);
 
 // The section line of a zoom-13 strip: "REM links", "REM rechts", "REM oben" or "REM unten".

@@ -73,21 +73,22 @@ void writeControlFile(const Paths& paths, const BuildBlock& block, const Control
 }
 
 // The control file of an ordinary or blended block: the bitmap beside it with `mask`, the corner
-// shifted north by deltalatpixel pixels. The converter adjusts the bitmap before the control file
-// is written, so that a failed adjust leaves no control file for the block.
-void adjustAndWriteControl(const JobState& state, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
+// shifted north by the run's deltaLatPixel pixels. The adjust step belongs to writing this file:
+// the converter adjusts the bitmap first, so that a failed adjust leaves no control file for the
+// block (a border block's bitmap is never adjusted, so its writer runs no converter).
+void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
                            const BlockGeometry& geometry, ControlKind kind, const MaskSource& mask,
                            const CodePage& codePage) {
     ControlBlock control;
     control.kind = kind;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
-    if (state.deltalatpixel > 0) control.geometry.corner.lat += state.deltalatpixel * std::abs(geometry.ydim);
+    if (in.deltaLatPixel > 0) control.geometry.corner.lat += in.deltaLatPixel * std::abs(geometry.ydim);
     control.mask = mask;
     control.destDir = destDir(paths);
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
-    control.compression = state.compression;
+    control.compression = in.compression;
     runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
                  paths.tempFile(block.bmpname()), block.pixels());
     writeControlFile(paths, block, control, codePage);
@@ -104,28 +105,27 @@ void checkControlPaths(const Paths& paths, const CodePage& codePage) {
     }
 }
 
-void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
+void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form) {
-    const Paths paths(state.basedir, form.separator);
+    const Paths paths(basedir, form.separator);
     const QString maskName = block.stem() + QStringLiteral(".tif");
     const QString maskCopy = paths.tempFile(maskName);
     copyGeneralMask(paths, maskCopy);
-    adjustAndWriteControl(state, runner, paths, block, geometry,
-                          host.maskmodus() ? ControlKind::masked : ControlKind::single,
+    adjustAndWriteControl(in, runner, paths, block, geometry, in.maskMode ? ControlKind::masked : ControlKind::single,
                           maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), form.control);
 }
 
-void writeareainf(const JobState& state, ProcessRunner& runner, const BuildBlock& block, const BlockGeometry& geometry,
-                  const QString& maskfile, const BuildForm& form) {
-    const Paths paths(state.basedir, form.separator);
-    adjustAndWriteControl(state, runner, paths, block, geometry, ControlKind::masked,
+void writeareainf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
+                  const BlockGeometry& geometry, const QString& maskfile, const BuildForm& form) {
+    const Paths paths(basedir, form.separator);
+    adjustAndWriteControl(in, runner, paths, block, geometry, ControlKind::masked,
                           maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge),
                           form.control);
 }
 
-void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
+void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBlock& block, const BlockGeometry& geometry,
                     const QString& maskfile, const BuildForm& form) {
-    const Paths paths(state.basedir, form.separator);
+    const Paths paths(basedir, form.separator);
     ControlBlock control;
     control.kind = ControlKind::border;
     control.bmpname = block.bmpname();
@@ -134,7 +134,7 @@ void writeborderinf(const JobState& state, const BuildBlock& block, const BlockG
     control.destDir = destDir(paths);
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
-    control.compression = state.compression;
+    control.compression = in.compression;
     writeControlFile(paths, block, control, form.control);
 }
 

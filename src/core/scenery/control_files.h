@@ -2,8 +2,7 @@
 
 #include <QString>
 
-#include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "core/geo/block_geometry.h"
 #include "core/platform/process_runner.h"
 #include "core/scenery/block_names.h"
@@ -13,22 +12,23 @@ namespace ts {
 
 // Writes temp/<stem>.inf, the control file of an ordinary block: copies the general mask beside
 // the bitmap (in both modes; an older copy is replaced only by a complete new one), shifts the
-// corner north by deltalatpixel pixels, writes a single-source file or, with "Mask modus" checked
-// at this moment, a masked one, after the image converter has adjusted the bitmap in place.
-// Compression and the shift are the job state's at the call. Failures are thrown as BuildFailure.
-void writeblockinf(const JobState& state, Host& host, ProcessRunner& runner, const BuildBlock& block,
+// corner north by the run's deltaLatPixel pixels, writes a single-source file or, in the run's mask
+// mode, a masked one, after the image converter has adjusted the bitmap in place. Compression,
+// the shift and the mask mode are the run's, taken at its start. The program directory is
+// `basedir`. Failures are thrown as BuildFailure.
+void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form = BuildForm{});
 
 // Writes temp/<stem>.inf for an edge block of a polygon run: as writeblockinf, but the bitmap is
 // always blended with the block's own mask `maskfile` beside it (see blend_mask.h), whatever
 // "Mask modus" says, and no general mask is copied.
-void writeareainf(const JobState& state, ProcessRunner& runner, const BuildBlock& block, const BlockGeometry& geometry,
-                  const QString& maskfile, const BuildForm& form = BuildForm{});
+void writeareainf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
+                  const BlockGeometry& geometry, const QString& maskfile, const BuildForm& form = BuildForm{});
 
 // Writes temp/<stem>.inf, the control file of an edge-ring block: the already enlarged bitmap
 // blended with the side mask `maskfile` of the program's source directory. No latitude shift, no
 // mask copy, no converter run. Failures are thrown as BuildFailure.
-void writeborderinf(const JobState& state, const BuildBlock& block, const BlockGeometry& geometry,
+void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBlock& block, const BlockGeometry& geometry,
                     const QString& maskfile, const BuildForm& form = BuildForm{});
 
 // Throws the refusal, a BuildFailure naming the path and the code page, when the control files'

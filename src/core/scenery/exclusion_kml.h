@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "core/app/area_rings.h"
 #include "core/app/paths.h"
+#include "core/geo/area_rings.h"
 #include "core/geo/tile_steps.h"
 
 namespace ts {

@@ -9,7 +9,7 @@ TextFile::TextFile(const QString& path, const QString& what, Encoding encoding)
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(QStringLiteral("create"));
 }
 
-void TextFile::line(const QString& text) { bytes(encoding_ == Encoding::utf8 ? text.toUtf8() : text.toLocal8Bit()); }
+void TextFile::line(const QString& text) { bytes(text.toUtf8()); }
 
 void TextFile::bytes(const QByteArray& line) {
     const QByteArray ended = line + "\r\n";

@@ -17,6 +17,8 @@ public:
 
     TextFile(const QString& path, const QString& what, Encoding encoding);
 
+    // One line in UTF-8 (the files of utf8 encoding; a code-page file's writer encodes its lines
+    // itself and writes bytes()).
     void line(const QString& text);
     // One line already encoded; CR LF is added.
     void bytes(const QByteArray& line);

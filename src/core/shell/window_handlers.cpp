@@ -6,19 +6,19 @@
 
 #include "core/app/field_numbers.h"
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
 #include "core/platform/number_text.h"
+#include "core/shell/run_inputs.h"
 
 namespace ts {
 
-void compressionKeyReleased(JobState& state, Host& host) {
+void compressionKeyReleased(JobState& state, Window& host) {
     const QString trimmed = host.text(Field::Text6).trimmed();
     if (trimmed != host.text(Field::Text6)) host.setText(Field::Text6, trimmed);
     // A number beyond the int16 range can only be too large here: the key filter admits digits only.
     state.compression = toInt16(plainNumber(trimmed)).value_or(32767);
 }
 
-void compressionLeft(JobState& state, Host& host) {
+void compressionLeft(JobState& state, Window& host) {
     const double number = plainNumber(host.text(Field::Text6));
     if (number < 50) {
         host.setText(Field::Text6, QStringLiteral("50"));
@@ -29,7 +29,7 @@ void compressionLeft(JobState& state, Host& host) {
     }
 }
 
-void borderLeft(JobState& state, Host& host) {
+void borderLeft(JobState& state, Window& host) {
     // A width that is clamped, below 0 or beyond the int16 range, is written back, so that the
     // field shows the width the runs use.
     const double number = plainNumber(host.text(Field::rand));
@@ -46,7 +46,7 @@ void borderLeft(JobState& state, Host& host) {
     recount(state, host);
 }
 
-void maskClicked(JobState& state, Host& host, bool checked) {
+void maskClicked(JobState& state, Window& host, bool checked) {
     if (checked) {
         host.setFieldEnabled(Field::rand, false);
         state.border = 0;
@@ -59,7 +59,7 @@ void maskClicked(JobState& state, Host& host, bool checked) {
 
 namespace {
 
-void takeResumePoint(JobState& state, const Host& host) {
+void takeResumePoint(JobState& state, const Window& host) {
     bool ok = false;
     const int number = host.text(Field::Text7).trimmed().toInt(&ok);
     if (ok) state.resumeat = number;
@@ -67,9 +67,9 @@ void takeResumePoint(JobState& state, const Host& host) {
 
 }  // namespace
 
-void countLeft(JobState& state, Host& host) { takeResumePoint(state, host); }
+void countLeft(JobState& state, Window& host) { takeResumePoint(state, host); }
 
-void backgroundPressed(JobState& state, Host& host) {
+void backgroundPressed(JobState& state, Window& host) {
     state.running = false;
     takeResumePoint(state, host);
 }

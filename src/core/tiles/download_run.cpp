@@ -8,15 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/app/field_numbers.h"
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/cached_tile.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
-#include "core/tiles/run_download.h"
+#include "core/tiles/read_ahead.h"
 #include "core/tiles/run_wait.h"
 #include "core/tiles/tile_address.h"
 
@@ -24,17 +22,22 @@ namespace ts {
 
 namespace {
 
-QString noticeText(int zoom) { return QStringLiteral("Download Zoom=%1 ok !").arg(zoom); }
-
 // What became of a tile in this run, before the cache is looked at once more at its end.
 enum class Source { cache, fetched, filled, other };
 
-// The tile steps of one run. It keeps the run's own count of steps left: the window's tilesleft
-// and Text7 show it after every step, but a recount while a fetch yields cannot change it.
+// The tile steps of one run. It keeps the run's own count of steps left and reports it after
+// every step; a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, RunDownload& downloader, const TileCache& cache, std::int32_t tilesleft)
-        : state_(state), host_(host), downloader_(downloader), cache_(cache), tilesleft_(tilesleft) {}
+    TilePass(JobState& state, Host& host, ReadAhead& downloader, const TileCache& cache, const NetLimits& net,
+             const TileProgress& progress, std::int32_t tilesleft)
+        : state_(state),
+          host_(host),
+          downloader_(downloader),
+          cache_(cache),
+          net_(net),
+          progress_(progress),
+          tilesleft_(tilesleft) {}
 
     // Visits every tile of the strips, rows outer and columns inner, after setting running; a
     // step starts only while running is still set. The main area and the border phases differ in
@@ -100,14 +103,14 @@ private:
             if (outcome == TileOutcome::cancelled) return RunEnd::cancelled;
             if (outcome != TileOutcome::failed) {
                 failedInARow_ = 0;
-            } else if (++failedInARow_ >= state_.net.failuresInARow) {
+            } else if (++failedInARow_ >= net_.failuresInARow) {
                 stoppedAfter_ = failedInARow_;
                 return RunEnd::serviceFailed;
             }
             // A service that forbids tile after tile (and their parents) is not asked on and on.
             if (downloader_.forbiddenInARow() == 0) {
                 forbiddenTiles_ = 0;
-            } else if (++forbiddenTiles_ >= state_.net.forbiddenInARow) {
+            } else if (++forbiddenTiles_ >= net_.forbiddenInARow) {
                 stoppedAfter_ = forbiddenTiles_;
                 failingSince_ = tilesleft_;
                 return RunEnd::serviceFailed;
@@ -161,8 +164,8 @@ private:
     bool resumed() const { return state_.resumeat >= tilesleft_; }
 
     void countDown() {
-        state_.tilesleft = --tilesleft_;
-        host_.setText(Field::Text7, countText(tilesleft_));
+        --tilesleft_;
+        if (progress_.stepDone) progress_.stepDone(tilesleft_);
     }
 
     // The fetch, with what it tells the run's report.
@@ -222,8 +225,10 @@ private:
 
     JobState& state_;
     Host& host_;
-    RunDownload& downloader_;
+    ReadAhead& downloader_;
     const TileCache& cache_;
+    const NetLimits& net_;
+    const TileProgress& progress_;
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
@@ -241,19 +246,8 @@ private:
     std::shared_ptr<const AreaTiles> only_;
 };
 
-RunEnd lowquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, false)}); }
-RunEnd highquality(TilePass& pass, const TileArea& area) { return pass.walk({mainAreaStrip(area, true)}); }
-
-std::vector<TileStrip> zoom13Rings(const TileArea& area, int border) {
-    std::vector<TileStrip> rings;
-    for (int ring = 0; ring <= border; ++ring) {
-        for (const TileStrip& strip : zoom13Ring(area, ring)) rings.push_back(strip);
-    }
-    return rings;
-}
-
 // Counts the tiles the run visited as the cache holds them now.
-DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& transfers) {
+DownloadReport report(RunEnd end, const TilePass& pass, const ReadAhead& transfers) {
     DownloadReport counts;
     counts.end = end;
     counts.lastFailure = transfers.lastFailure();
@@ -271,27 +265,11 @@ DownloadReport report(RunEnd end, const TilePass& pass, const RunDownload& trans
     return counts;
 }
 
-// What a run that does not complete does before it ends: the import and download commands come
-// back, the tile count is made anew (Text7 keeps the count shown at the cancel) and the preview
-// shows the globe.
-RunEnd cancelcleanup(JobState& state, Host& host, RunEnd end) {
-    host.repaint();
-    host.setCommandEnabled(Command::google, true);
-    host.setCommandEnabled(Command::download, true);
-    host.focusCommand(Command::download);
-    counttiles(state, host);
-    showsourcepicture(state, host, QStringLiteral("globus.jpg"));
-    host.repaint();
-    state.running = false;
-    return end;
-}
-
 }  // namespace
 
-DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader) {
+std::optional<DownloadReport> openTileCache(JobState& state, Host& host) {
     const QDateTime started = QDateTime::currentDateTime();
     const TileCache cache(state.basedir, providerid(state));
-    state.tilesdir = cache.dir();
     if (QString cause; !cache.make(&cause)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
@@ -302,26 +280,23 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
     }
     // Files that runs stopped in the middle of a transfer or a save left beside the tiles.
     cache.removeLeftovers(started);
+    return std::nullopt;
+}
 
-    host.setCommandEnabled(Command::deleteTemp, false);
-    host.setCommandEnabled(Command::download, false);
-    host.setCommandEnabled(Command::google, false);
-    host.setFieldEnabled(Field::Text7, false);
-    host.focusMaskmodus();
-
+DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader, const RunInputs& inputs,
+                           const TileProgress& progress) {
     // A cancel ends the transfer in flight at once; waits for the run's pace end with it too.
     downloader.cancelWhen([&state] { return !state.running; });
     struct NoCancel {
         UrlDownload& downloader;
         ~NoCancel() { downloader.cancelWhen({}); }
     } noCancel{downloader};
-    RunDownload transfers(
-        downloader, RequestPacer(state.net.rate, state.net.slowestRate),
+    ReadAhead transfers(
+        downloader, RequestPacer(inputs.net.rate, inputs.net.slowestRate),
         [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
-    const auto inputs = runinputs(state, host);
-    TilePass pass(state, host, transfers, cache, state.tilesleft);
-    // Ends the run early: the clean-up, and for an unusable cache or a failing service the message
-    // with its cause.
+    const TileCache cache(state.basedir, providerid(state));
+    TilePass pass(state, host, transfers, cache, inputs.net, progress, state.tilesleft);
+    // Ends the run early: for an unusable cache or a failing service the message with its cause.
     const auto stop = [&](RunEnd end) {
         DownloadReport ended = report(end, pass, transfers);
         if (end == RunEnd::certificateFailed) {
@@ -343,47 +318,26 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader)
                              .arg(state.resumeat),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }
-        cancelcleanup(state, host, end);
         return ended;
     };
-    if (!inputs) return stop(RunEnd::cancelled);
-    const TileArea& area = inputs->area;
-    if (state.provider) {
+    if (inputs.provider) {
         // Nothing is asked outside the provider's zoom range: the run is refused before its first request.
-        const int mainZoom = inputs->highQuality ? 16 : 15;
-        const QString refusal = zoomRefusal(*state.provider, inputs->border > 0 ? 13 : mainZoom, mainZoom);
+        const QString refusal =
+            zoomRefusal(*inputs.provider, inputs.border > 0 ? 13 : inputs.mainZoom(), inputs.mainZoom());
         if (!refusal.isEmpty()) {
             DownloadReport refused = report(RunEnd::providerRefused, pass, transfers);
             refused.cause = refusal;
             host.message(refusal, QStringLiteral("TileScenery"), MessageIcon::warning);
-            cancelcleanup(state, host, RunEnd::providerRefused);
             return refused;
         }
     }
-    pass.keepOnly(inputs->polygon);
+    pass.keepOnly(inputs.polygon);
 
-    RunEnd end = inputs->highQuality ? highquality(pass, area) : lowquality(pass, area);
-    if (end != RunEnd::complete) return stop(end);
-    host.notice(noticeText(inputs->highQuality ? 16 : 15));
-    host.repaint();
-
-    if (inputs->border > 0) {
-        end = pass.walk(zoom14Frame(area));
+    for (const RunPhase& phase : runPhases(inputs.area, inputs.highQuality, inputs.border)) {
+        const RunEnd end = pass.walk(phase.strips);
         if (end != RunEnd::complete) return stop(end);
-        host.notice(noticeText(14));
-        host.repaint();
-
-        end = pass.walk(zoom13Rings(area, inputs->border));
-        if (end != RunEnd::complete) return stop(end);
-        host.notice(noticeText(13));
+        if (progress.phaseDone) progress.phaseDone(phase.zoom);
     }
-
-    host.setCommandEnabled(Command::google, true);
-    host.setCommandEnabled(Command::Createbmp, true);
-    host.focusCommand(Command::Createbmp);
-    showsourcepicture(state, host, QStringLiteral("globus.jpg"));
-    host.repaint();
-    host.beep(800, 500);
     return report(RunEnd::complete, pass, transfers);
 }
 

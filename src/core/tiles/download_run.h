@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "core/platform/url_download.h"
 
 namespace ts {
@@ -34,24 +38,37 @@ struct DownloadReport {
     bool whole() const { return end == RunEnd::complete && missing == 0; }
 };
 
-// The "Download Tiles" command: the main area in the chosen mode (a tile that cannot be had is
-// filled from its parent), a notice per finished zoom level, then the zoom-14 frame and the
-// zoom-13 rings when a border is set. It takes its inputs once at the start (RunInputs): the
-// window's recounts meanwhile do not reach it. tilesleft holds the tile count when it starts and
-// goes down by one per tile step, shown in Text7; a step fetches its tile only while
-// resumeat >= tilesleft. A run that does not complete runs the cancel clean-up, which enables
-// "Download Tiles" again and counts the tiles anew (Text7 keeps the count it showed).
+// How far a download run has come, for the window that shows it.
+struct TileProgress {
+    // After every tile step: the steps still to go.
+    std::function<void(std::int32_t tilesLeft)> stepDone;
+    // After every phase of the run: the zoom level that is done.
+    std::function<void(int zoom)> phaseDone;
+};
+
+// The run's tile cache made ready: created when it is missing, and the temporary files that
+// earlier runs left in it removed. A cache that cannot be created ends the run before it starts:
+// the message has been shown, and the report (cacheFailed, with the cause) comes back.
+std::optional<DownloadReport> openTileCache(JobState& state, Host& host);
+
+// The download run behind "Download Tiles": the main area in the chosen mode (a tile that cannot
+// be had is filled from its parent), then the zoom-14 frame and the zoom-13 rings when a border
+// is set, each phase reported when done. It works on `inputs`, taken once at its start: the
+// window's recounts meanwhile do not reach it. It counts its own steps down from state.tilesleft
+// (the count when it starts), one per tile step, reported to `progress`; a step fetches its tile
+// only while resumeat >= the steps left. A run that does not complete has shown the cause of a
+// failure as a message; the window's clean-up is the caller's.
 //
 // Up to the downloader's connections transfers are in flight: the tiles the run will fetch next
 // are requested ahead, while every step (judging, the cache file, the preview, the count) still
 // happens one tile at a time in the visiting order. A refusal drops what was requested ahead.
-// At its start the run removes the temporary files that earlier runs left in the cache; a cache
-// that cannot be created or written ends it at once with a message.
+// The tile cache is opened (openTileCache) before the run.
 //
-// The run's requests go out at its pace (state.net.rate). A cancel ends the transfer in flight at
+// The run's requests go out at its pace (inputs.net.rate). A cancel ends the transfer in flight at
 // once and fills nothing after it. A tile whose service kept failing (transfers, 429, 5xx) stays
-// missing, never filled from its parent; when that happens to state.net.failuresInARow tiles one
+// missing, never filled from its parent; when that happens to inputs.net.failuresInARow tiles one
 // after the other, the run stops (serviceFailed) with the resume point at the first of them.
-DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader);
+DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader, const RunInputs& inputs,
+                           const TileProgress& progress = {});
 
 }  // namespace ts

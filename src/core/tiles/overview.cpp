@@ -11,7 +11,7 @@
 
 #include "core/app/paths.h"
 #include "core/cache/tile_cache.h"
-#include "core/geo/tile_area.h"
+#include "core/geo/block_geometry.h"
 #include "core/platform/cached_tile.h"
 #include "core/tiles/pixel_font.h"
 
@@ -35,9 +35,6 @@ std::vector<std::pair<QString, QRgb>> legendPieces(const OverviewCounts& counts)
             {QStringLiteral(", "), legendText},
             {QStringLiteral("%1 missing").arg(counts.missing), overviewMissing}};
 }
-
-// The tiles of a build block along one edge at the strip's zoom: 8 at zoom 15.
-int blockTiles(int zoom) { return zoom >= 15 ? 8 << (zoom - 15) : std::max(1, 8 >> (15 - zoom)); }
 
 // A tile decoded at the size of its place, asked of the reader so that a JPEG can be scaled while
 // it is decoded. Most of what remains is the JPEG's entropy decoding, which no scaling spares;
@@ -87,35 +84,35 @@ QString overviewLegend(const OverviewCounts& counts) {
     return text;
 }
 
-Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLayout layout, const AreaTiles* polygon) {
-    const int cols = strip.cols.size();
-    const int rows = strip.rows.size();
-    const Places places{overviewScale(strip, layout)};
-    const int mapWidth = places.at(cols);
-    const int mapHeight = places.at(rows);
+namespace {
+
+// The cells of the strip's tiles, row by row: which kind each tile is.
+struct Cells {
+    int cols = 0;
+    int rows = 0;
+    std::vector<Kind> kinds;
+    Kind at(int col, int row) const { return kinds[static_cast<std::size_t>(row) * cols + col]; }
+    Kind& at(int col, int row) { return kinds[static_cast<std::size_t>(row) * cols + col]; }
+};
+
+// Decodes every tile of the strip small into its cell of the picture, by as many threads as there
+// are cores, each into its own cells, and tells each tile's kind.
+Cells decodeTiles(QImage& picture, const TileCache& cache, const TileStrip& strip, const Places& places,
+                  const AreaTiles* polygon) {
+    Cells cells{strip.cols.size(), strip.rows.size(), {}};
+    cells.kinds.resize(static_cast<std::size_t>(cells.cols) * static_cast<std::size_t>(std::max(cells.rows, 0)));
     const std::set<Tile>& filled = cache.filled();
-
-    // The legend's width depends on the counts; the widest it can be decides the picture's width.
-    const OverviewCounts widest{strip.size(), strip.size(), strip.size(), strip.size()};
-    const int legendScale =
-        PixelFont::width(overviewLegend(widest), largeLegend) + 2 * legendPad <= mapWidth ? largeLegend : 1;
-    const int width = std::max(mapWidth, PixelFont::width(overviewLegend(widest), legendScale) + 2 * legendPad);
-    QImage picture(width, mapHeight + legendBand(legendScale), QImage::Format_RGB32);
-    picture.fill(background);
-
-    // The tiles, decoded by as many threads as there are cores, each into its own cells.
-    std::vector<Kind> kinds(static_cast<std::size_t>(cols) * static_cast<std::size_t>(std::max(rows, 0)));
     uchar* const bits = picture.bits();
     const qsizetype bytesPerLine = picture.bytesPerLine();
     std::atomic<int> nextRow{0};
     const auto decodeRows = [&] {
-        for (int row = nextRow++; row < rows; row = nextRow++) {
-            for (int col = 0; col < cols; ++col) {
+        for (int row = nextRow++; row < cells.rows; row = nextRow++) {
+            for (int col = 0; col < cells.cols; ++col) {
                 const Tile tile{strip.zoom, strip.cols.first + col, strip.rows.first + row};
                 const QString path = cache.file(tile);
                 const QRect cell = places.cell(col, row);
                 if (polygon && !polygon->contains(tile)) {
-                    kinds[static_cast<std::size_t>(row) * cols + col] = Kind::outside;
+                    cells.at(col, row) = Kind::outside;
                     continue;
                 }
                 bool present = tileCached(path);
@@ -127,9 +124,7 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
                                     bits + (cell.top() + y) * bytesPerLine + cell.left() * 4);
                     }
                 }
-                kinds[static_cast<std::size_t>(row) * cols + col] = !present             ? Kind::missing
-                                                                    : filled.count(tile) ? Kind::filled
-                                                                                         : Kind::whole;
+                cells.at(col, row) = !present ? Kind::missing : filled.count(tile) ? Kind::filled : Kind::whole;
             }
         }
     };
@@ -138,23 +133,24 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
     for (unsigned i = 1; i < threadCount; ++i) threads.emplace_back(decodeRows);
     decodeRows();
     for (std::thread& thread : threads) thread.join();
+    return cells;
+}
 
-    Overview overview;
-    overview.counts.tiles = polygon ? polygon->count() : strip.size();
-    QPainter painter(&picture);
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) {
+// Marks the filled, missing and outside tiles over their cells and counts the kinds.
+void markTiles(QPainter& painter, const Cells& cells, const Places& places, OverviewCounts& counts) {
+    for (int row = 0; row < cells.rows; ++row) {
+        for (int col = 0; col < cells.cols; ++col) {
             const QRect cell = places.cell(col, row);
-            switch (kinds[static_cast<std::size_t>(row) * cols + col]) {
+            switch (cells.at(col, row)) {
                 case Kind::whole:
-                    ++overview.counts.whole;
+                    ++counts.whole;
                     break;
                 case Kind::filled:
-                    ++overview.counts.filled;
+                    ++counts.filled;
                     painter.fillRect(cell, QColor(255, 255, 0, 110));
                     break;
                 case Kind::missing:
-                    ++overview.counts.missing;
+                    ++counts.missing;
                     painter.fillRect(cell, QColor(overviewMissing));
                     break;
                 case Kind::outside:
@@ -163,39 +159,62 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
             }
         }
     }
+}
 
-    // The blocks of the build, where they are wide enough to show.
+// The blocks of the build, where they are wide enough to show.
+void drawBlockGrid(QPainter& painter, const TileStrip& strip, const Places& places, int mapWidth, int mapHeight) {
     const int block = blockTiles(strip.zoom);
-    if (block * places.scale >= 4) {
-        const auto boundary = [block](int tile) { return ((tile % block) + block) % block == 0; };
-        for (int col = 0; col <= cols; ++col) {
-            if (boundary(strip.cols.first + col)) {
-                painter.fillRect(std::min(places.at(col), mapWidth - 1), 0, 1, mapHeight, QColor(overviewGrid));
-            }
-        }
-        for (int row = 0; row <= rows; ++row) {
-            if (boundary(strip.rows.first + row)) {
-                painter.fillRect(0, std::min(places.at(row), mapHeight - 1), mapWidth, 1, QColor(overviewGrid));
-            }
+    if (block * places.scale < 4) return;
+    const auto boundary = [block](int tile) { return ((tile % block) + block) % block == 0; };
+    for (int col = 0; col <= strip.cols.size(); ++col) {
+        if (boundary(strip.cols.first + col)) {
+            painter.fillRect(std::min(places.at(col), mapWidth - 1), 0, 1, mapHeight, QColor(overviewGrid));
         }
     }
+    for (int row = 0; row <= strip.rows.size(); ++row) {
+        if (boundary(strip.rows.first + row)) {
+            painter.fillRect(0, std::min(places.at(row), mapHeight - 1), mapWidth, 1, QColor(overviewGrid));
+        }
+    }
+}
 
-    // The outlines of filled tiles go over the grid, so that none is hidden by it.
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) {
+// The outlines of filled tiles; drawn over the grid, so that none is hidden by it.
+void outlineFilled(QPainter& painter, const Cells& cells, const Places& places) {
+    const QColor yellow(overviewFilled);
+    for (int row = 0; row < cells.rows; ++row) {
+        for (int col = 0; col < cells.cols; ++col) {
             const QRect cell = places.cell(col, row);
-            if (kinds[static_cast<std::size_t>(row) * cols + col] != Kind::filled || cell.width() < 3 ||
-                cell.height() < 3) {
-                continue;
-            }
-            const QColor yellow(overviewFilled);
+            if (cells.at(col, row) != Kind::filled || cell.width() < 3 || cell.height() < 3) continue;
             painter.fillRect(cell.left(), cell.top(), cell.width(), 1, yellow);
             painter.fillRect(cell.left(), cell.bottom(), cell.width(), 1, yellow);
             painter.fillRect(cell.left(), cell.top(), 1, cell.height(), yellow);
             painter.fillRect(cell.right(), cell.top(), 1, cell.height(), yellow);
         }
     }
+}
 
+}  // namespace
+
+Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLayout layout, const AreaTiles* polygon) {
+    const Places places{overviewScale(strip, layout)};
+    const int mapWidth = places.at(strip.cols.size());
+    const int mapHeight = places.at(strip.rows.size());
+
+    // The legend's width depends on the counts; the widest it can be decides the picture's width.
+    const OverviewCounts widest{strip.size(), strip.size(), strip.size(), strip.size()};
+    const int legendScale =
+        PixelFont::width(overviewLegend(widest), largeLegend) + 2 * legendPad <= mapWidth ? largeLegend : 1;
+    const int width = std::max(mapWidth, PixelFont::width(overviewLegend(widest), legendScale) + 2 * legendPad);
+    QImage picture(width, mapHeight + legendBand(legendScale), QImage::Format_RGB32);
+    picture.fill(background);
+
+    const Cells cells = decodeTiles(picture, cache, strip, places, polygon);
+    Overview overview;
+    overview.counts.tiles = polygon ? polygon->count() : strip.size();
+    QPainter painter(&picture);
+    markTiles(painter, cells, places, overview.counts);
+    drawBlockGrid(painter, strip, places, mapWidth, mapHeight);
+    outlineFilled(painter, cells, places);
     if (polygon) drawOutline(painter, polygon->shape(), strip, places.scale);
 
     QPoint at(legendPad, mapHeight + legendPad);
@@ -208,14 +227,8 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
     return overview;
 }
 
-std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout) {
-    if (!tilearea(state, host)) return std::nullopt;
-    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return drawOverview(TileCache(state.basedir, providerid(state)),
-                            mainAreaStrip(inputs->area, inputs->highQuality), layout, inputs->polygon.get());
-    }
-    return drawOverview(TileCache(state.basedir, providerid(state)), mainAreaStrip(TileArea::of(state), host.quality()),
-                        layout);
+Overview areaoverview(const TileCache& cache, const RunInputs& in, OverviewLayout layout) {
+    return drawOverview(cache, mainAreaStrip(in.area, in.highQuality), layout, in.polygon.get());
 }
 
 }  // namespace ts

@@ -7,6 +7,7 @@
 
 #include "core/app/host.h"
 #include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -54,9 +55,8 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
 // The pixels per tile that drawOverview uses for the strip.
 double overviewScale(const TileStrip& strip, OverviewLayout layout = {});
 
-// The overview of the main area as the corner fields and the mode give it; nothing when a corner
-// field holds no number.
-std::optional<Overview> areaoverview(JobState& state, const Host& host, OverviewLayout layout = {});
+// The overview of a run's main area (only a polygon run's own tiles are looked for).
+Overview areaoverview(const TileCache& cache, const RunInputs& in, OverviewLayout layout = {});
 
 // The legend's text, also what the command-line tool prints.
 QString overviewLegend(const OverviewCounts& counts);

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "core/app/paths.h"
-#include "core/geo/tile_area.h"
 #include "core/platform/cached_tile.h"
 
 namespace ts {
@@ -29,14 +28,10 @@ std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, co
     return {removed.begin(), removed.end()};
 }
 
-std::vector<Tile> refetchfilled(JobState& state, const Host& host) {
-    if (!tilearea(state, host)) return {};
+std::vector<Tile> refetchfilled(const TileCache& cache, const RunInputs& in) {
     // A polygon run fetches only its own tiles again, so only those are removed.
-    if (const auto inputs = runinputs(state, host); inputs && inputs->polygon) {
-        return clearFilled(TileCache(state.basedir, providerid(state)), inputs->polygon->strip(),
-                           inputs->polygon.get());
-    }
-    return clearFilled(TileCache(state.basedir, providerid(state)), mainAreaStrip(TileArea::of(state), host.quality()));
+    if (in.polygon) return clearFilled(cache, in.polygon->strip(), in.polygon.get());
+    return clearFilled(cache, mainAreaStrip(in.area, in.highQuality));
 }
 
 RefetchOutcome refetchOutcome(const TileCache& cache, const std::vector<Tile>& removed) {

@@ -3,8 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -17,9 +16,8 @@ namespace ts {
 // Returns the tiles removed.
 std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only = nullptr);
 
-// The same for the main area of a run as the window's corner fields and mode give it. Nothing is
-// removed while a corner field holds no number.
-std::vector<Tile> refetchfilled(JobState& state, const Host& host);
+// The same for the main area of a run.
+std::vector<Tile> refetchfilled(const TileCache& cache, const RunInputs& in);
 
 // What became of the tiles removed for a re-fetch once a run has passed them.
 struct RefetchOutcome {

@@ -6,6 +6,7 @@
 
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_math.h"
+#include "core/shell/run_inputs.h"
 #include "qt_print.h"
 #include "recording_host.h"
 
@@ -115,11 +116,11 @@ TEST(AreaTiles, ThePolygonCountsOnlyWhileTheCornersAreTheImportsAndTheModeIsOn) 
     counttiles(state, host);
     EXPECT_EQ(state.tilesleft, polygonrun(state.area, false, 128).tiles->count());
     EXPECT_NE(state.tilesleft, box);
-    EXPECT_EQ(state.xmin, 17416);
+    EXPECT_EQ(runinputs(state, host)->area.xmin, 17416);
 
     host.texts[Field::Text3] = "11.46";  // edited by hand: the box of the fields
     counttiles(state, host);
-    EXPECT_EQ(state.xmin, tilearea(*readcorners(host)).xmin);
+    EXPECT_EQ(runinputs(state, host)->area.xmin, tilearea(*readcorners(host)).xmin);
     state.border = 0;
     counttiles(state, host);
     EXPECT_EQ(state.tilesleft, countSteps(downloadStrips(tilearea(*readcorners(host)), false, 0)));

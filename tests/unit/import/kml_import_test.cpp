@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "core/geo/tile_area.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "program_dir.h"
 #include "qt_print.h"
 #include "recording_host.h"
@@ -49,7 +51,7 @@ TEST_F(KmlImport, FillsTheAreaCountsTheTilesAndOffersTheDownload) {
     }
     host.commandEnabled[Command::download] = false;
 
-    ASSERT_TRUE(kmlimport(state, host, dataDir + "/Isar.kml"));
+    ASSERT_TRUE(selectKml(state, host, dataDir + "/Isar.kml"));
 
     EXPECT_EQ(corners(), QStringList({"11.5", "48.2", "11.6", "48.1"}));
     EXPECT_EQ(state.scenename, "Isar");
@@ -57,8 +59,8 @@ TEST_F(KmlImport, FillsTheAreaCountsTheTilesAndOffersTheDownload) {
     EXPECT_EQ(host.text(Field::Text7), " 576");
     EXPECT_EQ(state.tilesleft, 576);
     EXPECT_EQ(state.resumeat, 576);
-    EXPECT_EQ(state.xmin, 17424);
-    EXPECT_EQ(state.ymax, 11383);
+    EXPECT_EQ(runinputs(state, host)->area.xmin, 17424);
+    EXPECT_EQ(runinputs(state, host)->area.ymax, 11383);
     for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4, Field::Text5, Field::Text7}) {
         EXPECT_TRUE(host.enabled(f)) << int(f);
     }
@@ -70,7 +72,7 @@ TEST_F(KmlImport, FillsTheAreaCountsTheTilesAndOffersTheDownload) {
 TEST_F(KmlImport, CountsFromTheRoundedCornersWithTheBorderAndMode) {
     state.border = 1;
     host.qualityChecked = true;
-    ASSERT_TRUE(kmlimport(state, host, kml("fine.kml", placemark("11.123456789,48.000049 11.2000051,47.99994"))));
+    ASSERT_TRUE(selectKml(state, host, kml("fine.kml", placemark("11.123456789,48.000049 11.2000051,47.99994"))));
     EXPECT_EQ(corners(), QStringList({"11.1235", "48", "11.2", "47.9999"}));
     // The count is the one of the fields as shown, not of the unrounded points.
     JobState again;
@@ -93,7 +95,7 @@ TEST_F(KmlImport, ReadsTagsInAnyLetterCaseAndOnlyTheFirstElement) {
     for (const QByteArray& content : files) {
         JobState fresh;
         test::RecordingHost window;
-        ASSERT_TRUE(kmlimport(fresh, window, kml("bay.kml", content))) << content.constData();
+        ASSERT_TRUE(selectKml(fresh, window, kml("bay.kml", content))) << content.constData();
         EXPECT_EQ(QStringList({window.text(Field::Text1), window.text(Field::Text2), window.text(Field::Text3),
                                window.text(Field::Text4)}),
                   QStringList({"-122.2", "37.5", "-122.1", "37.4"}))
@@ -106,7 +108,7 @@ TEST_F(KmlImport, WritesTheCornersInTheRegionalFormat) {
     int tiles = 0;
     {
         const test::ScopedLocale german(QLocale(QLocale::German, QLocale::Germany));
-        imported = kmlimport(state, host, kml("bay.kml", placemark("-122.1,37.4,0 -122.2,37.5,0")));
+        imported = selectKml(state, host, kml("bay.kml", placemark("-122.1,37.4,0 -122.2,37.5,0")));
         tiles = state.tilesleft;
     }
     ASSERT_TRUE(imported);
@@ -115,7 +117,7 @@ TEST_F(KmlImport, WritesTheCornersInTheRegionalFormat) {
     // The same area counted in the C locale gives the same count: the fields were read back.
     JobState c;
     test::RecordingHost window;
-    ASSERT_TRUE(kmlimport(c, window, kml("bay.kml", placemark("-122.1,37.4,0 -122.2,37.5,0"))));
+    ASSERT_TRUE(selectKml(c, window, kml("bay.kml", placemark("-122.1,37.4,0 -122.2,37.5,0"))));
     EXPECT_GT(tiles, 0);
     EXPECT_EQ(tiles, c.tilesleft);
 }
@@ -123,7 +125,7 @@ TEST_F(KmlImport, WritesTheCornersInTheRegionalFormat) {
 TEST_F(KmlImport, ReadsAUtf16File) {
     QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     const QByteArray content = utf16(QString::fromLatin1(placemark("11.5,48.2,0 11.6,48.1,0")));
-    ASSERT_TRUE(kmlimport(state, host, kml("wide.kml", content)));
+    ASSERT_TRUE(selectKml(state, host, kml("wide.kml", content)));
     EXPECT_EQ(corners(), QStringList({"11.5", "48.2", "11.6", "48.1"}));
 }
 
@@ -156,7 +158,7 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
         window.commandEnabled[Command::download] = true;  // from an earlier import
 
         const QString path = kml(QString::fromUtf8(c.name), c.content);
-        EXPECT_FALSE(kmlimport(s, window, path)) << c.name;
+        EXPECT_FALSE(selectKml(s, window, path)) << c.name;
         ASSERT_EQ(window.messages.size(), 1u) << c.name;
         EXPECT_EQ(window.messages[0].text.section('\n', 0, 0), c.message) << c.name;
         const QString detail = window.messages[0].text.section('\n', 1);
@@ -178,10 +180,10 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
 }
 
 TEST_F(KmlImport, AnUnsafeNameNeverReplacesThePreviousOne) {
-    ASSERT_TRUE(kmlimport(state, host, kml("Isar.kml", placemark("11.5,48.2,0 11.6,48.1,0"))));
+    ASSERT_TRUE(selectKml(state, host, kml("Isar.kml", placemark("11.5,48.2,0 11.6,48.1,0"))));
     for (const char* name : {"...kml", "100%.kml"}) {
         host.messages.clear();
-        EXPECT_FALSE(kmlimport(state, host, kml(QString::fromLatin1(name), placemark("11.5,48.2,0 11.6,48.1,0"))));
+        EXPECT_FALSE(selectKml(state, host, kml(QString::fromLatin1(name), placemark("11.5,48.2,0 11.6,48.1,0"))));
         ASSERT_EQ(host.messages.size(), 1u) << name;
         EXPECT_TRUE(host.messages[0].text.startsWith(invalidScenenameText + "\n")) << name;
         EXPECT_EQ(state.scenename, "Isar") << name;
@@ -190,14 +192,14 @@ TEST_F(KmlImport, AnUnsafeNameNeverReplacesThePreviousOne) {
 }
 
 TEST_F(KmlImport, AcceptsTheSpelledOutName) {
-    ASSERT_TRUE(kmlimport(state, host, kml("Muenchen.kml", placemark("11.5,48.2,0 11.6,48.1,0"))));
+    ASSERT_TRUE(selectKml(state, host, kml("Muenchen.kml", placemark("11.5,48.2,0 11.6,48.1,0"))));
     EXPECT_EQ(state.scenename, "Muenchen");
     EXPECT_EQ(host.text(Field::Text5), "Muenchen");
 }
 
 TEST_F(KmlImport, ReportsAFileThatCannotBeRead) {
     const QString path = dir.filePath("gone.kml");
-    EXPECT_FALSE(kmlimport(state, host, path));
+    EXPECT_FALSE(selectKml(state, host, path));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.messages[0].text.startsWith(path + " cannot be read")) << host.messages[0].text.toStdString();
     EXPECT_EQ(host.messages[0].title, "Error");

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/import/kml_import.h"
+#include "core/shell/commands.h"
 #include "qt_print.h"
 #include "recording_host.h"
 
@@ -112,7 +113,7 @@ TEST_F(PolygonImportTest, PolygonModeTakesTheBoxOfEveryPolygonAndKeepsTheRings) 
     const QString kml = document(QStringLiteral("<Placemark><name>Pt</name><Point><coordinates>1,2</coordinates>"
                                                 "</Point></Placemark><Placemark>%1%2</Placemark>")
                                      .arg(polygon(square), polygon(eastSquare)));
-    ASSERT_TRUE(kmlimport(state, host, write(kml)));
+    ASSERT_TRUE(selectKml(state, host, write(kml)));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.text(Field::Text1), "11.5");
     EXPECT_EQ(host.text(Field::Text3), "11.8");
@@ -121,14 +122,14 @@ TEST_F(PolygonImportTest, PolygonModeTakesTheBoxOfEveryPolygonAndKeepsTheRings) 
 
     // Box mode reads the first coordinates, a point here, and keeps no rings.
     state.polygonmode = false;
-    ASSERT_TRUE(kmlimport(state, host, write(kml)));
+    ASSERT_TRUE(selectKml(state, host, write(kml)));
     EXPECT_EQ(host.text(Field::Text1), "1");
     EXPECT_TRUE(state.area.empty());
 }
 
 TEST_F(PolygonImportTest, AFileWithoutPolygonsGivesItsBoxSaidOnce) {
     state.polygonmode = true;
-    ASSERT_TRUE(kmlimport(state, host,
+    ASSERT_TRUE(selectKml(state, host,
                           write(document("<Placemark><LineString><coordinates>11.5,48.2 11.6,48.1"
                                          "</coordinates></LineString></Placemark>"))));
     ASSERT_EQ(host.messages.size(), 1u);
@@ -139,11 +140,11 @@ TEST_F(PolygonImportTest, AFileWithoutPolygonsGivesItsBoxSaidOnce) {
 
 TEST_F(PolygonImportTest, AnAreaTooLargeToHoldItsTilesIsRefused) {
     state.polygonmode = true;
-    EXPECT_FALSE(kmlimport(
+    EXPECT_FALSE(selectKml(
         state, host, write(document(QStringLiteral("<Placemark>%1</Placemark>").arg(polygon("0,0 50,0 50,50 0,0"))))));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "The area is too large for polygon mode: draw it in parts, or use box mode.");
-    EXPECT_TRUE(kmlimport(
+    EXPECT_TRUE(selectKml(
         state, host, write(document(QStringLiteral("<Placemark>%1</Placemark>").arg(polygon("0,0 5,0 5,5 0,0"))))));
 }
 
@@ -152,7 +153,7 @@ TEST_F(PolygonImportTest, ABadRingIsRefusedAndTheFieldsStay) {
     host.texts[Field::Text1] = "7";
     const QString kml = document(QStringLiteral("<Placemark><name>Tie</name>%1</Placemark>")
                                      .arg(polygon("11.5,48.2 11.6,48.1 11.6,48.2 11.5,48.1")));
-    EXPECT_FALSE(kmlimport(state, host, write(kml)));
+    EXPECT_FALSE(selectKml(state, host, write(kml)));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Placemark \"Tie\": a boundary crosses or touches itself");
     EXPECT_EQ(host.messages[0].title, "Error");

@@ -8,6 +8,7 @@
 #include "build_setup.h"
 #include "core/platform/process_run.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
 #include "qt_print.h"
 #include "windows_code_pages.h"
 
@@ -126,7 +127,7 @@ TEST(BatchRun, AProgramDirectoryWithBlanksPercentAndCmdSpecialCharactersRunsAsWr
     b.setArea(17872, 11360, 1, 1);
     QtProcessRunner converter([&] { b.host.yield(); });
     const BuildForm oem{nativeSeparator(), test::oem850(), controlCodePage()};
-    ASSERT_TRUE(buildrun(b.state, b.host, converter, {}, oem));
+    ASSERT_TRUE(buildCommand(b.state, b.host, converter, {}, oem));
     ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
 
     QFile batch(odd + "/Demo.bat");
@@ -161,7 +162,7 @@ TEST(BatchRun, CompilesEveryBlockIntoTheSceneryFolder) {
     b.putTile(14, 8934, 5678);
     b.putTile(13, 4465, 2837);
     QtProcessRunner converter([&] { b.host.yield(); });
-    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    ASSERT_TRUE(buildCommand(b.state, b.host, converter));
     ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
 
     const QString base = b.dir.path();
@@ -212,7 +213,7 @@ TEST(BatchRun, CompilesEveryBlockIntoTheSceneryFolder) {
 
     // A second build reuses the BGL cache: only the edge ring is compiled again, and running
     // the batch file again fills the emptied scenery folder the same way.
-    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    ASSERT_TRUE(buildCommand(b.state, b.host, converter));
     const QStringList second = b.lines("Demo.bat");
     EXPECT_TRUE(second[1].startsWith("DEL /q ")) << qPrintable(second[1]);
     EXPECT_EQ(second.filter("resample ").size(), 28);

@@ -9,6 +9,7 @@
 #include "build_setup.h"
 #include "core/scenery/bitmap_file.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -54,7 +55,7 @@ TEST(BlockBitmaps, TilesInTheirPlacesAndWhiteWhereMissing) {
     // What is no picture under a tile's name is no tile either: an error page, a directory.
     b.putFile("TilesCache/15_17872_11361.jpg", "<html>Forbidden</html>");
     ASSERT_TRUE(QDir().mkpath(b.dir.file("TilesCache/15_17879_11367.jpg")));
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     EXPECT_TRUE(b.host.messages.empty());
 
     for (const char* name : {"temp/15_000000.painted.bmp", "temp/15_000001.painted.bmp"}) {
@@ -83,7 +84,7 @@ TEST(BlockBitmaps, EnlargedToFourThousandPixels) {
     b.runner.enlarge = true;
     b.setArea(17872, 11360, 1, 1);
     b.putTile(15, 17872, 11360);
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     const BitmapHeader h = header(b.dir.read("temp/15_000000.bmp"));
     EXPECT_EQ(h.bits, 24);
     EXPECT_EQ(h.width, 4096);
@@ -98,7 +99,7 @@ TEST(BlockBitmaps, BorderBlocksPaintTwoTilesPerSide) {
     const QImage left = b.putTile(14, 8934, 5678);
     const QImage right = b.putTile(14, 8935, 5679);
     b.runner.keepPainted = true;
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     const QImage bitmap(b.dir.file("temp/14_000001.painted.bmp"));
     ASSERT_EQ(bitmap.size(), QSize(512, 512));
     EXPECT_TRUE(squareEquals(bitmap, 0, 0, left));
@@ -143,7 +144,7 @@ TEST(BlockBitmaps, MissingTilesArePureWhiteAfterTheConverterWhateverItLeaves) {
         b.state.border = 1;
         b.putTile(15, 17872, 11360);
         b.putTile(13, 4465, 2838);  // second block of the edge ring's left strip
-        ASSERT_TRUE(buildrun(b.state, b.host, converter));
+        ASSERT_TRUE(buildCommand(b.state, b.host, converter));
 
         // Main block, enlarged and adjusted: 512 pixels per tile; one tile cached, 63 missing.
         const QImage main(b.dir.file("temp/15_000000.bmp"));

@@ -107,15 +107,20 @@ TEST(BlockCanvas, EveryKindOfTileIsPaintedAsQtReadsItAndShownInOrder) {
     canvas.paintAll(tiles, [&](const QImage& picture) { shown.push_back(picture.copy()); });
 
     ASSERT_EQ(shown.size(), tiles.size());
+    // The canvas as the build saves it.
+    QTemporaryDir saved;
+    canvas.save(saved.filePath("block.bmp"));
+    const QImage painted(saved.filePath("block.bmp"));
+    ASSERT_EQ(painted.size(), QSize(768, 768));
     for (std::size_t k = 0; k < tiles.size(); ++k) {
         SCOPED_TRACE(names[k]);
-        expectPainted(canvas.image(), tiles[k].file, tiles[k].x, tiles[k].y);
+        expectPainted(painted, tiles[k].file, tiles[k].x, tiles[k].y);
         const QImage read = QImage(tiles[k].file).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown[k].size(), read.size());
         EXPECT_EQ(shown[k].convertToFormat(QImage::Format_RGB32), read);
     }
     // The ninth square was given no tile and stays white.
-    EXPECT_EQ(canvas.image().pixel(600, 600), qRgb(255, 255, 255));
+    EXPECT_EQ(painted.pixel(600, 600), qRgb(255, 255, 255));
 }
 
 TEST(BlockCanvas, AFileThatIsNoPictureFailsAfterTheTilesBeforeIt) {

@@ -8,6 +8,7 @@
 #include "build_setup.h"
 #include "core/app/paths.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -89,14 +90,14 @@ TEST(BlockRecord, ACompiledBlockIsBuiltAgainWhenItsTilesCameOrItsSettingsChanged
         BuildReport report;
         BlockProgress progress;
         progress.written = [&report](const BuildReport& r) { report = r; };
-        ASSERT_TRUE(buildrun(b.state, b.host, b.runner, progress));
+        ASSERT_TRUE(buildCommand(b.state, b.host, b.runner, progress));
         EXPECT_EQ(report.tilesPainted, 64);
         EXPECT_EQ(report.tilesMissing, 63);
         EXPECT_EQ(report.blocksWithHoles, QStringList{"15_000000.bmp"});
         b.putFile("BGLCache/15_17872_11360.bgl", "compiled");
 
         c.change(b);
-        ASSERT_TRUE(buildrun(b.state, b.host, b.runner, progress));
+        ASSERT_TRUE(buildCommand(b.state, b.host, b.runner, progress));
         const bool resampled = b.lines("Demo.bat").contains("resample 15_000000.inf");
         EXPECT_EQ(resampled, c.builtAgain);
         // An outdated compiled block is gone at once, so an unrun batch file leaves none behind.
@@ -112,7 +113,7 @@ TEST(BlockRecord, BlocksCompiledBeforeTheRecordAreTakenAsTheyAre) {
     b.putFile("BGLCache/15_17872_11360.bgl", "compiled");
     b.putTile(15, 17872, 11360);
     b.state.compression = 60;
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     EXPECT_FALSE(b.lines("Demo.bat").contains("resample 15_000000.inf"));
     EXPECT_TRUE(b.exists("BGLCache/15_17872_11360.bgl"));
 }

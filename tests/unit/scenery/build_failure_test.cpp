@@ -7,6 +7,7 @@
 
 #include "build_setup.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -59,7 +60,7 @@ TEST(BuildFailures, BreakMessageNamesTheRealCause) {
         // A progress line is closed before the message comes.
         size_t messagesWhenEnded = 99;
         BlockProgress progress{{}, [&] { messagesWhenEnded = b.host.messages.size(); }};
-        EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+        EXPECT_FALSE(buildCommand(b.state, b.host, b.runner, progress));
         EXPECT_EQ(messagesWhenEnded, 0u);
 
         ASSERT_EQ(b.host.messages.size(), 1u);
@@ -95,7 +96,7 @@ TEST(BuildFailures, AStopEndsTheRunAfterTheBlockInWork) {
     BlockProgress progress;
     int asked = 0;
     progress.stopRequested = [&asked] { return ++asked == 2; };
-    EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+    EXPECT_FALSE(buildCommand(b.state, b.host, b.runner, progress));
     EXPECT_EQ(test::converterSteps(b.runner.calls).size(), 4);  // two blocks enlarged and adjusted
     ASSERT_EQ(b.host.messages.size(), 1u);
     EXPECT_EQ(b.host.messages[0].text, "Build stopped after block 2 of 3: no new " +
@@ -137,7 +138,7 @@ TEST(BuildFailures, EachConverterFailureSaysWhatAndLeavesNoControlFile) {
         b.setArea(17872, 11360, 1, 1);
         b.putFile("temp/15_000000.inf", "from an earlier build");
         c.arrange(b);
-        EXPECT_FALSE(buildrun(b.state, b.host, b.runner));
+        EXPECT_FALSE(buildCommand(b.state, b.host, b.runner));
         EXPECT_EQ(b.runner.calls.size(), c.calls);
         ASSERT_EQ(b.host.messages.size(), 1u);
         const QString cause = b.host.messages[0].text.section('\n', 1);

@@ -7,6 +7,8 @@
 #include "core/app/paths.h"
 #include "core/scenery/build_block.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/shell/window_handlers.h"
 #include "qt_print.h"
 
@@ -35,7 +37,7 @@ TEST(BuildRun, TwoBlocksSideBySideWriteTheWorkedBatchFileAndEveryFile) {
                            progress.push_back({done, total});
                        },
                        [&] { ++ended; }};
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner, told));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner, told));
 
     EXPECT_EQ(b.lines("Demo.bat"), test::fixture("two_blocks.bat", b.dir.path()));
     EXPECT_EQ(test::converterSteps(b.runner.calls), (QStringList{"enlarge 15_000000.bmp", "adjust 15_000000.bmp",
@@ -59,9 +61,6 @@ TEST(BuildRun, TwoBlocksSideBySideWriteTheWorkedBatchFileAndEveryFile) {
     EXPECT_EQ(b.host.previews, 2 * 64 + 1);  // every tile, then the globe
     EXPECT_EQ(b.host.beeps, (std::vector<std::pair<int, int>>{{800, 500}}));
     EXPECT_TRUE(b.host.messages.empty());
-    // The snapped area stays in the job state for whatever comes next.
-    EXPECT_EQ(b.state.xmin, 17872);
-    EXPECT_EQ(b.state.xmax, 17887);
 }
 
 // The worked example of a Windows build, byte for byte: two blocks side by side, program
@@ -93,7 +92,7 @@ TEST(BuildRun, RefusesAnUnsafeSceneryNameBeforeWritingAnything) {
         b.setArea(17872, 11360, 1, 1);
         b.state.scenename = QString::fromLatin1(name);
         const QStringList before = QDir(b.dir.path() + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        EXPECT_FALSE(buildrun(b.state, b.host, b.runner));
+        EXPECT_FALSE(buildCommand(b.state, b.host, b.runner));
         ASSERT_EQ(b.host.messages.size(), 1u);
         EXPECT_EQ(b.host.messages[0].title, "Break");
         EXPECT_TRUE(b.host.messages[0].text.contains("scenery name")) << qPrintable(b.host.messages[0].text);
@@ -110,10 +109,10 @@ TEST(BuildRun, RepeatedRunAddsTheClearLine) {
                          "/Demo/Scenery/15_17872_11360.bgl\"";
     QStringList expected{"cd temp", "REM Zoom=15", "", "resample 15_000000.inf", "", QDir::toNativeSeparators(copy),
                          ""};
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     EXPECT_EQ(b.lines("Demo.bat"), expected);
 
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     expected.insert(1, "DEL /q \"" + QDir::toNativeSeparators(b.dir.path() + "/Demo/Scenery/*.*") + "\"");
     EXPECT_EQ(b.lines("Demo.bat"), expected);
 }
@@ -122,7 +121,7 @@ TEST(BuildRun, CachedBlockKeepsItsCopyLineAndItsNumber) {
     BuildSetup b;
     b.setArea(17872, 11360, 3, 1);
     b.putFile("BGLCache/15_17880_11360.bgl");
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
 
     const QStringList lines = b.lines("Demo.bat");
     ASSERT_EQ(lines.size(), 13);
@@ -140,7 +139,7 @@ TEST(BuildRun, HighQualityModeBuildsZoom16BlocksWithoutEnlarging) {
     BuildSetup b;
     b.host.qualityChecked = true;
     b.setArea(17872, 11360, 2, 1);
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
 
     QStringList expected = test::fixture("two_blocks.bat", b.dir.path());
     expected.replaceInStrings("REM Zoom=15", "REM Zoom=16")
@@ -158,7 +157,7 @@ TEST(BuildRun, BorderOneWritesTheWholeBatchFileAndMasksTheEdgeRing) {
     BuildSetup b;
     b.setArea(17872, 11360, 1, 1);
     b.state.border = 1;
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     EXPECT_EQ(b.lines("Demo.bat"), test::fixture("border1.bat", b.dir.path()));
 
     // The edge ring (blocks 33 to 60) blends every block with the mask of its place.
@@ -192,7 +191,7 @@ TEST(BuildRun, BorderTwoAddsARingOfSectionsAndBlocks) {
     BuildSetup b;
     b.setArea(17872, 11360, 2, 1);
     b.state.border = 2;
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     const QStringList lines = b.lines("Demo.bat");
 
     const QStringList strips{"REM links", "REM rechts", "REM oben", "REM unten"};
@@ -222,7 +221,7 @@ TEST(BuildRun, CachedBorderBlocksAreSkippedButNotInTheEdgeRing) {
     b.putFile("BGLCache/13_4466_2838.bgl");   // first block of ring 0
     b.putFile("BGLCache/13_4465_2837.bgl");   // first edge-ring block, ordinary name
     b.putFile("BGLCache/13B_4465_2838.bgl");  // second edge-ring block, border name
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
 
     // Two blocks fewer are built, each without its resample line and that line's blank line.
     const QStringList lines = b.lines("Demo.bat");
@@ -247,11 +246,33 @@ TEST(BuildRun, RecountDuringTheRunDoesNotDisturbIt) {
         borderLeft(b.state, b.host);
         recount(b.state, b.host);
     };
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     EXPECT_EQ(b.lines("Demo.bat"), test::fixture("two_blocks.bat", b.dir.path()));
     EXPECT_EQ(b.state.border, 3);  // the window's own setting stays
     // The exclusion file is the run's area with the run's border.
     EXPECT_EQ(b.lines("Demo_Exc.kml").value(46).left(12), "16.34765625,");
+}
+
+TEST(BuildRun, SettingsChangedWhileTheConverterRunsReachNoLaterBlock) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 2, 1);
+    // At the first block's converter run the user types another compression and ticks mask mode.
+    b.runner.onCall = [&](const ProgramCall&) {
+        b.host.texts[Field::Text6] = "60";
+        compressionKeyReleased(b.state, b.host);
+        b.host.maskChecked = true;
+        b.state.deltalatpixel = 5;
+    };
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
+    // The second block is written with the settings of the run's start, as the first: compression
+    // 85, a single source, its corner unshifted (the same latitude as its western neighbour's).
+    const QStringList first = b.lines("temp/15_000000.inf");
+    const QStringList second = b.lines("temp/15_000001.inf");
+    EXPECT_TRUE(second.contains("CompressionQuality = 85"));
+    EXPECT_FALSE(second.contains("Type = MultiSource"));
+    ASSERT_EQ(first.filter("ulyMap").size(), 1);
+    EXPECT_EQ(second.filter("ulyMap"), first.filter("ulyMap"));
+    EXPECT_EQ(b.state.compression, 60);  // the window's own setting stays for the next run
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct ControlCase {
 // size (only its header matters).
 void ordinary(BuildSetup& b, const BuildBlock& block) {
     test::writeBitmapHeader(b.dir.file("temp/" + block.bmpname()), block.pixels(), block.pixels());
-    writeblockinf(b.state, b.host, b.runner, block, geometryOf(block));
+    writeblockinf(b.inputs(), b.state.basedir, b.runner, block, geometryOf(block));
 }
 
 TEST(ControlFiles, EachKindMatchesItsExpectedFileLineByLine) {
@@ -46,14 +46,14 @@ TEST(ControlFiles, EachKindMatchesItsExpectedFileLineByLine) {
              b.host.maskChecked = true;
              b.state.deltalatpixel = 2;
              test::writeBitmapHeader(b.dir.file("temp/" + block.bmpname()), 4096, 4096);
-             writeblockinf(b.state, b.host, b.runner, block,
+             writeblockinf(b.inputs(), b.state.basedir, b.runner, block,
                            BlockGeometry{{.lat = 48, .lon = 11.5}, 4096, 0.0001, -0.0001});
          }},
         {"border_corner.inf",  // an edge-ring corner block: no shift even with deltalatpixel
          {13, 4465, 2837, 60, 1},
          [](BuildSetup& b, const BuildBlock& block) {
              b.state.deltalatpixel = 2;
-             writeborderinf(b.state, block, geometryOf(block), "LO.tif");
+             writeborderinf(b.inputs(), b.state.basedir, block, geometryOf(block), "LO.tif");
          }},
     };
     for (const ControlCase& c : cases) {
@@ -86,7 +86,7 @@ TEST(ControlFiles, EveryMaskCoversExactlyItsBitmap) {
         b.host.maskChecked = true;
         const BlockGeometry g = geometryOf(c.block);
         if (c.border) {
-            writeborderinf(b.state, c.block, g, "O.tif");
+            writeborderinf(b.inputs(), b.state.basedir, c.block, g, "O.tif");
         } else {
             ordinary(b, c.block);
         }
@@ -129,7 +129,7 @@ TEST(ControlFiles, AnOldMaskCopyIsReplacedOnlyByACompleteNewOne) {
     b.putFile("temp/15_000000.tif", "the copy of an earlier run");
     QFile::remove(b.dir.file("source/maske.tif"));
     const BuildBlock block{15, 17872, 11360, 0, 0};
-    EXPECT_THROW(writeblockinf(b.state, b.host, b.runner, block, geometryOf(block)), BuildFailure);
+    EXPECT_THROW(writeblockinf(b.inputs(), b.state.basedir, b.runner, block, geometryOf(block)), BuildFailure);
     EXPECT_EQ(b.dir.read("temp/15_000000.tif"), "the copy of an earlier run");
     EXPECT_EQ(QDir(b.dir.file("temp")).entryList(QDir::Files), QStringList{"15_000000.tif"});
 }
@@ -167,7 +167,7 @@ TEST(ControlFiles, WritersFailOnAMissingTempDirectoryOrMask) {
         QDir(b.dir.file("temp")).removeRecursively();
         const BuildBlock block{13, 1, 2, 0, 1};
         try {
-            writeborderinf(b.state, block, geometryOf(block), "L.tif");
+            writeborderinf(b.inputs(), b.state.basedir, block, geometryOf(block), "L.tif");
             ADD_FAILURE() << "no failure";
         } catch (const BuildFailure& failure) {
             EXPECT_TRUE(failure.cause.contains(Paths(b.dir.path()).tempFile("13_000000.inf")))

@@ -11,6 +11,8 @@
 #include "core/geo/tile_math.h"
 #include "core/platform/process_run.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "qt_print.h"
 
 namespace ts::test {
@@ -55,7 +57,7 @@ TEST(PolygonBuild, BuildsOnlyTheBlocksOfTheAreaWithMasksAtItsEdge) {
         for (int y = 11352; y < 11376; ++y) b.putTile(15, x, y);
     }
     b.runner.keepPainted = true;
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
 
     const QStringList batch = b.lines("Demo.bat");
     const QStringList copies = batch.filter(QRegularExpression("^copy "));
@@ -97,7 +99,7 @@ TEST(PolygonBuild, HighQualityBlocksGetMasksOverTheirWholeGround) {
     for (int x = 2 * 17424; x < 2 * 17440; ++x) {
         for (int y = 2 * 11360; y < 2 * 11368; ++y) b.putTile(16, x, y);
     }
-    ASSERT_TRUE(buildrun(b.state, b.host, b.runner));
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     const QStringList copies = b.lines("Demo.bat").filter(QRegularExpression("^copy "));
     ASSERT_EQ(copies.size(), 2);
     EXPECT_TRUE(copies[0].contains("16A_34848_22720.bgl"));
@@ -131,7 +133,7 @@ TEST(PolygonBuild, AStopEndsTheRunAfterTheBlockInWork) {
     }
     BlockProgress progress;
     progress.stopRequested = [] { return true; };
-    EXPECT_FALSE(buildrun(b.state, b.host, b.runner, progress));
+    EXPECT_FALSE(buildCommand(b.state, b.host, b.runner, progress));
     EXPECT_EQ(converterSteps(b.runner.calls).size(), 2);  // the first block enlarged and adjusted, no more
     ASSERT_EQ(b.host.messages.size(), 1u);
     EXPECT_TRUE(b.host.messages[0].text.startsWith("Build stopped after block 1 of 2"))
@@ -146,7 +148,7 @@ TEST(PolygonBuild, TheBatchFileCompilesTheBlendedBlocksWithTheirMasks) {
         for (int y = 11360; y < 11368; ++y) b.putTile(15, x, y);
     }
     QtProcessRunner converter([&] { b.host.yield(); });
-    ASSERT_TRUE(buildrun(b.state, b.host, converter));
+    ASSERT_TRUE(buildCommand(b.state, b.host, converter));
     ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
 
     QProcess batch;

@@ -19,6 +19,7 @@
 #include "build_setup.h"
 #include "core/platform/process_run.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
 #include "windows_code_pages.h"
 #include "windows_program_dir.h"
 
@@ -98,7 +99,7 @@ bool writeCase(const QString& out, const WineCase& c) {
         QFile::copy(here.dir.file(tile), twin + QLatin1Char('/') + tile);
     });
     QtProcessRunner converter([&] { here.host.yield(); });
-    if (!buildrun(here.state, here.host, converter)) return fail(c, here.host.messages.back().text);
+    if (!buildCommand(here.state, here.host, converter)) return fail(c, here.host.messages.back().text);
 
     // The same build in the Windows form.
     BuildSetup windows;
@@ -109,7 +110,7 @@ bool writeCase(const QString& out, const WineCase& c) {
         program.write(QString(tile).replace(QLatin1Char('/'), QLatin1Char('\\')), windows.dir.read(tile));
     });
     BuiltConverter builtConverter;
-    if (!buildrun(windows.state, windows.host, builtConverter, {}, windowsForm())) {
+    if (!buildCommand(windows.state, windows.host, builtConverter, {}, windowsForm())) {
         return fail(c, windows.host.messages.back().text);
     }
     if (!program.layOut(dir + QStringLiteral("/drive_c"))) return fail(c, "cannot lay out the program directory");

@@ -4,6 +4,7 @@
 
 #include "build_setup.h"
 #include "core/scenery/build_run.h"
+#include "core/shell/commands.h"
 #include "qt_print.h"
 #include "windows_code_pages.h"
 #include "windows_program_dir.h"
@@ -32,7 +33,7 @@ TEST(WindowsForm, TheWorkedExamplesAreWrittenByteForByte) {
         b.state.basedir = windows.basedir();
         b.state.border = c.border;
         b.setArea(17872, 11360, c.width, 1);
-        ASSERT_TRUE(buildrun(b.state, b.host, b.runner, {}, test::windowsForm()));
+        ASSERT_TRUE(buildCommand(b.state, b.host, b.runner, {}, test::windowsForm()));
         ASSERT_TRUE(b.host.messages.empty()) << qPrintable(b.host.messages[0].text);
 
         EXPECT_EQ(windows.read("Demo.bat"), test::windowsFixture(c.fixture));
@@ -71,7 +72,7 @@ TEST(WindowsForm, APathACodePageCannotHoldIsRefusedBeforeAnythingIsWritten) {
         windows.write(batch, "cd temp\r\nREM an earlier build\r\n");
         const QStringList before = windows.names();
 
-        EXPECT_FALSE(buildrun(b.state, b.host, b.runner, {}, test::windowsForm()));
+        EXPECT_FALSE(buildCommand(b.state, b.host, b.runner, {}, test::windowsForm()));
         ASSERT_EQ(b.host.messages.size(), 1u);
         EXPECT_EQ(b.host.messages[0].title, "Break");
         EXPECT_EQ(b.host.messages[0].text.section('\n', 1), QString::fromUtf8(c.refusal));

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/tiles/download_run.h"
 #include "tile_fixture.h"
 
@@ -16,14 +19,13 @@ struct DownloadRun : TileFixture {
     void SetUp() override {
         TileFixture::SetUp();
         // The run makes the cache itself.
-        QDir(state.tilesdir).removeRecursively();
-        state.tilesdir.clear();
+        QDir(tilesdir).removeRecursively();
     }
 
     // Every tile step of the run for the current fields, as "z/x/y", in visiting order.
     QStringList steps() const {
         QStringList result;
-        for (const TileStrip& strip : downloadStrips(TileArea::of(state), host.qualityChecked, state.border)) {
+        for (const TileStrip& strip : downloadStrips(tilearea(*readcorners(host)), host.qualityChecked, state.border)) {
             for (int y = strip.rows.first; y <= strip.rows.last; ++y) {
                 for (int x = strip.cols.first; x <= strip.cols.last; ++x) {
                     result << QStringLiteral("%1/%2/%3").arg(strip.zoom).arg(x).arg(y);
@@ -77,7 +79,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
         const QStringList visits = steps();
         ASSERT_EQ(visits.size(), c.count);
 
-        ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+        ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
         EXPECT_EQ(state.tilesleft, 0);
         ASSERT_EQ(int(host.countTexts.size()), c.count);
         EXPECT_EQ(host.countTexts.back(), " 0");
@@ -85,7 +87,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
         const QStringList fetched = firstVisits(visits);
         EXPECT_EQ(service.requestedTiles(), fetched);
         EXPECT_EQ(fetched.size(), c.count - (c.border > 0 ? 2 * (c.border + 1) : 0));
-        EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files, QDir::Name), fileNames(fetched));
+        EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files, QDir::Name), fileNames(fetched));
         EXPECT_EQ(host.notices, c.notices);
 
         // The end state: the build is next.
@@ -103,7 +105,7 @@ TEST_F(DownloadRun, VisitsTheMainAreaThenTheFrameThenTheRingsAndCountsDownToZero
 TEST_F(DownloadRun, TheFrameAndRingsOfOneBlockLieAroundIt) {
     state.border = 1;
     oneBlock();
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     const QStringList requested = service.requestedTiles();
     // The block is zoom-14 columns 8712..8715, rows 5680..5683, and zoom-13 columns 4356..4357,
     // rows 2840..2841; the frame is two tiles wide, ring 0 lies outside it, ring 1 outside ring 0.
@@ -130,7 +132,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     host.onYield = [&] {
         if (counted() == 64 + 48 + 5) backgroundPressed(state, host);
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
     const QStringList first = service.requestedTiles();
     EXPECT_EQ(first, all.mid(0, 64 + 48 + 5));
     EXPECT_FALSE(state.running);
@@ -145,7 +147,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     service.reset();
     host.onYield = nullptr;
     host.notices.clear();
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), all.mid(64 + 48 + 5));
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
@@ -155,7 +157,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     service.reset();
     recount(state, host);
     state.resumeat = state.tilesleft;
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
 }
@@ -166,7 +168,7 @@ TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
     host.onYield = [this] {
         if (counted() == 64 + 48) backgroundPressed(state, host);  // the frame's last tile is in work
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
     EXPECT_EQ(host.notices.size(), 3);
@@ -178,7 +180,7 @@ TEST_F(DownloadRun, AClickDuringTheLastMainTileCancelsBeforeTheBorder) {
     host.onYield = [this] {
         if (counted() == 63) backgroundPressed(state, host);  // the last main tile is in work
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 64u);
     EXPECT_TRUE(host.notices.isEmpty());
     EXPECT_TRUE(host.enabled(Command::download));
@@ -191,10 +193,10 @@ TEST_F(DownloadRun, AHumanCheckNobodyCanAnswerEndsTheRunAndKeepsTheCache) {
     oneBlock();
     service.answer(14, 8710, 5678, {"virus"});
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
-    EXPECT_EQ(downloadrun(state, host, downloader).end, RunEnd::unanswered);
+    EXPECT_EQ(downloadCommand(state, host, downloader).end, RunEnd::unanswered);
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.last(), "14/8710/5678");
-    EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), requested.size() - 1);
+    EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files).size(), requested.size() - 1);
     EXPECT_FALSE(state.running);
     EXPECT_TRUE(host.enabled(Command::download));
     EXPECT_FALSE(host.enabled(Command::Createbmp));
@@ -216,7 +218,7 @@ TEST_F(DownloadRun, ARecountWhileTheRunYieldsChangesWhatTheWindowShowsNeverTheRu
         recount(state, host);
         recounted = host.texts[Field::Text7];
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), all);
     EXPECT_EQ(host.notices.size(), 3);
     // The window showed each recount; between them the run counted its own steps down, one by
@@ -234,9 +236,8 @@ TEST_F(DownloadRun, ARecountWhileTheRunYieldsChangesWhatTheWindowShowsNeverTheRu
 TEST_F(DownloadRun, MakesTheTileCacheWhenItIsMissing) {
     oneBlock();
     ASSERT_FALSE(QDir(Paths(dir.path()).tilesDir()).exists());
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
-    EXPECT_EQ(state.tilesdir, Paths(dir.path()).tilesDir());
-    EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), 64);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+    EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files).size(), 64);
 }
 
 // Tiles answered badly, with what a sequential run requests for them: a JPEG that does not load
@@ -276,13 +277,13 @@ struct ConcurrentRun : DownloadRun {
         return result;
     }
     QStringList leftovers() const {
-        return QDir(state.tilesdir).entryList(QDir::Files).filter(QRegularExpression(R"(\.jpg\.)"));
+        return QDir(tilesdir).entryList(QDir::Files).filter(QRegularExpression(R"(\.jpg\.)"));
     }
 };
 
 TEST_F(ConcurrentRun, WithOneConnectionTheRequestsAreTheSequentialOnesInOrder) {
     const QStringList expected = sequentialRequests();
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(service.requestedTiles(), expected);
     QSet<QString> connections;
     for (const auto& request : service.requests()) connections << request.connection;
@@ -296,7 +297,7 @@ TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
     // The count, the preview and the cache as each step ends.
     QStringList seen;
     host.onYield = [&] { seen << host.texts[Field::Text7] + QStringLiteral(" %1").arg(host.previews); };
-    const DownloadReport run = downloadrun(state, host, four);
+    const DownloadReport run = downloadCommand(state, host, four);
     ASSERT_EQ(run.end, RunEnd::complete);
 
     // Every tile once more, as many times as one connection asks (a tile answered badly is tried
@@ -320,7 +321,7 @@ TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
     QStringList files = fileNames(firstVisits(steps()));
     files.removeAll("14_8711_5679.jpg");
     files.removeAll("13_4355_2838.jpg");
-    EXPECT_EQ(QDir(state.tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name), files);
+    EXPECT_EQ(QDir(tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name), files);
     EXPECT_EQ(run.missing, 2);
     EXPECT_EQ(run.filled, 1);
     EXPECT_EQ(run.fetched, files.size() - 1);
@@ -331,7 +332,7 @@ TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileA
     // connections that come free go on with the tiles after it instead of standing idle.
     service.answer(15, 17424, 11360, {"slow:1500"});
     CurlDownload four([this] { host.yield(); }, {}, 4);
-    ASSERT_EQ(downloadrun(state, host, four).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
     const auto requests = service.requests();
     ASSERT_FALSE(requests.empty());
     ASSERT_EQ(requests.front().tile(), "15/17424/11360");
@@ -357,7 +358,7 @@ TEST_F(ConcurrentRun, ACheckDropsWhatCameAheadAndRunsOnce) {
         service.answerAll({"slow:20"});
         return CheckAnswer::continued;
     };
-    const DownloadReport run = downloadrun(state, host, four);
+    const DownloadReport run = downloadCommand(state, host, four);
     ASSERT_EQ(run.end, RunEnd::complete);
     EXPECT_EQ(host.verifications.size(), 1);
     EXPECT_EQ(host.countTexts.size(), 164u);
@@ -371,14 +372,14 @@ TEST_F(ConcurrentRun, ACancelLeavesNoPartialFilesAndResumesWhereItStopped) {
     host.onYield = [&] {
         if (counted() == 20) backgroundPressed(state, host);
     };
-    ASSERT_EQ(downloadrun(state, host, four).end, RunEnd::cancelled);
+    ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::cancelled);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     // What lies under a tile's name was judged in its step: the steps before the cancel.
-    EXPECT_EQ(QDir(state.tilesdir).entryList(QDir::Files).size(), 21);
+    EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files).size(), 21);
 
     host.onYield = nullptr;
     service.answerAll({"jpeg"});
-    const DownloadReport again = downloadrun(state, host, four);
+    const DownloadReport again = downloadCommand(state, host, four);
     ASSERT_EQ(again.end, RunEnd::complete);
     EXPECT_EQ(again.missing, 2);
 }
@@ -406,7 +407,7 @@ TEST_F(DownloadRun, RemovesWhatEarlierRunsLeftBesideTheTilesAndNothingElse) {
     ASSERT_TRUE(QFile::link(outside.filePath("nowhere.bin"), tiles + "15_17424_11360.jpg.answer.part"));
     ASSERT_TRUE(QFile::link(target.fileName(), tiles + "15_17425_11360.jpg.part"));
 #endif
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     const QStringList files = QDir(tiles).entryList(QDir::Files | QDir::System);
     for (const QString& name : left) EXPECT_FALSE(files.contains(name)) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(files.contains(name)) << name.toStdString();
@@ -427,7 +428,7 @@ TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
     QFile blocker(QDir::cleanPath(tiles));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const DownloadReport run = downloadrun(state, host, downloader);
+    const DownloadReport run = downloadCommand(state, host, downloader);
     EXPECT_EQ(run.end, RunEnd::cacheFailed);
     EXPECT_FALSE(run.cause.isEmpty());
     ASSERT_EQ(host.messages.size(), 1u);
@@ -439,7 +440,7 @@ TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
     QFile::remove(QDir::cleanPath(tiles));
     QDir().mkpath(tiles + "15_17424_11360.jpg.answer.part");
     host.messages.clear();
-    const DownloadReport refused = downloadrun(state, host, downloader);
+    const DownloadReport refused = downloadCommand(state, host, downloader);
     EXPECT_EQ(refused.end, RunEnd::cacheFailed);
     EXPECT_TRUE(refused.cause.contains(".part")) << refused.cause.toStdString();
     ASSERT_EQ(host.messages.size(), 1u);
@@ -461,7 +462,7 @@ TEST_F(DownloadRun, ACancelKeptByTheHostDuringTheFramesLastTileStopsBeforeTheRin
     terminal.onYield = [&] {
         if (int(terminal.countTexts.size()) == 64 + 48) backgroundPressed(state, terminal);
     };
-    ASSERT_EQ(downloadrun(state, terminal, downloader).end, RunEnd::cancelled);
+    ASSERT_EQ(downloadCommand(state, terminal, downloader).end, RunEnd::cancelled);
     EXPECT_EQ(service.requestedTiles().filter(QRegularExpression("^13/")).size(), 0);
     EXPECT_EQ(terminal.notices.size(), 2);
     EXPECT_TRUE(terminal.enabled(Command::download));
@@ -527,7 +528,7 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
         state.resumeat = state.tilesleft;
         c.answers(service);
         CurlDownload fresh([this] { host.yield(); }, {}, 1);
-        const DownloadReport run = downloadrun(state, host, fresh);
+        const DownloadReport run = downloadCommand(state, host, fresh);
         EXPECT_EQ(run.end, c.end);
         EXPECT_EQ(run.fetched, c.fetched);
         EXPECT_EQ(run.filled, c.filled);
@@ -546,7 +547,7 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
                 << host.messages[0].text.toStdString();
             // The resumed run asks first for the tiles the service failed.
             service.reset();
-            ASSERT_EQ(downloadrun(state, host, fresh).end, RunEnd::complete);
+            ASSERT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
             EXPECT_EQ(service.requests().front().y, c.resumeat == 64 ? 11360 : 11361);
             EXPECT_EQ(int(service.requests().size()), c.resumeat);
         }
@@ -574,7 +575,7 @@ TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
             if (state.running && !host.countTexts.empty() && ++yields > 20) backgroundPressed(state, host);
         };
         CurlDownload fresh([this] { host.yield(); }, {}, 1);
-        EXPECT_EQ(downloadrun(state, host, fresh).end, RunEnd::cancelled);
+        EXPECT_EQ(downloadCommand(state, host, fresh).end, RunEnd::cancelled);
         host.onYield = nullptr;
         EXPECT_EQ(service.requestedTiles(), QStringList({"15/17424/11360", "15/17425/11360"}));
         EXPECT_EQ(state.resumeat, 63);
@@ -591,7 +592,7 @@ TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
 TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
     state.net.rate = 40;
     CurlDownload four([this] { host.yield(); }, {}, 4);
-    ASSERT_EQ(downloadrun(state, host, four).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
     std::vector<double> times;
     for (const auto& request : service.requests()) times.push_back(request.time);
     ASSERT_EQ(times.size(), 64u);
@@ -606,7 +607,7 @@ TEST_F(ServiceTrouble, A429SlowsARunWithoutALimit) {
     state.net.slowestRate = 0.25;  // as a run has it
     state.resumeat = 8;            // the last row only
     service.answer(15, 17424, 11367, {"status:429", "jpeg"});
-    downloadrun(state, host, downloader);
+    downloadCommand(state, host, downloader);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 9u);
     EXPECT_EQ(requests[0].tile(), "15/17424/11367");

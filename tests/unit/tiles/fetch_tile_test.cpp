@@ -73,7 +73,7 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
         EXPECT_EQ(fetchFresh(), c.outcome) << label;
         EXPECT_EQ(QFile::exists(cached(tile)), c.fileKept) << label;
         // No side file is left, nor a file under the tile's name that is not the tile.
-        EXPECT_EQ(QDir(state.tilesdir).entryList({"15_*"}, QDir::Files | QDir::Hidden | QDir::System),
+        EXPECT_EQ(QDir(tilesdir).entryList({"15_*"}, QDir::Files | QDir::Hidden | QDir::System),
                   c.fileKept ? QStringList{"15_17424_11360.jpg"} : QStringList())
             << label;
         EXPECT_EQ(int(service.requests().size()), c.requests) << label;
@@ -177,7 +177,7 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
             EXPECT_EQ(requests[0].lat, "48.2027102886998");  // the tile's north-west corner
             EXPECT_EQ(requests[0].lon, "11.49169921875");
         }
-        for (const QString& name : cacheFiles()) QFile::remove(state.tilesdir + name);
+        for (const QString& name : cacheFiles()) QFile::remove(tilesdir + name);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/cache/filled_tiles.h"
 #include "core/cache/tile_cache.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/refetch_filled.h"
@@ -186,7 +188,7 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
     } cases[] = {{false, {15, 17427, 11360}}, {true, {16, 34849, 22720}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.high);
-        QFile::remove(filledRecordFile(state.tilesdir));
+        QFile::remove(filledRecordFile(tilesdir));
         oneBlock();
         host.qualityChecked = c.high;
         recount(state, host);
@@ -196,8 +198,8 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
         service.answer(c.missing.zoom, c.missing.x, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom, c.missing.x + 2, c.missing.y, {"notfound"});
         service.answer(c.missing.zoom - 1, (c.missing.x + 2) / 2, c.missing.y / 2, {"notfound"});
-        ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
-        EXPECT_EQ(readFilled(state.tilesdir), Tiles{c.missing});
+        ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+        EXPECT_EQ(readFilled(tilesdir), Tiles{c.missing});
         EXPECT_TRUE(QFile::exists(cached(c.missing.zoom, c.missing.x, c.missing.y)));
         EXPECT_FALSE(QFile::exists(cached(c.missing.zoom, c.missing.x + 2, c.missing.y)));
     }
@@ -205,15 +207,15 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
 
 TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
     // A filled tile whose file the user deleted; the other stays listed.
-    ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17424, 11360}));
-    ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17425, 11360}));
+    ASSERT_TRUE(recordFilled(tilesdir, {15, 17424, 11360}));
+    ASSERT_TRUE(recordFilled(tilesdir, {15, 17425, 11360}));
     for (bool preview : {true, false}) {
         SCOPED_TRACE(preview);
         host.hasPreview = preview;
         QFile::remove(cached(15, 17424, 11360));
-        ASSERT_TRUE(recordFilled(state.tilesdir, {15, 17424, 11360}));
+        ASSERT_TRUE(recordFilled(tilesdir, {15, 17424, 11360}));
         ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
-        EXPECT_EQ(readFilled(state.tilesdir), (Tiles{{15, 17425, 11360}}));
+        EXPECT_EQ(readFilled(tilesdir), (Tiles{{15, 17425, 11360}}));
     }
 }
 

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 
 #include "core/cache/filled_tiles.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/parent_fill.h"
 #include "tile_fixture.h"
@@ -57,7 +59,7 @@ TEST_F(MainArea, FillsAMissingTileWithTheQuarterOfItsParentThatItsParityChooses)
     };
     for (const auto& c : cases) service.answer(15, c.x, c.y, {"notfound"});
 
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(state.running);
     EXPECT_EQ(state.tilesleft, 0);
     for (const auto& c : cases) expectFilledFrom(15, c.x, c.y, c.parentX, c.parentY, c.quarter);
@@ -77,7 +79,7 @@ TEST_F(MainArea, InHighQualityModeTheParentIsAZoom15Tile) {
     state.resumeat = state.tilesleft;
     service.answer(16, 34849, 22720, {"notfound"});
 
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_EQ(cacheFiles().size(), 256);
     expectFilledFrom(16, 34849, 22720, 17424, 11360, {128, 0});
@@ -171,7 +173,7 @@ TEST_F(MainArea, AKeptAnswerOfNoKnownKindDoesNotStopTheParentsTries) {
     service.answer(15, 17424, 11360, {"picture"});
     service.answer(14, 8712, 5680, {"nothing"});
     CurlDownload fresh({}, {}, 1);  // no kept connection, which libcurl would try twice
-    ASSERT_EQ(downloadrun(state, host, fresh).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
     // Six tries (libcurl may try a closed kept connection once more); before, the kept file ended
     // them at the first.
     EXPECT_GE(service.requestedTiles().count("14/8712/5680"), 6);
@@ -189,15 +191,15 @@ struct PreviewHost : RecordingHost {
 
 TEST_F(MainArea, AFilledTileOrItsRecordThatCannotBeWrittenEndsTheRunWithTheCause) {
     const Tile tile{15, 17424, 11360};
-    const QString record = filledRecordFile(state.tilesdir);
+    const QString record = filledRecordFile(tilesdir);
     const struct {
         const char* blocked;  // what something else takes while the filled tile is shown
         bool listed;          // the tile is listed in the record: a re-fetch finds it
     } cases[] = {{"tile", true}, {"record", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blocked);
-        QDir(state.tilesdir).removeRecursively();
-        QDir().mkpath(state.tilesdir);
+        QDir(tilesdir).removeRecursively();
+        QDir().mkpath(tilesdir);
         oneBlock();
         service.reset();
         PreviewHost window;
@@ -208,14 +210,14 @@ TEST_F(MainArea, AFilledTileOrItsRecordThatCannotBeWrittenEndsTheRunWithTheCause
         window.onPreview = [&] {
             if (service.requestedTiles().last() == "14/8712/5680") QDir().mkpath(blocked + "/in-the-way");
         };
-        const DownloadReport run = downloadrun(state, window, download);
+        const DownloadReport run = downloadCommand(state, window, download);
         ASSERT_EQ(run.end, RunEnd::cacheFailed);
         EXPECT_TRUE(run.cause.startsWith(QDir::toNativeSeparators(blocked) + ": ")) << run.cause.toStdString();
         EXPECT_GT(run.cause.size(), QDir::toNativeSeparators(blocked).size() + 2);  // the system's reason
         ASSERT_EQ(window.messages.size(), 1u);
         EXPECT_EQ(window.messages[0].text, "The tile cache cannot be written: " + run.cause);
         EXPECT_FALSE(QFileInfo(cached(tile)).isFile());
-        EXPECT_EQ(readFilled(state.tilesdir).count(tile), c.listed ? 1u : 0u);
+        EXPECT_EQ(readFilled(tilesdir).count(tile), c.listed ? 1u : 0u);
         EXPECT_TRUE(cacheFiles().isEmpty());
     }
 }
@@ -227,7 +229,7 @@ TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     host.onYield = [&] {
         if (host.yields == 1) countedAtFirstYield = host.countTexts.size();
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     QStringList expected{"15/17430/11366", "15/17431/11366"};
     for (int x = 17424; x <= 17431; ++x) expected << QStringLiteral("15/%1/11367").arg(x);
     EXPECT_EQ(service.requestedTiles(), expected);
@@ -241,7 +243,7 @@ TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     service.reset();
     recount(state, host);
     state.resumeat = 0;
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
 }
@@ -251,7 +253,7 @@ TEST_F(MainArea, AClickDuringTheFirstTileLetsItFinishThenCleansUp) {
     host.onYield = [this] {
         if (state.running) backgroundPressed(state, host);
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
     EXPECT_FALSE(state.running);
     EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
     EXPECT_TRUE(QFile::exists(cached(15, 17424, 11360)));
@@ -270,7 +272,7 @@ TEST_F(MainArea, AClickDuringTheLastTileCancelsAsWell) {
     host.onYield = [this] {
         if (host.countTexts.size() == 63) backgroundPressed(state, host);  // the last tile is in work
     };
-    ASSERT_EQ(downloadrun(state, host, downloader).end, RunEnd::cancelled);
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 64u);
     EXPECT_EQ(state.resumeat, 1);
     EXPECT_EQ(state.tilesleft, 64);

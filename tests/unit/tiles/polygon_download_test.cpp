@@ -5,6 +5,8 @@
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_math.h"
 #include "core/import/kml_import.h"
+#include "core/shell/commands.h"
+#include "core/shell/run_inputs.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/refetch_filled.h"
@@ -24,7 +26,7 @@ struct PolygonDownload : TileFixture {
                   "<kml><Placemark><name>L</name><Polygon><outerBoundaryIs><LinearRing><coordinates>"
                   "11.43,48.2 11.47,48.2 11.47,48.18 11.53,48.18 11.53,48.15 11.43,48.15 11.43,48.2"
                   "</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></kml>");
-        ASSERT_TRUE(kmlimport(state, host, kml));
+        ASSERT_TRUE(selectKml(state, host, kml));
         host.commandEnabled[Command::download] = true;
         host.countTexts.clear();
     }
@@ -54,7 +56,7 @@ TEST_F(PolygonDownload, FetchesCountsAndChecksOnlyTheTilesNearTheArea) {
     // The L leaves out most of its box's north-east, and the area has no frame or rings.
     EXPECT_LT(tiles.size(), strip.size() * 85 / 100);
 
-    const DownloadReport report = downloadrun(state, host, downloader);
+    const DownloadReport report = downloadCommand(state, host, downloader);
     ASSERT_EQ(report.end, RunEnd::complete);
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(QSet<QString>(requested.begin(), requested.end()), tiles);
@@ -64,8 +66,7 @@ TEST_F(PolygonDownload, FetchesCountsAndChecksOnlyTheTilesNearTheArea) {
     EXPECT_EQ(state.tilesleft, 0);
 
     // The overview looks only for the area's tiles: none missing; the rest dark, the outline drawn.
-    const auto overview = areaoverview(state, host);
-    ASSERT_TRUE(overview);
+    const std::optional<Overview> overview = areaoverview(TileCache::at(tilesdir), *runinputs(state, host));
     EXPECT_EQ(overview->counts, (OverviewCounts{tiles.size(), tiles.size(), 0, 0}));
     int outline = 0, outside = 0;
     for (int y = 0; y < overview->picture.height(); ++y) {
@@ -97,10 +98,10 @@ TEST_F(PolygonDownload, FetchingFilledTilesAgainRemovesOnlyTheRunsOwn) {
     ASSERT_FALSE(inputs->polygon->contains(outside));
     for (const Tile& t : {inside, outside}) {
         dir.write("TilesCache/" + Paths::tileName(t.zoom, t.x, t.y), "x");
-        ASSERT_TRUE(recordFilled(state.tilesdir, t));
+        ASSERT_TRUE(recordFilled(tilesdir, t));
     }
-    EXPECT_EQ(refetchfilled(state, host), std::vector<Tile>{inside});
-    EXPECT_EQ(readFilled(state.tilesdir), std::set<Tile>{outside});
+    EXPECT_EQ(refetchfilled(TileCache::at(tilesdir), *inputs), std::vector<Tile>{inside});
+    EXPECT_EQ(readFilled(tilesdir), std::set<Tile>{outside});
     EXPECT_TRUE(QFile::exists(cached(outside)));
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/shell/commands.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/provider_address.h"
@@ -169,8 +170,8 @@ struct ProviderRun : TileFixture {
         const ProviderChoice choice = chooseProvider(dir.path(), "p");
         ASSERT_TRUE(choice.provider) << choice.refusal.toStdString();
         state.provider = choice.provider;
-        state.tilesdir = Paths(dir.path()).tilesDir("p");
-        QDir().mkpath(state.tilesdir);
+        tilesdir = Paths(dir.path()).tilesDir("p");
+        QDir().mkpath(tilesdir);
     }
 };
 
@@ -195,7 +196,7 @@ TEST_F(ProviderRun, AZoomAboveTheProvidersIsRefusedBeforeAnyRequest) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "max_zoom": 15})");
     area("11.43", "48.22", "11.44", "48.21");
     host.qualityChecked = true;
-    const DownloadReport run = downloadrun(state, host, downloader);
+    const DownloadReport run = downloadCommand(state, host, downloader);
     EXPECT_EQ(run.end, RunEnd::providerRefused);
     EXPECT_EQ(run.cause, "The provider \"p\" has tiles up to zoom 15; this run needs zoom 16");
     EXPECT_TRUE(service.requests().empty());
@@ -248,7 +249,7 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload unverified([this] { host.yield(); }, DownloadLimits{}, 1);
     unverified.useRules(requestrules(state));
-    const DownloadReport run = downloadrun(state, host, unverified);
+    const DownloadReport run = downloadCommand(state, host, unverified);
     EXPECT_EQ(run.end, RunEnd::certificateFailed);
     EXPECT_TRUE(run.cause.contains("certificate of tiles.provider.test")) << run.cause.toStdString();
     EXPECT_EQ(secure.requests().size(), 1U);  // the handshake failed: no request was made
@@ -262,12 +263,12 @@ TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
     curl.useRules(requestrules(state));
-    const DownloadReport run = downloadrun(state, host, curl);
+    const DownloadReport run = downloadCommand(state, host, curl);
     EXPECT_EQ(run.end, RunEnd::complete);
     EXPECT_EQ(run.filled, 1);
     EXPECT_EQ(run.fetched, 63);
     EXPECT_TRUE(service.requestedTiles().contains("14/8712/5680"));  // its parent
-    const QString file = state.tilesdir + "15_17425_11361.jpg";
+    const QString file = tilesdir + "15_17425_11361.jpg";
     EXPECT_NE(dir.read("TilesCache/p/15_17425_11361.jpg"), service.tileJpeg(15, 17425, 11361));
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_TRUE(dir.read("TilesCache/p/filled_tiles.txt").contains("15_17425_11361"));
@@ -296,7 +297,7 @@ TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, runconnections(state));
     curl.useRules(requestrules(state));
-    ASSERT_EQ(downloadrun(state, host, curl).end, RunEnd::complete);
+    ASSERT_EQ(downloadCommand(state, host, curl).end, RunEnd::complete);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 64U);
     // No 21 requests within one second (the service's clock; a little slack for its threads).

@@ -13,6 +13,7 @@
 #include "core/cache/tile_cache.h"
 #include "core/geo/tile.h"
 #include "core/platform/curl_download.h"
+#include "core/shell/run_inputs.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/services.h"
 #include "fake_tile_service.h"
@@ -38,6 +39,7 @@ struct TileFixture : ::testing::Test {
         picture.fill(color);
         return picture;
     }
+    QString tilesdir = Paths(dir.path()).tilesDir();  // the cache of the described services
     const QImage globus = plain(Qt::darkBlue);
     const QImage noimage = plain(Qt::magenta);
 
@@ -49,8 +51,7 @@ struct TileFixture : ::testing::Test {
         state.basedir = dir.path();
         state.service = googleId;
         state.version = QStringLiteral("v=55");
-        state.tilesdir = Paths(dir.path()).tilesDir();
-        QDir().mkpath(state.tilesdir);
+        QDir().mkpath(tilesdir);
         // Full speed, also after refusals, and short waits after a failure, so that a test of a
         // failing service is quick (the pace has tests of its own).
         state.net.rate = 0;
@@ -79,11 +80,11 @@ struct TileFixture : ::testing::Test {
     void oneBlock() { area("11.45", "48.2", "11.46", "48.199"); }
 
     // The cache a run of this program directory uses, read afresh.
-    TileCache cache() const { return TileCache::at(state.tilesdir); }
-    QString cached(int z, int x, int y) const { return state.tilesdir + Paths::tileName(z, x, y); }
+    TileCache cache() const { return TileCache::at(tilesdir); }
+    QString cached(int z, int x, int y) const { return tilesdir + Paths::tileName(z, x, y); }
     QString cached(const Tile& t) const { return cached(t.zoom, t.x, t.y); }
     // The tile files of the cache; the record of filled tiles lies beside them.
-    QStringList cacheFiles() const { return QDir(state.tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name); }
+    QStringList cacheFiles() const { return QDir(tilesdir).entryList({"*.jpg"}, QDir::Files, QDir::Name); }
 };
 
 // How far apart two colours are, channel by channel.

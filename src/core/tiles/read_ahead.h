@@ -22,14 +22,14 @@ namespace ts {
 // Every request goes out at the run's pace (the pacer's: a 429, a 503 or a refusal slows it down): a request of the
 // step in work waits for its turn through `wait`, which returns false when the run was cancelled meanwhile; a request
 // ahead is not made before its turn.
-class RunDownload : public UrlDownload {
+class ReadAhead : public UrlDownload {
 public:
     using Wait = std::function<bool(std::chrono::milliseconds)>;
-    explicit RunDownload(UrlDownload& downloader, RequestPacer pacer = RequestPacer(0), Wait wait = {})
+    explicit ReadAhead(UrlDownload& downloader, RequestPacer pacer = RequestPacer(0), Wait wait = {})
         : downloader_(downloader), pacer_(pacer), wait_(std::move(wait)) {}
-    ~RunDownload() override = default;
-    RunDownload(const RunDownload&) = delete;
-    RunDownload& operator=(const RunDownload&) = delete;
+    ~ReadAhead() override = default;
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
 
     DownloadResult download(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     int connections() const override { return downloader_.connections(); }

@@ -53,6 +53,15 @@ void BuildSetup::putFile(const QString& relative, const QByteArray& content) { d
 
 bool BuildSetup::exists(const QString& relative) const { return QFileInfo::exists(dir.file(relative)); }
 
+RunInputs BuildSetup::inputs() const {
+    RunInputs in;
+    in.scenename = state.scenename;
+    in.compression = state.compression;
+    in.deltaLatPixel = state.deltalatpixel;
+    in.maskMode = host.maskChecked;
+    return in;
+}
+
 QStringList BuildSetup::lines(const QString& relative) const {
     const QByteArray content = dir.read(relative);
     EXPECT_FALSE(content.isEmpty()) << relative.toStdString();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/app/job_state.h"
+#include "core/app/run_inputs.h"
 #include "program_dir.h"
 #include "recording_host.h"
 #include "scripted_runner.h"
@@ -24,6 +25,10 @@ struct BuildSetup {
     QImage putTile(int zoom, std::int32_t x, std::int32_t y);
     void putFile(const QString& relative, const QByteArray& content = "x");
     bool exists(const QString& relative) const;
+
+    // The settings a run would take from the job state and the window now, for a control file
+    // written by itself: compression, latitude shift and mask mode.
+    RunInputs inputs() const;
 
     // The lines of a generated file; every line must end with CR LF.
     QStringList lines(const QString& relative) const;

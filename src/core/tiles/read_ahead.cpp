@@ -1,4 +1,4 @@
-#include "core/tiles/run_download.h"
+#include "core/tiles/read_ahead.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace ts {
 
-DownloadResult RunDownload::noted(DownloadResult result) {
+DownloadResult ReadAhead::noted(DownloadResult result) {
     if (result.cancelled) return result;
     if (result.complete) forbiddenInARow_ = result.status == 403 ? forbiddenInARow_ + 1 : 0;
     if (result.complete && result.status == 403) lastFailure_ = statusText(result.status);
@@ -22,7 +22,7 @@ DownloadResult RunDownload::noted(DownloadResult result) {
     return result;
 }
 
-DownloadResult RunDownload::download(const QString& address, const QString& file, Landing landing) {
+DownloadResult ReadAhead::download(const QString& address, const QString& file, Landing landing) {
     const auto it = std::find_if(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
     if (it == ahead_.end()) {
         const auto now = RequestPacer::Clock::now();
@@ -43,7 +43,7 @@ DownloadResult RunDownload::download(const QString& address, const QString& file
     return noted(result);
 }
 
-bool RunDownload::requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing) {
+bool ReadAhead::requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing) {
     const auto now = RequestPacer::Clock::now();
     if (requested(file) || pacer_.next() > now) return false;
     Transfer transfer = downloader_.begin(address, file, landing);
@@ -53,17 +53,17 @@ bool RunDownload::requestAhead(const QString& address, const QString& file, std:
     return true;
 }
 
-bool RunDownload::requested(const QString& file) const {
+bool ReadAhead::requested(const QString& file) const {
     return std::any_of(ahead_.begin(), ahead_.end(), [&file](const Ahead& a) { return a.file == file; });
 }
 
-void RunDownload::abandonAll() {
+void ReadAhead::abandonAll() {
     if (ahead_.empty()) return;
     ahead_.clear();  // each transfer dropped is abandoned, its side file with it
     ++drops_;
 }
 
-void RunDownload::dropBefore(std::size_t step) {
+void ReadAhead::dropBefore(std::size_t step) {
     std::erase_if(ahead_, [step](const Ahead& a) { return a.step < step; });
 }
 
