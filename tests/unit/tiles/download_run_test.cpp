@@ -334,12 +334,14 @@ TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileA
     CurlDownload four([this] { host.yield(); }, {}, 4);
     ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
     const auto requests = service.requests();
-    ASSERT_FALSE(requests.empty());
-    ASSERT_EQ(requests.front().tile(), "15/17424/11360");
+    // The first requests go out together, so the slow tile's need not be the first to arrive.
+    const auto slow = std::find_if(requests.begin(), requests.end(),
+                                   [](const auto& request) { return request.tile() == "15/17424/11360"; });
+    ASSERT_NE(slow, requests.end());
     const auto duringTheWait = std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
-        return request.time < requests.front().time + 1.4;
+        return request.tile() != slow->tile() && request.time < slow->time + 1.4;
     });
-    EXPECT_GT(duringTheWait, 4);
+    EXPECT_GT(duringTheWait, 3);  // more than the other three connections took at the start
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 }
 
