@@ -6,10 +6,12 @@
 
 namespace ts {
 
-// Why a JPEG save failed: the message the user knows, which ends in a status number. The numbers
-// keep the meaning they had under GDI+: 2 a picture or quality that cannot be saved, 7 a file that
-// cannot be written, 1 anything else.
+// Why a JPEG save failed: error number 5 and the message the user knows, which ends in a status
+// number. The numbers keep the meaning they had under GDI+: 2 a picture or quality that cannot be
+// saved, 7 a file that cannot be written, 1 anything else.
 struct JpegSaveError {
+    int number = 5;
+    int status = 1;
     QString message;
     QString cause;  // for a file that cannot be written: "<path>: <the system's reason>"
 };
