@@ -264,8 +264,14 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    // The first click of the double click placed the last corner.
-    if (!closed_ && !points_.empty()) {
+    // The first click of the double click placed the last corner; where the system sends no
+    // such click first, the double click places it.
+    if (closed_) return;
+    const PixelPoint last = points_.empty() ? PixelPoint{-1e9, -1e9} : view_.screenOf(points_.back());
+    if (QLineF(QPointF(last.x, last.y), event->position()).length() >= dragDistance) {
+        points_.push_back(view_.geoOf(event->position().x(), event->position().y()));
+    }
+    if (!points_.empty()) {
         closed_ = true;
         emit areaChanged();
         update();

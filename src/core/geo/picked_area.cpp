@@ -7,6 +7,7 @@
 #include "core/geo/area_polygon.h"
 #include "core/geo/map_view.h"
 #include "core/geo/tile_area.h"
+#include "core/platform/number_text.h"
 
 namespace ts {
 
@@ -20,6 +21,22 @@ QString refusalOf(const QString& problem) {
     const QString prefix = QStringLiteral("Placemark \"%1\": ").arg(drawnName);
     if (what.startsWith(prefix)) what = what.mid(prefix.size());
     return QStringLiteral("Refused: ") + what + QLatin1Char('.');
+}
+
+// Whether every corner lies on the line through the first two distinct ones, in pixels of a fine zoom.
+bool onOneLine(const std::vector<GeoPoint>& points) {
+    const PixelPoint a = pixelOf(points.front(), 20);
+    std::optional<PixelPoint> b;
+    for (const GeoPoint& p : points) {
+        const PixelPoint q = pixelOf(p, 20);
+        if (!b) {
+            if (std::hypot(q.x - a.x, q.y - a.y) > 1e-6) b = q;
+            continue;
+        }
+        const double length = std::hypot(b->x - a.x, b->y - a.y);
+        if (std::abs((b->x - a.x) * (q.y - a.y) - (b->y - a.y) * (q.x - a.x)) / length > 0.5) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -36,7 +53,8 @@ PickedArea pickedArea(const std::vector<GeoPoint>& drawn) {
     // lies beyond 180 on either side was drawn across the antimeridian.
     const double shift = wrappedLongitude(points.front().lon) - points.front().lon;
     for (GeoPoint& p : points) {
-        p.lon += shift;
+        // As the KML file will hold it, so that the count and the checks are those of the import.
+        p = {trimmedNumberText(p.lon + shift).toDouble(), trimmedNumberText(p.lat).toDouble()};
         if (p.lon < -180 || p.lon > 180) {
             picked.refusal = antimeridianText;
             return picked;
@@ -44,9 +62,10 @@ PickedArea pickedArea(const std::vector<GeoPoint>& drawn) {
     }
     AreaRing ring{drawnName, false, points};
     if (const auto problem = areaProblem({ring})) {
-        // Fewer than three distinct points and a ring of no area are both an empty area.
+        // Fewer than three distinct points, corners on one line (which the checks call a ring that
+        // touches itself) and a ring of no area are all an empty area.
         const bool empty = problem->endsWith(QStringLiteral("fewer than three distinct points")) ||
-                           problem->endsWith(QStringLiteral("covers nothing"));
+                           problem->endsWith(QStringLiteral("covers nothing")) || onOneLine(points);
         picked.refusal = empty ? emptyAreaText : refusalOf(*problem);
         return picked;
     }
