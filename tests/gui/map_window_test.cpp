@@ -16,6 +16,7 @@
 #include "core/import/kml_polygons.h"
 #include "core/platform/web_session.h"
 #include "gui/form1.h"
+#include "gui/form3.h"
 #include "gui/map_window.h"
 #include "gui/preview_menu.h"
 #include "message_answer.h"
@@ -205,6 +206,28 @@ TEST_F(MapWindowTest, ATileTheServiceHasNotIsAGreySquareAndTheMapGoesOn) {
     EXPECT_EQ(shown.pixelColor(int(inside.x), int(inside.y)), QColor(128, 128, 128));
     const PixelPoint good = canvas().view().screenOf(PixelPoint{1.5 * 256, 2.5 * 256});
     EXPECT_NE(shown.pixelColor(int(good.x), int(good.y)), QColor(128, 128, 128));
+}
+
+TEST_F(MapWindowTest, AHumanCheckOpensTheVerificationWindowAsADownloadDoes) {
+    // After three tiles the service guards itself; the user presses "Continue Download" once it
+    // has lifted the guard again.
+    service.behave({0, 0, 3});
+    bool checkShown = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* form3 = form->findChild<Form3*>("Form3");
+        if (!form3 || !form3->isVisible()) return;
+        checkShown = true;
+        service.behave({0, 0, -1});
+        QTest::mouseClick(form3->Command1, Qt::LeftButton);
+    });
+    user.start(20);
+    openMap();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(checkShown);
+    EXPECT_NE(std::find(beeps.begin(), beeps.end(), std::pair(800, 500)), beeps.end());
+    // Every tile of the view came in the end: none is grey.
+    for (const Tile& t : canvas().view().tiles()) EXPECT_FALSE(form->mapWindow()->tiles().failed(wrapped(t)));
 }
 
 TEST_F(MapWindowTest, DragArrowsWheelAndPlusMinusPanAndZoom) {
