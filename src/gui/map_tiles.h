@@ -30,6 +30,8 @@ public:
     void want(const std::vector<Tile>& tiles);
     // No more fetches until the next want().
     void stop();
+    // The tiles that failed are asked for again when wanted.
+    void retryFailed() { failed_.clear(); }
 
     const QPixmap* picture(const Tile& tile) const { return pictures_.object(key(tile)); }
     bool failed(const Tile& tile) const { return failed_.contains(key(tile)); }

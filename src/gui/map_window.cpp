@@ -107,6 +107,9 @@ void MapWindow::takeSettings() {
     fetchState_.cafile = state_.cafile;
     fetchState_.basedir = state_.basedir;
     fetchState_.net = state_.net;
+    // A tile the service fails is grey at once rather than asked for again after waits that hold up
+    // the tiles behind it; opening the map again asks for it anew.
+    fetchState_.net.tries = 1;
     fetchState_.tilesdir = tilesdir;
     if (another) fetch_->restart();
     tiles_.setCacheDir(tilesdir);
@@ -120,6 +123,7 @@ void MapWindow::takeSettings() {
 
 void MapWindow::open() {
     if (!tiles_.fetching()) takeSettings();
+    tiles_.retryFailed();
     fetchState_.running = true;
     show();
     layout()->activate();
