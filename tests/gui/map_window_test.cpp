@@ -66,7 +66,7 @@ private:
 // main window's KML import (the open dialog gives the one-point file) makes a one-block area.
 class MapWindowTest : public test::OneBlockWindow {
 protected:
-    explicit MapWindowTest(const QString& mapsIni = "SERVICE=google.com VERSION=v=55\r\nBORDER=0\r\nRATE=0")
+    explicit MapWindowTest(const QString& mapsIni = "SERVICE=google.com VERSION=v=55\r\nBORDER=0")
         : OneBlockWindow(mapsIni) {}
 
     MapWindow& openMap() {
@@ -191,6 +191,27 @@ TEST_F(MapWindowTest, TilesComeThroughTheSessionIntoTheDownloadsCacheAndAreNotFe
     for (const QString& tile : downloaded) EXPECT_EQ(mapTiles.count(tile), 0u) << tile.toStdString();
 }
 
+class MapPaced : public MapWindowTest {
+protected:
+    void SetUp() override {
+        // The test program directory asks at full speed unless told otherwise.
+        dir.write("maps.ini", "SERVICE=google.com VERSION=v=55\r\nBORDER=0\r\nRATE=8\r\n");
+        MapWindowTest::SetUp();
+    }
+};
+
+TEST_F(MapPaced, TheMapAsksAtTheDownloadsPace) {
+    ASSERT_EQ(form->state().net.rate, 8);
+    openMap();
+    ASSERT_TRUE(settled());
+    const auto requests = service.requests();
+    ASSERT_GE(requests.size(), 8u);
+    // RATE=8: a request every 125 ms at most, with a little room for the clocks' grain.
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.115) << i;
+    }
+}
+
 TEST_F(MapWindowTest, ATileTheServiceHasNotIsAGreySquareAndTheMapGoesOn) {
     service.answer(2, 1, 1, {"status:404"});
     service.answer(2, 2, 1, {"nothing"});
@@ -265,7 +286,7 @@ TEST_F(MapWindowTest, DragArrowsWheelAndPlusMinusPanAndZoom) {
 // Drawn at zoom 12 over Munich: the one-block area lies there.
 class MapDrawing : public MapWindowTest {
 protected:
-    explicit MapDrawing(const QString& mapsIni = "SERVICE=google.com VERSION=v=55\r\nBORDER=1\r\nRATE=0")
+    explicit MapDrawing(const QString& mapsIni = "SERVICE=google.com VERSION=v=55\r\nBORDER=1")
         : MapWindowTest(mapsIni) {}
     void SetUp() override {
         MapWindowTest::SetUp();
@@ -331,7 +352,7 @@ TEST_F(MapDrawing, ARectangleIsWrittenAsKmlAndImportedAsSelectKmlWould) {
 
 class MapDrawingPolygonMode : public MapDrawing {
 protected:
-    MapDrawingPolygonMode() : MapDrawing("SERVICE=google.com VERSION=v=55\r\nAREA=polygon\r\nFEATHER=64\r\nRATE=0") {}
+    MapDrawingPolygonMode() : MapDrawing("SERVICE=google.com VERSION=v=55\r\nAREA=polygon\r\nFEATHER=64") {}
 };
 
 TEST_F(MapDrawingPolygonMode, APolygonIsWrittenAndImportedWithItsTileCountAndBlocks) {
