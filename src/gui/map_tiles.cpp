@@ -14,6 +14,8 @@ namespace {
 constexpr int keptTiles = 400;
 // A step that decodes cached tiles gives the window back after this long.
 constexpr int stepMilliseconds = 6;
+// A fetch that could not be made now is tried again after this long.
+constexpr int retryMilliseconds = 500;
 
 }  // namespace
 
@@ -95,6 +97,16 @@ void MapTiles::step() {
         if (!load(*toFetch)) failed_.insert(key(*toFetch));
     } else if (outcome != TileOutcome::cancelled) {
         failed_.insert(key(*toFetch));
+    } else {
+        // Not now (the window runs a download, or the map was hidden): asked again in a while.
+        if (!stopped_ && !scheduled_) {
+            scheduled_ = true;
+            QTimer::singleShot(retryMilliseconds, this, [this] {
+                scheduled_ = false;
+                step();
+            });
+        }
+        return;
     }
     emit arrived();
     schedule();

@@ -17,7 +17,7 @@ namespace ts {
 // from the event loop (cached tiles a few milliseconds at a time; one fetch a step, during which
 // the fetch lets the window handle its events), so the window never waits for it. A tile that
 // cannot be had is remembered as failed and drawn grey; it is not asked for again while the map
-// shows the same imagery.
+// shows the same imagery. A fetch that ends cancelled (not now) is tried again after a while.
 class MapTiles : public QObject {
     Q_OBJECT
 public:

@@ -44,15 +44,17 @@ constexpr std::int64_t mostStateTiles = std::int64_t{1} << 24;
 }  // namespace
 
 MapWindow::MapWindow(const JobState& state, Host& window, WebSession& session,
-                     std::function<bool(const QString&)> importKml, std::function<bool()> importable, QWidget* parent)
+                     std::function<bool(const QString&)> importKml, std::function<bool()> windowIdle, QWidget* parent)
     : QWidget(parent, Qt::Window),
       state_(state),
       window_(window),
       session_(session),
       importKml_(std::move(importKml)),
-      importable_(std::move(importable)),
+      windowIdle_(std::move(windowIdle)),
       host_(window, [this](const QString& text) { say(text); }),
-      tiles_([this](const Tile& tile) { return fetch_->fetch(tile); }),
+      // While the main window runs a download, the map takes only what the cache holds: a fetch
+      // of its own would hold up the run, whose events it would be handled among.
+      tiles_([this](const Tile& tile) { return windowIdle_() ? fetch_->fetch(tile) : TileOutcome::cancelled; }),
       canvas_(new MapCanvas(tiles_, this)),
       count_(new QLabel(this)),
       status_(new QLabel(this)),
@@ -223,7 +225,7 @@ void MapWindow::useArea() {
         say(QStringLiteral("Refused: ") + tooLargeText);
         return;
     }
-    if (!importable_()) {
+    if (!windowIdle_()) {
         say(QStringLiteral("Refused: \"Select KML\" is not available now; use the area once the main window is idle."));
         return;
     }

@@ -28,10 +28,11 @@ class MapWindow : public QWidget {
     Q_OBJECT
 public:
     // `state` and `window`: the main window's job state and host. `importKml` imports a KML file
-    // as "Select KML" does after its dialog, true when the file was taken; `importable` says
-    // whether "Select KML" could be used now (not during a run).
+    // as "Select KML" does after its dialog, true when the file was taken; `windowIdle` says
+    // whether the main window runs nothing now, so that "Select KML" could be used and the map
+    // may fetch tiles.
     MapWindow(const JobState& state, Host& window, WebSession& session, std::function<bool(const QString&)> importKml,
-              std::function<bool()> importable, QWidget* parent = nullptr);
+              std::function<bool()> windowIdle, QWidget* parent = nullptr);
     ~MapWindow() override;
 
     // Shows the window on the main window's current area, or on the whole world without one.
@@ -64,7 +65,7 @@ private:
     Host& window_;
     WebSession& session_;
     std::function<bool(const QString&)> importKml_;
-    std::function<bool()> importable_;
+    std::function<bool()> windowIdle_;
     bool opened_ = false;
     JobState fetchState_;  // the map's own: the window's service, provider, cache and limits
     MapHost host_;

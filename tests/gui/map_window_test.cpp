@@ -212,6 +212,27 @@ TEST_F(MapPaced, TheMapAsksAtTheDownloadsPace) {
     }
 }
 
+TEST_F(MapWindowTest, WhileTheMainWindowDownloadsTheMapFetchesNothing) {
+    importArea();
+    openMap();
+    ASSERT_TRUE(settled());
+    service.reset();
+    // During the run the user zooms out: the map's new tiles wait for the run's end.
+    int mapRequestsDuringRun = -1;
+    QTimer::singleShot(0, &canvas(), [&] {
+        key(Qt::Key_Minus);
+        QTest::qWait(300);
+        mapRequestsDuringRun = 0;
+        for (const auto& r : service.requests()) mapRequestsDuringRun += r.z != 15;
+    });
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(mapRequestsDuringRun, 0);
+    ASSERT_TRUE(settled());
+    int mapRequests = 0;
+    for (const auto& r : service.requests()) mapRequests += r.z == 12;
+    EXPECT_GT(mapRequests, 0);
+}
+
 TEST_F(MapWindowTest, ATileTheServiceHasNotIsAGreySquareAndTheMapGoesOn) {
     service.answer(2, 1, 1, {"status:404"});
     service.answer(2, 2, 1, {"nothing"});
