@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QTimer>
 
-#include "core/platform/cached_tile.h"
-
 namespace ts {
 
 namespace {
@@ -21,9 +19,9 @@ constexpr int retryMilliseconds = 500;
 
 MapTiles::MapTiles(Fetch fetch, QObject* parent) : QObject(parent), fetch_(std::move(fetch)), pictures_(keptTiles) {}
 
-void MapTiles::setCacheDir(const QString& tilesdir) {
-    if (tilesdir == tilesdir_) return;
-    tilesdir_ = tilesdir;
+void MapTiles::setCache(const TileCache& cache) {
+    if (cache_ && cache_->dir() == cache.dir()) return;
+    cache_ = cache;
     pictures_.clear();
     failed_.clear();
 }
@@ -56,9 +54,8 @@ void MapTiles::schedule() {
 }
 
 bool MapTiles::load(const Tile& tile) {
-    const QString file = tilefilename(tilesdir_, tile);
-    if (!tileCached(file)) return false;
-    QImage picture(file);
+    if (!cache_ || !cache_->has(tile)) return false;
+    QImage picture(cache_->file(tile));
     if (picture.isNull()) {
         failed_.insert(key(tile));
         return true;

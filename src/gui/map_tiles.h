@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/cache/tile_cache.h"
 #include "core/geo/tile.h"
 #include "core/tiles/fetch_tile.h"
 
@@ -25,7 +26,7 @@ public:
     explicit MapTiles(Fetch fetch, QObject* parent = nullptr);
 
     // The cache the pictures come from; another one (another provider) forgets what was loaded.
-    void setCacheDir(const QString& tilesdir);
+    void setCache(const TileCache& cache);
     // The tiles the view shows, most wanted first (tiles of the world's first copy).
     void want(const std::vector<Tile>& tiles);
     // No more fetches until the next want().
@@ -55,7 +56,7 @@ private:
     bool load(const Tile& tile);
 
     Fetch fetch_;
-    QString tilesdir_;
+    std::optional<TileCache> cache_;
     std::vector<Tile> wanted_;
     mutable QCache<quint64, QPixmap> pictures_;
     QSet<quint64> failed_;

@@ -10,17 +10,16 @@
 
 #include "core/app/field_numbers.h"
 #include "core/app/paths.h"
+#include "core/cache/tile_cache.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_math.h"
 #include "core/import/area_import.h"
 #include "core/import/area_kml.h"
 #include "core/import/kml_import.h"
 #include "core/import/scenery_name.h"
-#include "core/platform/cached_tile.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/file_write.h"
 #include "core/platform/web_session.h"
-#include "core/tiles/filled_tiles.h"
 #include "core/tiles/map_fetch.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/provider_choice.h"
@@ -101,7 +100,8 @@ MapWindow::~MapWindow() {
 
 // The service, provider, cache and limits of the window's state; another cache starts afresh.
 void MapWindow::takeSettings() {
-    const QString tilesdir = Paths(state_.basedir).tilesDir(providerid(state_));
+    const TileCache cache(state_.basedir, providerid(state_));
+    const QString tilesdir = cache.dir();
     const bool another = tilesdir != fetchState_.tilesdir || state_.net.rate != fetchState_.net.rate;
     fetchState_.service = state_.service;
     fetchState_.version = state_.version;
@@ -114,7 +114,7 @@ void MapWindow::takeSettings() {
     fetchState_.net.tries = 1;
     fetchState_.tilesdir = tilesdir;
     if (another) fetch_->restart();
-    tiles_.setCacheDir(tilesdir);
+    tiles_.setCache(cache);
     downloader_->useRules(requestrules(fetchState_));
     if (state_.provider) session_.addSites(providerHosts(*state_.provider));
     const int highest = state_.provider ? std::min(state_.provider->maxZoom, mapMaxZoom) : mapMaxZoom;
@@ -269,8 +269,7 @@ void MapWindow::showStates(bool shown) {
         states_->setChecked(false);
         return;
     }
-    const QString tilesdir = Paths(state_.basedir).tilesDir(providerid(state_));
-    const std::set<Tile> filled = readFilled(tilesdir);
+    const TileCache cache(state_.basedir, providerid(state_));
     const AreaTiles* polygon = inputs->polygon.get();
     QImage picture(strip.cols.size(), strip.rows.size(), QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
@@ -284,10 +283,10 @@ void MapWindow::showStates(bool shown) {
                 continue;
             }
             ++counts.tiles;
-            if (!tileCached(tilefilename(tilesdir, tile))) {
+            if (!cache.has(tile)) {
                 ++counts.missing;
                 line[col] = translucent(overviewMissing);
-            } else if (filled.count(tile)) {
+            } else if (cache.isFilled(tile)) {
                 ++counts.filled;
                 line[col] = translucent(overviewFilled);
             } else {

@@ -1,7 +1,5 @@
 #include "core/tiles/map_fetch.h"
 
-#include <QDir>
-
 #include "core/tiles/run_wait.h"
 
 namespace ts {
@@ -18,8 +16,9 @@ void MapFetch::restart() {
 }
 
 TileOutcome MapFetch::fetch(const Tile& tile) {
-    if (!QDir().mkpath(state_.tilesdir)) return TileOutcome::unwritable;
-    return fetchtile(state_, host_, *transfers_, tile);
+    const TileCache cache(state_.basedir, providerid(state_));
+    if (!cache.make(nullptr)) return TileOutcome::unwritable;
+    return fetchtile(state_, host_, *transfers_, cache, tile);
 }
 
 }  // namespace ts
