@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "core/app/paths.h"
@@ -25,6 +26,7 @@
 #include "gui/builtin_picture.h"
 #include "gui/form2.h"
 #include "gui/form3.h"
+#include "gui/map_window.h"
 #include "gui/overview_window.h"
 #include "gui/preview_menu.h"
 #include "gui/provider_menu.h"
@@ -87,6 +89,9 @@ Form1::Form1(WindowServices services, QWidget* parent)
     new ProviderMenu(previewMenu_->menu(), state_,
                      [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); });
     addAreaModeEntry(previewMenu_->menu(), state_, *this);
+    QAction* pickArea = previewMenu_->menu().addAction(QStringLiteral("Pick area on map\u2026"));
+    connect(pickArea, &QAction::triggered, this, &Form1::showMap, Qt::QueuedConnection);
+    new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this, this, &Form1::showMap);
 }
 
 Form1::~Form1() = default;
@@ -180,6 +185,20 @@ void Form1::showOverview() {
     if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
     const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
     overviewWindow_->showPicture(overview->picture, "Overview" + of + ": " + overviewLegend(overview->counts));
+}
+
+// The map imports a picked area through the one entry point "Select KML" uses after its dialog.
+void Form1::showMap() {
+    if (!mapWindow_) {
+        mapWindow_ = new MapWindow(
+            state_, *this, session(),
+            [this](const QString& path) {
+                setCommandEnabled(Command::Createbmp, false);
+                return selectKml(state_, *this, path);
+            },
+            [this] { return ui.google->isEnabled() && !runActive_; }, this);
+    }
+    mapWindow_->open();
 }
 
 // The download run of the whole area, from its first tile (a resumed run would skip, and so

@@ -15,6 +15,7 @@ class Form3;
 class WebSession;
 class OverviewWindow;
 class PreviewMenu;
+class MapWindow;
 
 // The main window. It owns the one job state of the program and is the host through which the
 // procedures reach the user: the fields, the commands, the preview, the messages, the notice
@@ -34,6 +35,9 @@ public:
     // The context menu of the preview and the overview window it opens (null until then).
     PreviewMenu& previewMenu() const { return *previewMenu_; }
     OverviewWindow* overviewWindow() const { return overviewWindow_; }
+    // The map window "Pick area" (Ctrl+M, or the preview's menu); null until first opened.
+    MapWindow* mapWindow() const { return mapWindow_; }
+    void showMap();
 
     // Window
     QString text(Field field) const override;
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<WebSession> session_;
     PreviewMenu* previewMenu_ = nullptr;
     OverviewWindow* overviewWindow_ = nullptr;
+    MapWindow* mapWindow_ = nullptr;
     bool runActive_ = false;
 };
 

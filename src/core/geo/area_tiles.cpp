@@ -97,4 +97,9 @@ PolygonRun polygonrun(const AreaRings& rings, bool highQuality, int feather) {
     return run;
 }
 
+bool polygonAreaTooLarge(const AreaRings& rings) {
+    const PixelRect box = AreaShape(rings, 16).bounds();
+    return (box.right - box.left) / 256 * ((box.bottom - box.top) / 256) > double(1 << 26);
+}
+
 }  // namespace ts

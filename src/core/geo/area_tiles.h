@@ -43,4 +43,8 @@ struct PolygonRun {
 };
 PolygonRun polygonrun(const AreaRings& rings, bool highQuality, int feather);
 
+// A polygon run keeps one byte for every tile of its box at the main zoom: 64 MB at most, an area
+// of some 4000 km across, far more than any download. A larger area is refused in polygon mode.
+bool polygonAreaTooLarge(const AreaRings& rings);
+
 }  // namespace ts
