@@ -2,23 +2,16 @@
 
 #include <QStringList>
 
+#include "core/app/kml_ring.h"
 #include "core/app/paths.h"
-#include "core/platform/number_text.h"
 
 namespace ts {
 
 namespace {
 
-QString coordinates(const std::vector<GeoPoint>& points) {
-    QStringList tuples;
-    for (const GeoPoint& p : points) tuples << trimmedNumberText(p.lon) + "," + trimmedNumberText(p.lat) + ",0";
-    if (!points.empty() && !(points.front() == points.back())) tuples << tuples.front();
-    return tuples.join(QLatin1Char(' '));
-}
-
 QStringList boundary(const char* kind, const AreaRing& ring) {
     return {QStringLiteral("        <%1>").arg(QLatin1String(kind)), QStringLiteral("          <LinearRing>"),
-            "            <coordinates>" + coordinates(ring.points) + "</coordinates>",
+            "            <coordinates>" + kmlRingText(ring.points) + "</coordinates>",
             QStringLiteral("          </LinearRing>"), QStringLiteral("        </%1>").arg(QLatin1String(kind))};
 }
 

@@ -1,5 +1,6 @@
 #include "core/scenery/exclusion_kml.h"
 
+#include "core/app/kml_ring.h"
 #include "core/geo/block_geometry.h"
 #include "core/geo/tile_math.h"
 #include "core/platform/number_text.h"
@@ -81,13 +82,6 @@ const Placemark placemarks[] = {
 
 namespace {
 
-QString ringText(const std::vector<GeoPoint>& points) {
-    QStringList corners;
-    for (const GeoPoint& p : points) corners << trimmedNumberText(p.lon) + "," + trimmedNumberText(p.lat) + ",0";
-    if (!points.empty() && !(points.front() == points.back())) corners << corners.front();
-    return corners.join(QLatin1Char(' '));
-}
-
 // One placemark of an exclusion class: a polygon with its outer ring and its holes.
 QStringList placemarkLines(const Placemark& p, const QString& name, const QString& outer, const QStringList& holes) {
     QStringList lines{
@@ -147,9 +141,9 @@ void exclusionkml(const Paths& paths, const QString& scenename, const AreaRings&
     std::vector<std::pair<QString, QStringList>> polygons;
     for (const AreaRing& ring : rings) {
         if (!ring.hole) {
-            polygons.push_back({ringText(ring.points), {}});
+            polygons.push_back({kmlRingText(ring.points), {}});
         } else if (!polygons.empty()) {
-            polygons.back().second << ringText(ring.points);
+            polygons.back().second << kmlRingText(ring.points);
         }
     }
     writeExclusion(paths, scenename, polygons);
