@@ -14,7 +14,7 @@ constexpr int invalidParameter = 2;
 constexpr int fileError = 7;
 
 JpegSaveError failure(int status) {
-    return {5, status, QStringLiteral("Speicherung des Bildes fehlgeschlagen. GDI+ Error:%1").arg(status), {}};
+    return {5, QStringLiteral("Speicherung des Bildes fehlgeschlagen. GDI+ Error:%1").arg(status), {}};
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ namespace ts {
 // saved, 7 a file that cannot be written, 1 anything else.
 struct JpegSaveError {
     int number = 5;
-    int status = 1;
     QString message;
     QString cause;  // for a file that cannot be written: "<path>: <the system's reason>"
 };

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <optional>
 
 #include "core/tiles/provider_address.h"
 
@@ -45,6 +46,76 @@ QString providerTypeName(Provider::Type type) {
     return QStringLiteral("tms");
 }
 
+namespace {
+
+// The address template and its type; what is wrong with them, if anything.
+std::optional<QString> readAddress(const QJsonObject& entry, Provider& provider) {
+    provider.url = entry.value("url").toString();
+    if (provider.url.isEmpty()) return QStringLiteral("has no \"url\"");
+    const QString type = entry.value("type").toString(QStringLiteral("tms"));
+    if (type == QStringLiteral("tms")) {
+        provider.type = Provider::Type::tms;
+    } else if (type == QStringLiteral("wms")) {
+        provider.type = Provider::Type::wms;
+    } else if (type == QStringLiteral("bing")) {
+        provider.type = Provider::Type::bing;
+    } else {
+        return QStringLiteral("the type \"%1\" is not supported (tms, wms, bing)").arg(type);
+    }
+    const QString token = unknownToken(provider.url, provider.type);
+    if (!token.isEmpty()) {
+        return QStringLiteral("unknown token %1 in the url of a %2 provider")
+            .arg(token, providerTypeName(provider.type));
+    }
+    if (!provider.url.startsWith(QStringLiteral("https://")) && !provider.url.startsWith(QStringLiteral("http://"))) {
+        return QStringLiteral("the url must begin with https:// or http://");
+    }
+    return std::nullopt;
+}
+
+// Only Web-Mercator tiles of 256 pixels make blocks that the build can lay side by side.
+std::optional<QString> tileFormProblem(const QJsonObject& entry) {
+    const QJsonArray projections = entry.value("available_projections").toArray();
+    if (!projections.isEmpty()) {
+        QStringList offered;
+        for (const QJsonValue& p : projections) offered << p.toString();
+        if (!offered.contains(QStringLiteral("EPSG:3857"))) {
+            return QStringLiteral("only EPSG:3857 is supported; the provider offers %1").arg(offered.join(", "));
+        }
+    }
+    for (const char* key : {"tile_size", "tileSize"}) {
+        const QJsonValue size = entry.value(QLatin1String(key));
+        if (!size.isUndefined() && size.toInt() != 256) {
+            return QStringLiteral("only tiles of 256 pixels are supported; the provider has %1")
+                .arg(size.toVariant().toString());
+        }
+    }
+    return std::nullopt;
+}
+
+// The headers that mark a placeholder answer, and those sent with every request.
+std::optional<QString> readHeaders(const QJsonObject& entry, Provider& provider) {
+    const QJsonObject noTile = entry.value("no_tile_header").toObject();
+    for (auto it = noTile.begin(); it != noTile.end(); ++it) {
+        QStringList values;
+        for (const QJsonValue& v : it.value().toArray()) values << v.toString();
+        provider.noTileHeader.emplace_back(it.key(), values);
+    }
+    const QJsonObject headers = entry.value("custom-http-headers").toObject();
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        const QString value = it.value().toString();
+        // A header line may not be split by the file.
+        if (it.key().contains(QRegularExpression(QStringLiteral("[\\r\\n:]"))) || value.contains('\r') ||
+            value.contains('\n')) {
+            return QStringLiteral("the header \"%1\" cannot be sent").arg(it.key());
+        }
+        provider.headers.emplace_back(it.key(), value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -69,47 +140,8 @@ ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
                            .arg(provider.id));
     }
     provider.name = entry.value("name").toString(provider.id);
-    provider.url = entry.value("url").toString();
-    if (provider.url.isEmpty()) return refused(fileName, QStringLiteral("has no \"url\""));
-
-    const QString type = entry.value("type").toString(QStringLiteral("tms"));
-    if (type == QStringLiteral("tms")) {
-        provider.type = Provider::Type::tms;
-    } else if (type == QStringLiteral("wms")) {
-        provider.type = Provider::Type::wms;
-    } else if (type == QStringLiteral("bing")) {
-        provider.type = Provider::Type::bing;
-    } else {
-        return refused(fileName, QStringLiteral("the type \"%1\" is not supported (tms, wms, bing)").arg(type));
-    }
-    const QString token = unknownToken(provider.url, provider.type);
-    if (!token.isEmpty()) {
-        return refused(
-            fileName,
-            QStringLiteral("unknown token %1 in the url of a %2 provider").arg(token, providerTypeName(provider.type)));
-    }
-    if (!provider.url.startsWith(QStringLiteral("https://")) && !provider.url.startsWith(QStringLiteral("http://"))) {
-        return refused(fileName, QStringLiteral("the url must begin with https:// or http://"));
-    }
-
-    // Only Web-Mercator tiles of 256 pixels make blocks that the build can lay side by side.
-    const QJsonArray projections = entry.value("available_projections").toArray();
-    if (!projections.isEmpty()) {
-        QStringList offered;
-        for (const QJsonValue& p : projections) offered << p.toString();
-        if (!offered.contains(QStringLiteral("EPSG:3857"))) {
-            return refused(
-                fileName,
-                QStringLiteral("only EPSG:3857 is supported; the provider offers %1").arg(offered.join(", ")));
-        }
-    }
-    for (const char* key : {"tile_size", "tileSize"}) {
-        const QJsonValue size = entry.value(QLatin1String(key));
-        if (!size.isUndefined() && size.toInt() != 256) {
-            return refused(fileName, QStringLiteral("only tiles of 256 pixels are supported; the provider has %1")
-                                         .arg(size.toVariant().toString()));
-        }
-    }
+    if (const auto problem = readAddress(entry, provider)) return refused(fileName, *problem);
+    if (const auto problem = tileFormProblem(entry)) return refused(fileName, *problem);
 
     provider.minZoom = zoomOf(entry.value("min_zoom"), 0);
     provider.maxZoom = zoomOf(entry.value("max_zoom"), 22);
@@ -123,22 +155,7 @@ ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
     provider.attributionRequired = attribution.value("required").toBool();
     provider.licenseUrl = entry.value("license_url").toString();
 
-    const QJsonObject noTile = entry.value("no_tile_header").toObject();
-    for (auto it = noTile.begin(); it != noTile.end(); ++it) {
-        QStringList values;
-        for (const QJsonValue& v : it.value().toArray()) values << v.toString();
-        provider.noTileHeader.emplace_back(it.key(), values);
-    }
-    const QJsonObject headers = entry.value("custom-http-headers").toObject();
-    for (auto it = headers.begin(); it != headers.end(); ++it) {
-        const QString value = it.value().toString();
-        // A header line may not be split by the file.
-        if (it.key().contains(QRegularExpression(QStringLiteral("[\\r\\n:]"))) || value.contains('\r') ||
-            value.contains('\n')) {
-            return refused(fileName, QStringLiteral("the header \"%1\" cannot be sent").arg(it.key()));
-        }
-        provider.headers.emplace_back(it.key(), value);
-    }
+    if (const auto problem = readHeaders(entry, provider)) return refused(fileName, *problem);
     provider.maxConnections = std::max(0, entry.value("max_connections").toInt(0));
     provider.requestsPerSecond = std::max(0.0, entry.value("requests_per_second").toDouble(0));
 
