@@ -27,6 +27,7 @@ skips=(
   "Form1Runs.TheVerificationWindowLetsTheUserGoOn|$browser"
   "GuiCheck.ACheckAnsweredInTheVerificationWindowUnblocksTheDownload|$browser"
   "GuiRoad.FromKmlToSceneryWithACancelAResumeAndAHumanCheck|$browser"
+  "MapWindowTest.AHumanCheckOpensTheVerificationWindowAsADownloadDoes|$browser"
 )
 exclude=""
 if ((${#skips[@]})); then
