@@ -6,18 +6,14 @@
 
 #include "core/geo/tile_math.h"
 #include "qt_print.h"
+#include "zoom15_point.h"
 
 namespace ts {
 namespace {
 
 constexpr int zoom = 15;
 
-// The point at pixel (x, y) of zoom 15, so that shapes can be drawn in pixels.
-GeoPoint geoOf(double x, double y) {
-    const double size = std::ldexp(256.0, zoom);
-    const double t = 1 - 2 * y / size;
-    return {x / size * 360 - 180, (2 * std::atan(std::exp(pi15 * t)) - pi15 / 2) * (180 / pi15)};
-}
+using test::geoOf;
 
 AreaRing ring(std::initializer_list<std::pair<double, double>> pixels, bool hole = false, QString name = "A") {
     AreaRing r{name, hole, {}};

@@ -9,16 +9,12 @@
 #include "core/shell/run_inputs.h"
 #include "qt_print.h"
 #include "recording_host.h"
+#include "zoom15_point.h"
 
 namespace ts {
 namespace {
 
-// The point at pixel (x, y) of zoom 15.
-GeoPoint geoOf(double x, double y) {
-    const double size = std::ldexp(256.0, 15);
-    const double t = 1 - 2 * y / size;
-    return {x / size * 360 - 180, (2 * std::atan(std::exp(pi15 * t)) - pi15 / 2) * (180 / pi15)};
-}
+using test::geoOf;
 
 AreaRing ring(std::initializer_list<std::pair<double, double>> pixels, bool hole = false) {
     AreaRing r{"A", hole, {}};

@@ -5,15 +5,12 @@
 #include <cmath>
 
 #include "core/geo/tile_math.h"
+#include "zoom15_point.h"
 
 namespace ts {
 namespace {
 
-GeoPoint geoOf(double x, double y) {
-    const double size = std::ldexp(256.0, 15);
-    const double t = 1 - 2 * y / size;
-    return {x / size * 360 - 180, (2 * std::atan(std::exp(pi15 * t)) - pi15 / 2) * (180 / pi15)};
-}
+using test::geoOf;
 
 constexpr double B = 17424 * 256.0, C = 11360 * 256.0;
 

@@ -14,15 +14,10 @@
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
 #include "qt_print.h"
+#include "zoom15_point.h"
 
 namespace ts::test {
 namespace {
-
-GeoPoint geoOf(double x, double y) {
-    const double size = std::ldexp(256.0, 15);
-    const double t = 1 - 2 * y / size;
-    return {x / size * 360 - 180, (2 * std::atan(std::exp(pi15 * t)) - pi15 / 2) * (180 / pi15)};
-}
 
 // A square over the middle of block (17424, 11360) and into its eastern neighbour, as the fields
 // and the import leave it.
@@ -42,15 +37,7 @@ void squareArea(BuildSetup& b) {
 // with a feather of 128 pixels the run holds tiles of the four blocks around it only.
 TEST(PolygonBuild, BuildsOnlyTheBlocksOfTheAreaWithMasksAtItsEdge) {
     BuildSetup b;
-    const double B = 17424 * 256.0, C = 11360 * 256.0;
-    b.state.polygonmode = true;
-    b.state.area = {
-        {"Sq",
-         false,
-         {geoOf(B + 300, C + 300), geoOf(B + 2300, C + 300), geoOf(B + 2300, C + 1900), geoOf(B + 300, C + 1900)}}};
-    b.setArea(17424, 11360, 1, 1);
-    b.state.areacorners = {b.host.text(Field::Text1), b.host.text(Field::Text2), b.host.text(Field::Text3),
-                           b.host.text(Field::Text4)};
+    squareArea(b);
     const auto inputs = runinputs(b.state, b.host);
     ASSERT_TRUE(inputs && inputs->polygon);
     for (int x = 17416; x < 17448; ++x) {
