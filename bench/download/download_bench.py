@@ -172,6 +172,10 @@ def scale(options, env, base):
     print("%d tiles, %d-line record: %7.3f s (best of %d), median %.3f s"
           % (options.scale_tiles, options.scale_records, min(times["full"]), options.runs, sorted(times["full"])[options.runs // 2]))
     print("ratio of the best:               %7.2f (goal: at most 1.10)" % (min(times["full"]) / min(times["empty"])))
+    # The filled cache is laid out as an earlier version left it, without the side folder: its
+    # first run reads the tiles' names once, to sweep what that version may have left beside them.
+    print("first run in the full cache:     %7.3f s (reads the tiles' names once, as a cache of an earlier version)"
+          % times["full"][0])
     print("median of the pair ratios:       %7.2f" % ratios[len(ratios) // 2])
 
 

@@ -57,6 +57,41 @@ bool leftoverName(const Name& name) {
     return i < name.size();
 }
 
+// Calls `visit` with every name in the folder but "." and "..", as the system lists them: no
+// object is made for names the visitor passes over.
+template <typename Visit>
+void forEachName(const QString& dir, Visit visit) {
+#ifdef _WIN32
+    std::error_code error;
+    std::filesystem::directory_iterator names(nativePath(dir), error);
+    if (error) return;
+    for (const std::filesystem::directory_entry& entry : names) visit(entry.path().filename().wstring());
+#else
+    DIR* const folder = opendir(QFile::encodeName(dir).constData());
+    if (!folder) return;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") visit(name);
+    }
+    closedir(folder);
+#endif
+}
+
+#ifdef _WIN32
+QString nameOf(const std::wstring& name) { return QString::fromStdWString(name); }
+#else
+QString nameOf(std::string_view name) { return QFile::decodeName(QByteArray(name.data(), qsizetype(name.size()))); }
+#endif
+
+// A link goes whatever its age (the link itself, never what it names); a file when it is older
+// than `before` (any file when `before` is null). Folders stay.
+void removeLeftover(const QString& path, const QDateTime& before) {
+    const QFileInfo leftover(path);
+    if (leftover.isSymLink() || (leftover.isFile() && (before.isNull() || leftover.lastModified() < before))) {
+        QFile::remove(path);
+    }
+}
+
 }  // namespace
 
 struct TileCache::Record {
@@ -75,26 +110,33 @@ TileCache TileCache::at(const QString& dir) { return TileCache(dir); }
 
 QString TileCache::file(const Tile& tile) const { return dir_ + Paths::tileName(tile.zoom, tile.x, tile.y); }
 
-QString TileCache::side(const QString& file, Side side) {
-    switch (side) {
-        case Side::part:
-            return file + QStringLiteral(".part");
-        case Side::ahead:
-            return file + QStringLiteral(".ahead");
+QString TileCache::sideDir() const { return dir_ + QStringLiteral(".unfinished") + dir_.back(); }
+
+QString TileCache::side(const Tile& tile, Side which) const {
+    const QString name = sideDir() + Paths::tileName(tile.zoom, tile.x, tile.y);
+    switch (which) {
         case Side::parent:
-            return file + QStringLiteral(".parent");
+            return name + QStringLiteral(".parent");
         case Side::answer:
-            return file + QStringLiteral(".answer.part");
+            return name + QStringLiteral(".answer.part");
     }
-    return file;
+    return name;
 }
 
 bool TileCache::has(const Tile& tile) const { return tileCached(file(tile)); }
 
 bool TileCache::make(QString* cause) const {
+    const bool sideMissing = !QFileInfo(sideDir()).isDir();
+    if (sideMissing && QFileInfo(dir_).isDir()) {
+        // A cache of an earlier version: its side files lay beside the tiles. This version writes
+        // none there, so whatever of that pattern lies there now is left over.
+        forEachName(dir_, [this](const auto& name) {
+            if (leftoverName(name)) removeLeftover(dir_ + nameOf(name), QDateTime());
+        });
+    }
     std::error_code notMade;
-    if (!QFileInfo(dir_).isDir()) std::filesystem::create_directories(nativePath(dir_), notMade);
-    if (QFileInfo(dir_).isDir()) return true;
+    if (sideMissing) std::filesystem::create_directories(nativePath(sideDir()), notMade);
+    if (QFileInfo(sideDir()).isDir()) return true;
     // The system's reason; a file in the directory's place gives none, so it is named.
     if (cause) {
         *cause = notMade ? QString::fromStdString(notMade.message())
@@ -104,26 +146,8 @@ bool TileCache::make(QString* cause) const {
 }
 
 void TileCache::removeLeftovers(const QDateTime& started) const {
-    const auto remove = [&started](const QString& path) {
-        const QFileInfo leftover(path);
-        if (leftover.isSymLink() || (leftover.isFile() && leftover.lastModified() < started)) QFile::remove(path);
-    };
-#ifdef _WIN32
-    std::error_code error;
-    std::filesystem::directory_iterator names(nativePath(dir_), error);
-    if (error) return;
-    for (const std::filesystem::directory_entry& entry : names) {
-        if (leftoverName(entry.path().filename().native())) remove(QString::fromStdWString(entry.path().wstring()));
-    }
-#else
-    // The names as the system lists them, with no object made for those that are tiles.
-    DIR* const folder = opendir(QFile::encodeName(dir_).constData());
-    if (!folder) return;
-    while (const dirent* entry = readdir(folder)) {
-        if (leftoverName(std::string_view(entry->d_name))) remove(dir_ + QFile::decodeName(entry->d_name));
-    }
-    closedir(folder);
-#endif
+    const QString folder = sideDir();
+    forEachName(folder, [&](const auto& name) { removeLeftover(folder + nameOf(name), started); });
 }
 
 QString TileCache::recordFile() const { return filledRecordFile(dir_); }

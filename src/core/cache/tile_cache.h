@@ -12,19 +12,20 @@ namespace ts {
 
 // The tile cache of one imagery source: TilesCache/ below the program directory, or TilesCache/ID/
 // for a provider. It is the one place that names a tile's files: the tile itself (zoom_x_y.jpg),
-// the side files beside it while an answer is on its way or being judged, and the record of the
-// tiles the parent-tile fallback filled (filled_tiles.txt). A plain value: the download, the
-// overview, the re-fetch and the build each make or take one.
+// its side files while an answer is on its way or being judged, and the record of the tiles the
+// parent-tile fallback filled (filled_tiles.txt). Side files lie in a folder of their own inside
+// the cache (.unfinished, a name no provider id can take), so that what a stopped run left is
+// found without reading the names of every tile. A plain value: the download, the overview, the
+// re-fetch and the build each make or take one.
 //
 // The record is read once and kept: a cache (and its copies) reads the file again only when it
 // changed on disk meanwhile, and rewrites it only when a tile it lists changes.
 class TileCache {
 public:
-    // The files that stand beside a tile for a while: a transfer's temporary file, an answer
-    // requested ahead (by earlier versions), the parent of a tile being filled, and the tile's
-    // answer, which the transfer writes and the fetch judges under one name (".answer.part"),
-    // so that a whole tile takes the tile's name with one rename.
-    enum class Side { part, ahead, parent, answer };
+    // The side files of a tile: the parent of a tile being filled, and the tile's answer, which
+    // the transfer writes and the fetch judges under one name (".answer.part"), so that a whole
+    // tile takes the tile's name with one rename.
+    enum class Side { parent, answer };
 
     // The cache of the program directory `basedir` for the provider `provider` (empty: the four
     // built-in services, which share TilesCache/).
@@ -38,18 +39,20 @@ public:
     const QString& dir() const { return dir_; }
     // The tile's file: the folder, then zoom_x_y.jpg.
     QString file(const Tile& tile) const;
-    // The side file of a tile's file.
-    static QString side(const QString& file, Side side);
-    QString side(const Tile& tile, Side which) const { return side(file(tile), which); }
+    // The folder of the side files, with the closing separator.
+    QString sideDir() const;
+    // A side file of the tile: in the side folder, the tile's name, then a suffix.
+    QString side(const Tile& tile, Side which) const;
     // Whether the tile lies in the cache (tileCached: a file whose picture header reads).
     bool has(const Tile& tile) const;
 
-    // Creates the folder when it is not there; false with the system's reason when that fails.
+    // Creates the folder and its side folder when they are not there; false with the system's
+    // reason when that fails. Earlier versions kept side files beside the tiles: when a cache that
+    // already holds tiles gets its side folder, what they left there is swept once.
     bool make(QString* cause) const;
-    // Removes the files that runs stopped in the middle left beside the tiles (a tile's name, then
-    // a suffix: the side files, a save file's own) that are older than `started`; links under such
-    // names go whatever their age (the link itself, never what it points to). Tiles stay. The
-    // folder's names are read one by one, and only those of the pattern are looked at further.
+    // Removes the files that runs stopped in the middle left in the side folder that are older
+    // than `started`; links go whatever their age (the link itself, never what it points to).
+    // Only the side folder is read, never the tiles' names.
     void removeLeftovers(const QDateTime& started) const;
 
     // The record of filled tiles.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <filesystem>
 #include <system_error>
@@ -16,9 +17,11 @@ QString problem(const QString& path, const QString& reason) {
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// A name beside the file that no other writer, this one's other files or another copy, uses.
-QString sideName(const QString& path) {
-    return path + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+// A name beside the file (or in `scratchDir`) that no other writer, this one's other files or
+// another copy, uses.
+QString sideName(const QString& path, const QString& scratchDir) {
+    const QString base = scratchDir.isEmpty() ? path : scratchDir + QFileInfo(path).fileName();
+    return base + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 // Writes through an unbuffered file, so that a failing write (a full disk, a quota, a size limit)
@@ -35,8 +38,9 @@ bool writeChecked(QFile& file, const QByteArray& text) {
 
 }  // namespace
 
-std::optional<QString> replaceFile(const QString& path, const QByteArray& text, FileAccess access) {
-    const QString side = sideName(path);
+std::optional<QString> replaceFile(const QString& path, const QByteArray& text, FileAccess access,
+                                   const QString& scratchDir) {
+    const QString side = sideName(path, scratchDir);
     const QFileDevice::Permissions permissions =
         access == FileAccess::ownerOnly
             ? QFileDevice::ReadOwner | QFileDevice::WriteOwner

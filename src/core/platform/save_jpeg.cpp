@@ -19,7 +19,8 @@ JpegSaveError failure(int status) {
 
 }  // namespace
 
-std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path, int quality) {
+std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path, int quality,
+                                      const QString& scratchDir) {
     if (picture.isNull() || quality < 0 || quality > 100) return failure(invalidParameter);
     QByteArray encoded;
     QBuffer buffer(&encoded);
@@ -28,7 +29,7 @@ std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path
     writer.setQuality(quality);
     // JPEG has no alpha channel; the picture is written as the opaque pixels it shows.
     if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) return failure(genericError);
-    if (const auto problem = replaceFile(path, encoded)) {
+    if (const auto problem = replaceFile(path, encoded, FileAccess::everyone, scratchDir)) {
         JpegSaveError error = failure(fileError);
         error.cause = *problem;
         return error;

@@ -17,7 +17,9 @@ struct JpegSaveError {
 
 // Saves the picture as a JPEG file of the given quality (0..100). The file is written whole or not
 // at all: the picture is encoded in memory and the file replaced only by a whole, checked write, so
-// a failed save (a full disk included) leaves an older file under that name as it was.
-[[nodiscard]] std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path, int quality);
+// a failed save (a full disk included) leaves an older file under that name as it was. The file is
+// written in `scratchDir` (see replaceFile) before it takes its name.
+[[nodiscard]] std::optional<JpegSaveError> savejpeg(const QImage& picture, const QString& path, int quality,
+                                                    const QString& scratchDir = QString());
 
 }  // namespace ts

@@ -35,7 +35,7 @@ TileOutcome takepicture(Host& host, const TileCache& cache, const Tile& tile, co
     const QImage picture = pictureOnWhite(content);
     QFile::remove(side);
     if (picture.isNull()) return TileOutcome::missing;
-    if (savejpeg(picture, cache.file(tile), 100)) return TileOutcome::unwritable;
+    if (savejpeg(picture, cache.file(tile), 100, cache.sideDir())) return TileOutcome::unwritable;
     if (host.previewShown()) host.showPreview(picture);
     cache.forgetFilled({tile});
     return TileOutcome::usable;
@@ -60,7 +60,7 @@ TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, cons
 TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
                           const Tile& tile) {
     const QString file = cache.file(tile);
-    const QString side = TileCache::side(file, TileCache::Side::answer);
+    const QString side = cache.side(tile, TileCache::Side::answer);
     const auto take = [&](const Answer& answer, AnswerKind kind, bool mayLoad) -> std::optional<TileOutcome> {
         if (statusKind(answer.status) != StatusKind::answer) {
             // "No tile", or an error page: whatever its body is, even a picture, it is not the tile.

@@ -32,7 +32,7 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
     // The parent lands under a side name, so a process ended in between never leaves the whole
     // parent as the tile; only the saved quarter takes the tile's name. A file the tile's own
     // answer left (of no known kind) would stop the tries, which look for a file under the name.
-    const QString side = TileCache::side(file, TileCache::Side::parent);
+    const QString side = cache.side(tile, TileCache::Side::parent);
     QFile::remove(file);
     const auto take = [&](const Answer& answer, AnswerKind kind, bool mayLoad) -> std::optional<TileOutcome> {
         QFile::remove(side);
@@ -56,7 +56,7 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
             if (cause) *cause = problem;
             return TileOutcome::unwritable;
         }
-        const auto failed = savejpeg(filled, file, 100);
+        const auto failed = savejpeg(filled, file, 100, cache.sideDir());
         if (!failed) return TileOutcome::usable;
         if (!failed->cause.isEmpty()) {
             if (cause) *cause = failed->cause;

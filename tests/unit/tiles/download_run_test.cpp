@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "core/cache/tile_cache.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/shell/commands.h"
@@ -386,6 +387,7 @@ TEST_F(ConcurrentRun, ACancelLeavesNoPartialFilesAndResumesWhereItStopped) {
     EXPECT_EQ(again.missing, 2);
 }
 
+// A cache of an earlier version, whose side files lay beside the tiles.
 TEST_F(DownloadRun, RemovesWhatEarlierRunsLeftBesideTheTilesAndNothingElse) {
     oneBlock();
     QDir().mkpath(Paths(dir.path()).tilesDir());
@@ -423,6 +425,35 @@ TEST_F(DownloadRun, RemovesWhatEarlierRunsLeftBesideTheTilesAndNothingElse) {
 #endif
 }
 
+TEST_F(DownloadRun, RemovesWhatStoppedRunsLeftInTheSideFolderWithoutReadingTheTilesNames) {
+    oneBlock();
+    const TileCache cache(dir.path(), QString());
+    ASSERT_TRUE(cache.make(nullptr));
+    const auto write = [](const QString& path, qint64 age) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+    };
+    const QString side = cache.sideDir();
+    write(side + "15_1_2.jpg.answer.part", 60);
+    write(side + "15_1_2.jpg.0123456789abcdef.new", 60);
+    write(side + "15_1_3.jpg.answer.part", -60);  // newer than the run's start: another run's
+    write(cache.dir() + "15_1_2.jpg.part", 60);   // beside the tiles, where this version writes nothing
+#ifndef _WIN32
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.filePath("nowhere.bin"), side + "15_17424_11360.jpg.answer.part"));
+#endif
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+    EXPECT_EQ(QDir(side).entryList(QDir::Files | QDir::System), QStringList{"15_1_3.jpg.answer.part"});
+    EXPECT_TRUE(QFile::exists(cache.dir() + "15_1_2.jpg.part"));
+    EXPECT_TRUE(cache.has({15, 17424, 11360}));
+#ifndef _WIN32
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+#endif
+}
+
 TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
     oneBlock();
     const QString tiles = Paths(dir.path()).tilesDir();
@@ -440,7 +471,7 @@ TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
     // A cache whose first tile cannot be written (a directory holds its temporary name, which
     // stops root as well) ends the run at that tile.
     QFile::remove(QDir::cleanPath(tiles));
-    QDir().mkpath(tiles + "15_17424_11360.jpg.answer.part");
+    QDir().mkpath(TileCache(dir.path(), QString()).side({15, 17424, 11360}, TileCache::Side::answer));
     host.messages.clear();
     const DownloadReport refused = downloadCommand(state, host, downloader);
     EXPECT_EQ(refused.end, RunEnd::cacheFailed);

@@ -114,10 +114,11 @@ TEST_F(FilledRecord, TheCacheNamesEveryFileOfATileAndTheRecordInItsFolder) {
     const Tile tile{15, 17424, 11360};
     const QString file = provider.dir() + "15_17424_11360.jpg";
     EXPECT_EQ(provider.file(tile), file);
-    EXPECT_EQ(provider.side(tile, TileCache::Side::part), file + ".part");
-    EXPECT_EQ(provider.side(tile, TileCache::Side::ahead), file + ".ahead");
-    EXPECT_EQ(provider.side(tile, TileCache::Side::parent), file + ".parent");
-    EXPECT_EQ(provider.side(tile, TileCache::Side::answer), file + ".answer.part");
+    // Side files in a folder of their own, which no provider's id can name.
+    const QString side = provider.dir() + ".unfinished/15_17424_11360.jpg";
+    EXPECT_EQ(provider.sideDir(), provider.dir() + ".unfinished/");
+    EXPECT_EQ(provider.side(tile, TileCache::Side::parent), side + ".parent");
+    EXPECT_EQ(provider.side(tile, TileCache::Side::answer), side + ".answer.part");
     EXPECT_EQ(provider.recordFile(), provider.dir() + "filled_tiles.txt");
 }
 

@@ -171,7 +171,7 @@ struct ProviderRun : TileFixture {
         ASSERT_TRUE(choice.provider) << choice.refusal.toStdString();
         state.provider = choice.provider;
         tilesdir = Paths(dir.path()).tilesDir("p");
-        QDir().mkpath(tilesdir);
+        cache().make(nullptr);
     }
 };
 

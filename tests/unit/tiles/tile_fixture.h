@@ -51,7 +51,7 @@ struct TileFixture : ::testing::Test {
         state.basedir = dir.path();
         state.service = googleId;
         state.version = QStringLiteral("v=55");
-        QDir().mkpath(tilesdir);
+        cache().make(nullptr);  // the folder and its side folder, as a download makes them
         // Full speed, also after refusals, and short waits after a failure, so that a test of a
         // failing service is quick (the pace has tests of its own).
         state.net.rate = 0;
