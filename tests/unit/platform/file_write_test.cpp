@@ -68,6 +68,21 @@ TEST_F(FileWrite, TheSideNameIsItsOwnAndAPrivateFileIsTheOwnersAlone) {
     EXPECT_EQ(files(), QStringList{"record.txt"});
 }
 
+TEST_F(FileWrite, AScratchFolderHoldsTheSideNameAndNothingStaysInIt) {
+    const QString scratch = dir.filePath("scratch/");
+    // Without the folder there is nowhere to write: the old file stays, and the file is named.
+    const auto nowhere = replaceFile(file, "new\r\n", FileAccess::everyone, scratch);
+    ASSERT_TRUE(nowhere);
+    EXPECT_TRUE(nowhere->startsWith(QDir::toNativeSeparators(file) + ": ")) << nowhere->toStdString();
+    EXPECT_EQ(text(), old);
+
+    ASSERT_TRUE(QDir().mkdir(scratch));
+    ASSERT_EQ(replaceFile(file, "new\r\n", FileAccess::everyone, scratch), std::nullopt);
+    EXPECT_EQ(text(), "new\r\n");
+    EXPECT_TRUE(QDir(scratch).isEmpty());
+    EXPECT_EQ(files(), QStringList{"record.txt"});
+}
+
 TEST_F(FileWrite, ADirectoryInTheWayIsReportedWithItsReason) {
     const QString taken = dir.filePath("taken");
     ASSERT_TRUE(QDir().mkpath(taken + "/inside"));
