@@ -9,8 +9,11 @@ cd "$(dirname "$0")/.."
 build="${SANITIZE_BUILD_DIR:-build-sanitize}"
 jobs="${JOBS:-$(nproc)}"
 
+# Line tables are all the sanitizers' reports need; full debug information only slows the build.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DTS_SANITIZE=ON -DTS_BUILD_FUZZ=ON -DTS_BUILD_BENCH=OFF -DTS_WERROR="${TS_SANITIZE_WERROR:-OFF}"
 cmake --build "$build" -j"$jobs"
 
@@ -43,7 +46,8 @@ fi
 noleakcheck="CliBuild.BuildsWhatTheCacheHoldsOrSaysWhyNot"
 # A failed test runs once more, so that a crash of the tracer alone does not fail CI; a finding of
 # the sanitizers repeats and still fails it.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 \
+# One test more than cores at a time, as in the main suite: many tests wait on the fake service.
+ctest --test-dir "$build" --output-on-failure -j"$((jobs + 1))" --timeout 900 --repeat until-pass:2 \
   -E "${exclude:+$exclude|}$noleakcheck"
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --test-dir "$build" --output-on-failure --timeout 900 -R "$noleakcheck"

@@ -37,7 +37,9 @@ scripts/install-missing.sh "${packages[@]}"
 export TS_WERROR="${TS_WERROR:-ON}"
 
 stage "main build" env CMAKE_ARGS="-DTS_WERROR=$TS_WERROR" scripts/setup.sh
-stage "suite" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 600
+# One test more than cores at a time: many tests spend their time waiting on the fake service
+# (real back-off waits, paced requests), and every timed check in them is a lower bound.
+stage "suite" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j"$(($(nproc) + 1))" --timeout 600
 
 # The converter and the compiler stand-in built for Windows, their tests run under Wine.
 stage "Windows tools under Wine" scripts/test-windows-tools.sh
