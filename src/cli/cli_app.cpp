@@ -184,6 +184,11 @@ std::optional<int> applyEdits(const CliOptions& options, JobState& state, Termin
         host.setText(Field::Text6, *options.compression);
         compressionKeyReleased(state, host);
         compressionLeft(state, host);
+        // Said as for maps.ini's COMPRESSION line: a value the field keeps within its range.
+        if (state.compression != options.compression->toInt()) {
+            std::fprintf(stderr, "tilescenery-cli: --compression %s is kept within 50..100: %d is used\n",
+                         qPrintable(*options.compression), state.compression);
+        }
     }
 
     // The area, which like the KML import sets the resume point to the full count.

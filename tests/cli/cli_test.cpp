@@ -49,8 +49,13 @@ TEST(Cli, ShowsTheFieldsAsTheWindowWould) {
               "west=11.5\nnorth=48.2\neast=11.6\nsouth=48.1\nscenery=\ntiles=826\ncompression=50\nborder=2\n"
               "high-quality=0\nmask=0\n826\n");
     EXPECT_TRUE(test::runCli(dir, {"--high-quality", "--mask", "show"}).out.endsWith("high-quality=1\nmask=1\n"));
-    EXPECT_TRUE(test::runCli(dir, {"--compression", "250", "show"}).out.contains("compression=100\n"));
-    EXPECT_TRUE(test::runCli(dir, {"--compression", "75", "show"}).out.contains("compression=75\n"));
+    EXPECT_EQ(run.err, "tilescenery-cli: --compression 30 is kept within 50..100: 50 is used\n");
+    const test::ProgramRun high = test::runCli(dir, {"--compression", "250", "show"});
+    EXPECT_TRUE(high.out.contains("compression=100\n"));
+    EXPECT_EQ(high.err, "tilescenery-cli: --compression 250 is kept within 50..100: 100 is used\n");
+    const test::ProgramRun within = test::runCli(dir, {"--compression", "75", "show"});
+    EXPECT_TRUE(within.out.contains("compression=75\n"));
+    EXPECT_EQ(within.err, "");
 }
 
 TEST(Cli, RefusesBadUsageAndConfiguration) {
