@@ -4,14 +4,34 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "core/app/instance_lock.h"
 #include "gui/form1.h"
+
+namespace {
+
+// Printed before any window system is asked for, so that it works in a terminal without a display.
+constexpr char usage[] =
+    "Usage: tilescenery [--screenshot FILE]\n"
+    "The desktop program. It works on the program directory it lies in: maps.ini, the caches and\n"
+    "what a build writes.\n"
+    "  --screenshot FILE  save the screen with the window on it into FILE once it shows, then end\n"
+    "  -h, --help         show this text\n"
+    "For scripts and terminals: tilescenery-cli --help\n";
+
+}  // namespace
 
 // tilescenery [--screenshot FILE]
 // --screenshot saves the screen with the main window on it into FILE once the window shows, then
 // ends the program: a check of the layout on machines without a screenshot tool (e.g. under Xvfb).
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
     // The browser of the verification window shares its drawing contexts with the windows.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -168,6 +168,19 @@ TEST(Form1Start, ASecondCopySaysWhyItEnds) {
     second.waitForFinished();
 }
 
+TEST(Form1Start, HelpIsPrintedWithoutAWindowOrADisplay) {
+    QProcess help;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    help.setProcessEnvironment(environment);
+    help.start(QStringLiteral(TS_DIST_DIR) + "/tilescenery", {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QString out = QString::fromUtf8(help.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("Usage: tilescenery [--screenshot FILE]\n")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("tilescenery-cli --help")) << qPrintable(out);
+}
+
 TEST_F(Form1Test, NumberFieldsTakeDigitsOnly) {
     form->setFieldEnabled(Field::Text7, true);  // as after an import
     for (QLineEdit* field : {ui().Text6, ui().Text7, ui().rand}) {
