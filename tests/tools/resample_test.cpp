@@ -351,6 +351,7 @@ TEST_F(Stand, RefusesAControlFileWithABadValueOrLine) {
         {Kind::singleSource, "SourceFile = ", "SourceFile = \"\"", "[Source] SourceFile"},
         {Kind::singleSource, "CompressionQuality =", "CompressionQuality = 0", "[Destination] CompressionQuality = 0"},
         {Kind::singleSource, "LOD = ", "LOD = 15,5", "[Destination] LOD = 15,5"},
+        {Kind::singleSource, "LOD = ", "LOD = 5,13124279040", "[Destination] LOD = 5,13124279040"},
         {Kind::singleSource, "DestFileType = ", "DestFileType = XYZ", "[Destination] DestFileType = XYZ"},
         {Kind::singleSource, "DestBaseFileName = ", "DestBaseFileName = \"..\\15_1_2\"",
          "[Destination] DestBaseFileName"},

@@ -162,7 +162,7 @@ CompileJob readCompileJob(const ControlFile& file) {
         for (const std::string& level : levels) {
             const auto value = number(trimmed(level));
             good = good && value && *value == std::floor(*value) && *value >= std::max(previous, 0) && *value <= 23;
-            if (value) previous = static_cast<int>(*value);
+            if (good) previous = static_cast<int>(*value);  // only a good level: a huge one does not fit an int
         }
         if (!good) throw CompileError(destination.bad("LOD", "expected two levels from 0 to 23, coarse first"));
         job.lod = destination.text("LOD");
