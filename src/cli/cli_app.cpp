@@ -186,8 +186,9 @@ std::optional<int> applyEdits(const CliOptions& options, JobState& state, Termin
         compressionLeft(state, host);
         // Said as for maps.ini's COMPRESSION line: a value the field keeps within its range.
         if (state.compression != options.compression->toInt()) {
-            std::fprintf(stderr, "tilescenery-cli: --compression %s is kept within 50..100: %d is used\n",
-                         qPrintable(*options.compression), state.compression);
+            const QString notice =
+                compressionKeptNotice(QStringLiteral("--compression"), *options.compression, state.compression);
+            std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(notice));
         }
     }
 

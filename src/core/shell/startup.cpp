@@ -51,11 +51,7 @@ public:
             if (!value) return QStringLiteral("COMPRESSION value lies outside -32768..32767");
             const auto used = std::clamp<std::int16_t>(*value, minCompression, maxCompression);
             if (used != *value) {
-                notice_ = QStringLiteral("COMPRESSION %1 is kept within %2..%3: %4 is used")
-                              .arg(*value)
-                              .arg(minCompression)
-                              .arg(maxCompression)
-                              .arg(used);
+                notice_ = compressionKeptNotice(QStringLiteral("COMPRESSION"), QString::number(*value), used);
             }
             compressionRead_ = true;
             state_.compression = used;
@@ -240,6 +236,14 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
     }
     result.window.borderText = countText(state.border);
     return result;
+}
+
+QString compressionKeptNotice(const QString& source, const QString& given, int used) {
+    return QStringLiteral("%1 %2 is kept within %3..%4: %5 is used")
+        .arg(source, given)
+        .arg(minCompression)
+        .arg(maxCompression)
+        .arg(used);
 }
 
 Startup startup(JobState& state, const QString& basedir) {

@@ -45,6 +45,9 @@ Startup startup(JobState& state, const QString& basedir);
 inline constexpr std::int16_t defaultCompression = 85;
 inline constexpr std::int16_t minCompression = 50;
 inline constexpr std::int16_t maxCompression = 100;
+// The notice that a compression quality `given` under `source` (a maps.ini key or a command-line
+// option) was kept within that range: `used` is used.
+QString compressionKeptNotice(const QString& source, const QString& given, int used);
 
 // The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
 inline constexpr int defaultConnections = 4;
