@@ -135,26 +135,26 @@ void Form1::googleClicked() {
 void Form1::downloadClicked() {
     // A provider chosen since the last run may cap the connections: the downloader is made anew.
     if (services_.downloader && dynamic_cast<CurlDownload*>(services_.downloader.get()) &&
-        services_.downloader->connections() != runconnections(state_)) {
+        services_.downloader->connections() != state_.source.runConnections()) {
         services_.downloader.reset();
     }
     if (!services_.downloader) {
         DownloadLimits limits;
-        limits.total = std::chrono::seconds(state_.net.timeout);
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, runconnections(state_));
+        limits.total = std::chrono::seconds(state_.source.net.timeout);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, state_.source.runConnections());
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }
     // The provider may have been chosen since the last run: its hosts' cookies are kept too.
-    if (state_.provider) session().addSites(providerHosts(*state_.provider));
-    if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) curl->useRules(requestrules(state_));
+    if (!state_.source.builtin) session().addSites(providerHosts(state_.source.row));
+    if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) {
+        curl->useRules(requestrules(state_.source));
+    }
     // The chosen provider's attribution stays in the title bar while it downloads.
     const QString title = windowTitle();
-    if (state_.provider) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(*state_.provider));
-    runActive_ = true;
+    if (!state_.source.builtin) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(state_.source.row));
     // The window's verification always has a human to answer, so the run never ends unanswered.
     downloadCommand(state_, *this, *services_.downloader);
-    runActive_ = false;
     setWindowTitle(title);
     // Said after the run, once: a message box in the middle of a transfer would hold it.
     if (const auto warning = session().takeSaveWarning()) {
@@ -164,7 +164,6 @@ void Form1::downloadClicked() {
 
 void Form1::createbmpClicked() {
     if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>([this] { yield(); });
-    runActive_ = true;
     // A failed build has told the user with its "Break" message; a completed one says in the
     // notice what it wrote and how many tiles it painted white.
     BlockProgress progress;
@@ -175,13 +174,12 @@ void Form1::createbmpClicked() {
                    : QStringLiteral("%1 written").arg(batch));
     };
     buildCommand(state_, *this, *services_.runner, progress);
-    runActive_ = false;
 }
 
 void Form1::showOverview() {
     const std::optional<RunInputs> inputs = runinputs(state_, *this);
     if (!inputs) return;
-    const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, providerid(state_)), *inputs);
+    const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, state_.source.cacheId()), *inputs);
     if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
     const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
     overviewWindow_->showPicture(overview->picture, "Overview" + of + ": " + overviewLegend(overview->counts));
@@ -196,7 +194,7 @@ void Form1::showMap() {
                 setCommandEnabled(Command::Createbmp, false);
                 return selectKml(state_, *this, path);
             },
-            [this] { return ui.google->isEnabled() && !runActive_; }, this);
+            [this] { return ui.google->isEnabled() && !state_.runInProgress; }, this);
     }
     mapWindow_->open();
 }
@@ -210,9 +208,9 @@ void Form1::refetchFilledClicked() {
     // Nothing is removed while a corner field holds no number.
     const std::optional<RunInputs> inputs = runinputs(state_, *this);
     const std::vector<Tile> removed =
-        inputs ? refetchfilled(TileCache(state_.basedir, providerid(state_)), *inputs) : std::vector<Tile>{};
+        inputs ? refetchfilled(TileCache(state_.basedir, state_.source.cacheId()), *inputs) : std::vector<Tile>{};
     downloadClicked();
-    message(refetchSummary(refetchOutcome(TileCache(state_.basedir, providerid(state_)), removed)),
+    message(refetchSummary(refetchOutcome(TileCache(state_.basedir, state_.source.cacheId()), removed)),
             QStringLiteral("Fetch filled tiles again"));
 }
 
@@ -288,7 +286,7 @@ bool Form1::isBackground(const QPoint& position) const {
 
 void Form1::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program at once, whatever is running.
-    if (runActive_) services_.endProgram();
+    if (state_.runInProgress) services_.endProgram();
     event->accept();
 }
 

@@ -90,7 +90,6 @@ private:
     PreviewMenu* previewMenu_ = nullptr;
     OverviewWindow* overviewWindow_ = nullptr;
     MapWindow* mapWindow_ = nullptr;
-    bool runActive_ = false;
 };
 
 }  // namespace ts

@@ -80,13 +80,13 @@ MapWindow::MapWindow(const JobState& state, Window& window, WebSession& session,
     layout->addWidget(status_);
     resize(1024, 720);
 
-    fetchState_.running = false;
     DownloadLimits limits;
-    limits.total = std::chrono::seconds(state_.net.timeout);
+    limits.total = std::chrono::seconds(state_.source.net.timeout);
     downloader_ = std::make_unique<CurlDownload>([this] { host_.yield(); }, limits, 1);
     downloader_->useSession(session_);
-    downloader_->cancelWhen([this] { return !fetchState_.running; });
-    fetch_ = std::make_unique<MapFetch>(*downloader_, fetchState_, host_);
+    downloader_->cancelWhen([this] { return cancel_; });
+    fetch_ = std::make_unique<MapFetch>(*downloader_, source_, RunControl{.cancel = cancel_, .random = random_}, host_,
+                                        state_.basedir);
 
     connect(canvas_, &MapCanvas::areaChanged, this, &MapWindow::areaChanged);
     connect(canvas_, &MapCanvas::useAsked, this, &MapWindow::useArea);
@@ -95,38 +95,32 @@ MapWindow::MapWindow(const JobState& state, Window& window, WebSession& session,
 }
 
 MapWindow::~MapWindow() {
-    fetchState_.running = false;
+    cancel_ = true;
     tiles_.stop();
 }
 
-// The service, provider, cache and limits of the window's state; another cache starts afresh.
+// The window's tile source, with its cache and limits; another cache starts afresh.
 void MapWindow::takeSettings() {
-    const TileCache cache(state_.basedir, providerid(state_));
-    const bool another = cache.dir() != cacheDir_ || state_.net.rate != fetchState_.net.rate;
+    const TileCache cache(state_.basedir, state_.source.cacheId());
+    const bool another = cache.dir() != cacheDir_ || state_.source.net.rate != source_.net.rate;
     cacheDir_ = cache.dir();
-    fetchState_.service = state_.service;
-    fetchState_.version = state_.version;
-    fetchState_.provider = state_.provider;
-    fetchState_.cafile = state_.cafile;
-    fetchState_.basedir = state_.basedir;
-    fetchState_.net = state_.net;
+    source_ = state_.source;
     // A tile the service fails is grey at once rather than asked for again after waits that hold up
     // the tiles behind it; opening the map again asks for it anew.
-    fetchState_.net.tries = 1;
+    source_.net.tries = 1;
     if (another) fetch_->restart();
     tiles_.setCache(cache);
-    downloader_->useRules(requestrules(fetchState_));
-    if (state_.provider) session_.addSites(providerHosts(*state_.provider));
-    const int highest = state_.provider ? std::min(state_.provider->maxZoom, mapMaxZoom) : mapMaxZoom;
-    canvas_->setHighestZoom(highest);
-    const QString source = state_.provider ? state_.provider->name : state_.service;
-    setWindowTitle(source.isEmpty() ? title : title + QStringLiteral(" - ") + source);
+    downloader_->useRules(requestrules(source_));
+    if (!source_.builtin) session_.addSites(providerHosts(source_.row));
+    canvas_->setHighestZoom(source_.builtin ? mapMaxZoom : std::min(source_.row.maxZoom, mapMaxZoom));
+    const QString name = source_.row.name;
+    setWindowTitle(name.isEmpty() ? title : title + QStringLiteral(" - ") + name);
 }
 
 void MapWindow::open() {
     if (!tiles_.fetching()) takeSettings();
     tiles_.retryFailed();
-    fetchState_.running = true;
+    cancel_ = false;
     show();
     layout()->activate();
     if (!canvas_->isVisible() || canvas_->view().width == 0 || !opened_) {
@@ -152,7 +146,7 @@ bool MapWindow::event(QEvent* event) {
     // Back from the main window: its mode, border or provider may have changed.
     if (event->type() == QEvent::WindowActivate && opened_) {
         if (!tiles_.fetching()) takeSettings();
-        fetchState_.running = true;
+        cancel_ = false;
         areaChanged();
     }
     return QWidget::event(event);
@@ -160,7 +154,7 @@ bool MapWindow::event(QEvent* event) {
 
 void MapWindow::hideEvent(QHideEvent* event) {
     // A fetch in flight ends; the map asks for its tiles again when it shows.
-    fetchState_.running = false;
+    cancel_ = true;
     tiles_.stop();
     QWidget::hideEvent(event);
 }
@@ -269,7 +263,7 @@ void MapWindow::showStates(bool shown) {
         states_->setChecked(false);
         return;
     }
-    const TileCache cache(state_.basedir, providerid(state_));
+    const TileCache cache(state_.basedir, state_.source.cacheId());
     const AreaTiles* polygon = inputs->polygon.get();
     QImage picture(strip.cols.size(), strip.rows.size(), QImage::Format_ARGB32);
     picture.fill(Qt::transparent);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "core/app/job_state.h"
 #include "core/shell/window.h"
@@ -67,8 +68,12 @@ private:
     std::function<bool(const QString&)> importKml_;
     std::function<bool()> windowIdle_;
     bool opened_ = false;
-    JobState fetchState_;  // the map's own: the window's service, provider, cache and limits
-    QString cacheDir_;     // the tile cache the map shows, as the settings last gave it
+    // The map's own: a copy of the window's tile source, its cancel request (set while the map
+    // does not show) and random source.
+    TileSource source_;
+    bool cancel_ = true;
+    std::mt19937 random_;
+    QString cacheDir_;  // the tile cache the map shows, as the settings last gave it
     MapHost host_;
     std::unique_ptr<CurlDownload> downloader_;
     std::unique_ptr<MapFetch> fetch_;

@@ -15,7 +15,7 @@ ProviderMenu::ProviderMenu(QMenu& parent, JobState& state, std::function<void(co
       refused_(std::move(refused)),
       menu_(parent.addMenu(QStringLiteral("Imagery provider"))) {
     menu_->setObjectName(QStringLiteral("ProviderMenu"));
-    connect(&parent, &QMenu::aboutToShow, this, [this] { menu_->setEnabled(!state_.running); });
+    connect(&parent, &QMenu::aboutToShow, this, [this] { menu_->setEnabled(!state_.runInProgress); });
     connect(menu_, &QMenu::aboutToShow, this, &ProviderMenu::fill);
     fill();
 }
@@ -26,7 +26,7 @@ void ProviderMenu::fill() {
     const auto add = [this, group](const QString& text, const QString& id, bool usable) {
         QAction* action = menu_->addAction(text);
         action->setCheckable(true);
-        action->setChecked(providerid(state_) == id);
+        action->setChecked(state_.source.cacheId() == id);
         action->setEnabled(usable);
         action->setData(id);
         group->addAction(action);
@@ -36,7 +36,7 @@ void ProviderMenu::fill() {
         return action;
     };
     add(QStringLiteral("Service of maps.ini (%1)").arg(state_.service), QString(),
-        serviceOf(state_.service) != Service::none);
+        findService(state_.service) != nullptr);
     for (const ProviderRead& read : readProviderDir(Paths(state_.basedir).providersDir())) {
         if (read.provider) {
             add(QStringLiteral("%1 (%2)").arg(read.provider->name, read.provider->id), read.provider->id, true);
@@ -47,9 +47,10 @@ void ProviderMenu::fill() {
 }
 
 void ProviderMenu::choose(const QString& id) {
-    if (state_.running) return;
+    if (state_.runInProgress) return;
     if (id.isEmpty()) {
-        state_.provider.reset();
+        if (const BuiltinService* service = findService(state_.service))
+            useService(state_.source, *service, state_.version);
         return;
     }
     const ProviderChoice choice = chooseProvider(state_.basedir, id);
@@ -57,7 +58,7 @@ void ProviderMenu::choose(const QString& id) {
         refused_(choice.refusal);
         return;
     }
-    state_.provider = choice.provider;
+    useProvider(state_.source, *choice.provider);
 }
 
 }  // namespace ts

@@ -107,7 +107,7 @@ TEST_F(Form1Runs, APressOnAFieldOrCheckBoxDuringARunDoesNotCancel) {
         for (QWidget* w : std::initializer_list<QWidget*>{ui().Text1, ui().rand, ui().quality, ui().maskmodus}) {
             const QPoint at = w->mapTo(form.get(), QPoint(3, 3));
             QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
-            stillRunning.push_back(form->state().running);
+            stillRunning.push_back(!form->state().cancel);
         }
     });
     QTest::mouseClick(ui().download, Qt::LeftButton);

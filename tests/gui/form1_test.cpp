@@ -331,19 +331,19 @@ TEST_F(Form1Test, ABackgroundPressStopsARunAndTakesTheResumePoint) {
     } cases[] = {{" 300", 300}, {"12", 12}, {"", 12}, {"abc", 12}, {" 0", 0}};
     for (const auto& c : cases) {
         form->setText(Field::Text7, c.count);
-        state.running = true;
+        state.cancel = false;
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_FALSE(state.running) << c.count;
+        EXPECT_TRUE(state.cancel) << c.count;
         EXPECT_EQ(state.resumeat, c.resumeat) << c.count;
     }
 
     // The frames and disabled controls are background; labels and enabled controls are not. The
     // presses go to the window, which finds the control under the pointer as for a real mouse.
     const auto pressAt = [&](QWidget* on, QPoint at) {
-        state.running = true;
+        state.cancel = false;
         const QPoint inWindow = on->mapTo(form.get(), at);
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
-        return !state.running;
+        return state.cancel;
     };
     form->setText(Field::Text7, " 576");
     EXPECT_TRUE(pressAt(form.get(), QPoint(51, 100)));  // the left line of a frame

@@ -201,7 +201,7 @@ protected:
 };
 
 TEST_F(MapPaced, TheMapAsksAtTheDownloadsPace) {
-    ASSERT_EQ(form->state().net.rate, 8);
+    ASSERT_EQ(form->state().source.net.rate, 8);
     openMap();
     ASSERT_TRUE(settled());
     const auto requests = service.requests();

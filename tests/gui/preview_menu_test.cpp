@@ -73,7 +73,7 @@ TEST_F(PreviewMenuTest, ARightPressOnThePreviewDuringARunOpensTheMenuWithoutCanc
         const QPoint at = ui().Picture1->mapTo(form.get(), QPoint(20, 20));
         for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
             QTest::mouseClick(form->windowHandle(), button, {}, at);
-            stillRunning.emplace_back(button, form->state().running);
+            stillRunning.emplace_back(button, !form->state().cancel);
             if (button == Qt::RightButton) menuShown = menu().menu().isVisible();
             menu().menu().hide();
         }
@@ -155,8 +155,8 @@ TEST_F(PreviewMenuTest, ItsProviderEntryChoosesTheImageryProviderOfTheNextRuns) 
     ASSERT_NE(ortho, nullptr);
     ortho->trigger();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form->state().provider);
-    EXPECT_EQ(form->state().provider->id, "ortho");
+    ASSERT_FALSE(form->state().source.builtin);
+    EXPECT_EQ(form->state().source.row.id, "ortho");
 
     importArea();
     const QString title = form->windowTitle();

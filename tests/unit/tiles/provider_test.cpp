@@ -169,7 +169,7 @@ struct ProviderRun : TileFixture {
         dir.write("providers/p.json", json.toUtf8());
         const ProviderChoice choice = chooseProvider(dir.path(), "p");
         ASSERT_TRUE(choice.provider) << choice.refusal.toStdString();
-        state.provider = choice.provider;
+        useProvider(state.source, *choice.provider);
         tilesdir = Paths(dir.path()).tilesDir("p");
         cache().make(nullptr);
     }
@@ -178,7 +178,7 @@ struct ProviderRun : TileFixture {
 TEST_F(ProviderRun, APngAnswerIsCachedAsAJpegWithItsTransparentPixelsWhite) {
     choose(R"({"url": "http://t{switch:0,1}.provider.test/tms/{z}/{x}/{-y}.png"})");
     const Tile tile{15, 17424, 11360};
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fetch(downloader, tile), TileOutcome::usable);
     const QString file = Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg";
     QFile cached(file);
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
@@ -211,7 +211,7 @@ TEST_F(ProviderRun, TheKeyNeverReachesTheWindow) {
         shown << address;
         return CheckAnswer::continued;
     };
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetch(downloader, {15, 17424, 11360}), TileOutcome::usable);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "http://provider.test/xyz/15/17424/11360.jpg?key=***");
     EXPECT_TRUE(service.requests()[0].url.endsWith("key=TOPSECRET"));  // the service has it
@@ -234,21 +234,21 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
         R"({"url": "https://tiles.provider.test/xyz/{z}/{x}/{y}.jpg", "custom-http-headers": {"Referer": "https://x.test/"}})");
     const Tile tile{15, 17424, 11360};
 
-    state.cafile = certificates.ca;
+    state.source.cafile = certificates.ca;
     CurlDownload verified([this] { host.yield(); }, DownloadLimits{}, 1);
-    verified.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, verified, cache(), tile), TileOutcome::usable);
+    verified.useRules(requestrules(state.source));
+    ASSERT_EQ(fetch(verified, tile), TileOutcome::usable);
     ASSERT_EQ(secure.requests().size(), 1U);
     EXPECT_EQ(secure.requests()[0].url, "https://tiles.provider.test/xyz/15/17424/11360.jpg");
     EXPECT_EQ(secure.requests()[0].agent, "TileScenery/" TS_VERSION);
 
     // Without the CA file the certificate is not trusted: the run ends, naming the host.
     QFile::remove(Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg");
-    state.cafile.clear();
+    state.source.cafile.clear();
     qunsetenv("CURL_CA_BUNDLE");
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload unverified([this] { host.yield(); }, DownloadLimits{}, 1);
-    unverified.useRules(requestrules(state));
+    unverified.useRules(requestrules(state.source));
     const DownloadReport run = downloadCommand(state, host, unverified);
     EXPECT_EQ(run.end, RunEnd::certificateFailed);
     EXPECT_TRUE(run.cause.contains("certificate of tiles.provider.test")) << run.cause.toStdString();
@@ -262,7 +262,7 @@ TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
     service.answer(15, 17425, 11361, {"notile"});
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
-    curl.useRules(requestrules(state));
+    curl.useRules(requestrules(state.source));
     const DownloadReport run = downloadCommand(state, host, curl);
     EXPECT_EQ(run.end, RunEnd::complete);
     EXPECT_EQ(run.filled, 1);
@@ -280,8 +280,8 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg"})");
     service.answer(15, 17424, 11360, {"status:429:1", "jpeg"});
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
-    curl.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, curl, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    curl.useRules(requestrules(state.source));
+    ASSERT_EQ(fetch(curl, {15, 17424, 11360}), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_GE(requests[1].time - requests[0].time, 0.95);  // the service's clock: the second came after the wait
@@ -292,11 +292,11 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
 // its max_connections caps the connections.
 TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "requests_per_second": 20})");
-    state.connections = 8;
-    EXPECT_EQ(runconnections(state), 8);
+    state.source.connections = 8;
+    EXPECT_EQ(state.source.runConnections(), 8);
     area("11.43", "48.22", "11.44", "48.21");
-    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, runconnections(state));
-    curl.useRules(requestrules(state));
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, state.source.runConnections());
+    curl.useRules(requestrules(state.source));
     ASSERT_EQ(downloadCommand(state, host, curl).end, RunEnd::complete);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 64U);
@@ -305,10 +305,10 @@ TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
         EXPECT_GE(requests[i + 20].time - requests[i].time, 0.95) << i;
     }
 
-    state.provider->maxConnections = 3;
-    EXPECT_EQ(runconnections(state), 3);
-    state.provider->maxConnections = 0;
-    EXPECT_EQ(runconnections(state), 8);
+    state.source.row.maxConnections = 3;
+    EXPECT_EQ(state.source.runConnections(), 3);
+    state.source.row.maxConnections = 0;
+    EXPECT_EQ(state.source.runConnections(), 8);
 }
 
 }  // namespace
