@@ -19,7 +19,7 @@ namespace {
 
 // Whether a downloaded JPEG loads, shown in the preview where there is one; without a preview it
 // is only checked, which costs a fraction of a decoding.
-bool takejpeg(Host& host, const QByteArray& content) {
+bool takeJpeg(Host& host, const QByteArray& content) {
     if (!host.previewShown()) return jpegLoads(content);
     if (!endsWithEndMarker(content)) return false;  // a cut answer would load, padded with grey
     const QImage tile = QImage::fromData(content);
@@ -30,7 +30,7 @@ bool takejpeg(Host& host, const QByteArray& content) {
 
 // A provider's PNG (or WebP) answer, which lies under the side name: kept as a JPEG tile under
 // the tile's name, its transparent pixels white.
-TileOutcome takepicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
+TileOutcome takePicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
                         const QByteArray& content) {
     const QImage picture = pictureOnWhite(content);
     QFile::remove(side);
@@ -70,7 +70,7 @@ TileOutcome fetchuncached(const TileSource& source, const RunControl& control, H
         }
         switch (kind) {
             case AnswerKind::jpeg:
-                if (mayLoad && takejpeg(host, answer.content)) {
+                if (mayLoad && takeJpeg(host, answer.content)) {
                     if (!land(side, file)) return TileOutcome::unwritable;
                     cache.forgetFilled({tile});  // whole now, no longer filled
                     return TileOutcome::usable;
@@ -79,7 +79,7 @@ TileOutcome fetchuncached(const TileSource& source, const RunControl& control, H
                 if (!mayLoad) return TileOutcome::missing;
                 return std::nullopt;
             case AnswerKind::png:
-                if (source.picturesAreTiles()) return takepicture(host, cache, tile, side, answer.content);
+                if (source.picturesAreTiles()) return takePicture(host, cache, tile, side, answer.content);
                 QFile::remove(side);
                 return TileOutcome::missing;
             case AnswerKind::tooShort:
@@ -92,7 +92,7 @@ TileOutcome fetchuncached(const TileSource& source, const RunControl& control, H
                 showsourcepicture(basedir, host, QStringLiteral("noimage.jpg"));
                 return TileOutcome::missing;
             case AnswerKind::other:
-                if (source.picturesAreTiles()) return takepicture(host, cache, tile, side, answer.content);
+                if (source.picturesAreTiles()) return takePicture(host, cache, tile, side, answer.content);
                 // It stays only when it loads as a picture (a format the judging does not know,
                 // such as WebP): an error page of a server, a router or a captive portal would
                 // otherwise be taken for the tile by every later run and by the build.
