@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
@@ -316,8 +317,19 @@ std::optional<QString> MapWindow::askNameInDialog(const QString& proposed) {
         placeAside(dialog);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         name = dialog.textValue();
-        if (validScenename(name)) return name;
-        refusal = QStringLiteral("Refused: %1: %2").arg(invalidScenenameText, refusedLetterText(name));
+        if (!validScenename(name)) {
+            refusal = QStringLiteral("Refused: %1: %2").arg(invalidScenenameText, refusedLetterText(name));
+            continue;
+        }
+        // An area drawn before under the same name is replaced only when the user says so.
+        const QString file = QDir::toNativeSeparators(areaKmlFile(state_.basedir, name));
+        if (!QFileInfo::exists(file)) return name;
+        QMessageBox replace(QMessageBox::Question, title,
+                            QStringLiteral("%1 exists. Replace it with this area?").arg(file),
+                            QMessageBox::Yes | QMessageBox::No, this);
+        replace.setDefaultButton(QMessageBox::No);
+        if (replace.exec() == QMessageBox::Yes) return name;
+        refusal = QStringLiteral("Not replaced: %1").arg(file);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -398,6 +399,33 @@ TEST_F(MapDrawing, ARectangleIsWrittenAsKmlAndImportedAsSelectKmlWould) {
     drag({300, 200}, {420, 290}, Qt::ShiftModifier);
     use();
     EXPECT_EQ(proposed, QStringList{"Area2"});
+
+    // An existing name: the file is replaced only once the user says so; "No" asks for a name again.
+    const QByteArray area1 = dir.read("areas/Area1.kml");
+    openMap();
+    drag({500, 300}, {600, 380}, Qt::ShiftModifier);
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        QTimer questions;
+        QObject::connect(&questions, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(answer)) return;
+            asked = box->text();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        questions.start(10);
+        NameAnswer names("Area1");
+        key(Qt::Key_Return);
+        EXPECT_EQ(asked, QDir::toNativeSeparators(dir.file("areas/Area1.kml")) + " exists. Replace it with this area?");
+        if (answer == QMessageBox::No) {
+            ASSERT_EQ(names.said.size(), 2);  // asked again, then cancelled
+            EXPECT_TRUE(names.said[1].startsWith("Not replaced: ")) << names.said[1].toStdString();
+            EXPECT_EQ(dir.read("areas/Area1.kml"), area1);
+        } else {
+            EXPECT_NE(dir.read("areas/Area1.kml"), area1);
+            EXPECT_EQ(form->state().scenename, "Area1");
+        }
+    }
 }
 
 class MapDrawingPolygonMode : public MapDrawing {
