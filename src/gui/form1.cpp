@@ -1,6 +1,7 @@
 #include "gui/form1.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,15 +84,27 @@ Form1::Form1(WindowServices services, QWidget* parent)
     connect(ui.quality, &QCheckBox::clicked, this, [this] { recount(state_, *this); });
     connect(ui.maskmodus, &MouseCheckBox::mouseReleased, this,
             [this](bool checked) { maskClicked(state_, *this, checked); });
+    connect(ui.cancel, &QPushButton::clicked, this, [this] {
+        cancelAsked_ = true;
+        backgroundPressed(state_, *this);
+    });
+    // The overview and the re-fetch need an area and no run: after a completed download too.
     previewMenu_ = new PreviewMenu(
-        ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
-        [this] { refetchFilledClicked(); });
-    new ProviderMenu(previewMenu_->menu(), state_,
-                     [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); });
-    addAreaModeEntry(previewMenu_->menu(), state_, *this);
+        ui.Picture1, [this] { return !state_.runInProgress && readcorners(*this).has_value(); },
+        [this] { showOverview(); }, [this] { refetchFilledClicked(); });
+    new ProviderMenu(
+        previewMenu_->menu(), state_,
+        [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); },
+        [this] { return !state_.runInProgress; }, [this] { showChoices(); });
+    QAction* areaMode = addAreaModeEntry(previewMenu_->menu(), state_, *this);
+    connect(areaMode, &QAction::toggled, this, &Form1::showChoices);
     QAction* pickArea = previewMenu_->menu().addAction(QStringLiteral("Pick area on map\u2026"));
     connect(pickArea, &QAction::triggered, this, &Form1::showMap, Qt::QueuedConnection);
     new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this, this, &Form1::showMap);
+    // The preview takes no focus: the keyboard reaches its menu from anywhere in the window.
+    for (const char* keys : {"Shift+F10", "Menu"}) {
+        new QShortcut(QKeySequence(QString::fromLatin1(keys)), this, this, &Form1::openPreviewMenu);
+    }
 }
 
 Form1::~Form1() = default;
@@ -114,6 +127,7 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
     session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile(), serviceSites());
+    showChoices();
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
@@ -153,9 +167,14 @@ void Form1::downloadClicked() {
     // The chosen provider's attribution stays in the title bar while it downloads.
     const QString title = windowTitle();
     if (!state_.source.builtin) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(state_.source.row));
+    cancelAsked_ = false;
+    ui.cancel->show();
+    ui.cancel->raise();
     // The window's verification always has a human to answer, so the run never ends unanswered.
-    downloadCommand(state_, *this, *services_.downloader);
+    const DownloadReport report = downloadCommand(state_, *this, *services_.downloader);
+    ui.cancel->hide();
     setWindowTitle(title);
+    if (report.end == RunEnd::cancelled && cancelAsked_) notice(QStringLiteral("Download cancelled"));
     // Said after the run, once: a message box in the middle of a transfer would hold it.
     if (const auto warning = session().takeSaveWarning()) {
         message(*warning, QStringLiteral("TileScenery"), MessageIcon::warning);
@@ -173,16 +192,37 @@ void Form1::createbmpClicked() {
                    ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
                    : QStringLiteral("%1 written").arg(batch));
     };
-    buildCommand(state_, *this, *services_.runner, progress);
+    // A failed build gives the commands back as they were: the user mends what its message names
+    // and builds again, or imports another area.
+    std::vector<std::pair<QPushButton*, bool>> before;
+    for (QPushButton* b : {ui.google, ui.download, ui.Createbmp, ui.delete_}) before.emplace_back(b, b->isEnabled());
+    const bool built = buildCommand(state_, *this, *services_.runner, progress).has_value();
+    if (!built) {
+        for (const auto& [b, enabled] : before) b->setEnabled(enabled);
+    }
 }
 
 void Form1::showOverview() {
     const std::optional<RunInputs> inputs = runinputs(state_, *this);
     if (!inputs) return;
     const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, state_.source.cacheId()), *inputs);
+    if (!overview) return;
     if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
     const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
     overviewWindow_->showPicture(overview->picture, "Overview" + of + ": " + overviewLegend(overview->counts));
+}
+
+void Form1::openPreviewMenu() {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, ui.Picture1->rect().center(),
+                            ui.Picture1->mapToGlobal(ui.Picture1->rect().center()));
+    QCoreApplication::sendEvent(ui.Picture1, &event);
+}
+
+// The imagery the next run takes and the area mode, where the user sees them.
+void Form1::showChoices() {
+    const QString imagery = state_.source.builtin ? state_.service : state_.source.row.name;
+    ui.choices->setText(
+        QStringLiteral("Imagery: %1 \u00b7 %2 area").arg(imagery, state_.polygonmode ? "polygon" : "box"));
 }
 
 // The map imports a picked area through the one entry point "Select KML" uses after its dialog.
@@ -225,7 +265,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             const QPoint at = press->position().toPoint();
             // A right press on the preview opens its menu; it is no press on the background.
             const bool opensMenu = press->button() == Qt::RightButton && childAt(at) == ui.Picture1;
-            if (!opensMenu && isBackground(at)) backgroundPressed(state_, *this);
+            if (!opensMenu && isBackground(at)) {
+                if (state_.runInProgress && !state_.cancel) cancelAsked_ = true;
+                backgroundPressed(state_, *this);
+            }
         }
         return false;
     }
@@ -273,13 +316,12 @@ bool Form1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// The background is the window itself, the frames and any disabled control; enabled controls
-// and the labels are not. A run leaves the fields and check boxes enabled, so a press on them
-// never cancels it.
+// The background is the window itself, the frames and the preview picture; controls and labels
+// are not, whether enabled or not: a click on a greyed-out button does nothing, as anywhere else,
+// and never cancels a run (the "Cancel" button in the place of "Download Tiles" does).
 bool Form1::isBackground(const QPoint& position) const {
     const QWidget* hit = childAt(position);
-    if (!hit) return true;
-    if (!hit->isEnabled()) return true;
+    if (!hit || hit == ui.Picture1) return true;
     const auto* frame = qobject_cast<const QFrame*>(hit);
     return frame && frame->metaObject() == &QFrame::staticMetaObject;
 }

@@ -59,8 +59,11 @@ private:
     void useArea();
     void showStates(bool shown);
     void say(const QString& text);
+    void tellTrouble(TileOutcome outcome);
+    QString zoomRefused() const;
     AreaMode mode() const;
     std::optional<QString> askNameInDialog(const QString& proposed);
+    void placeAside(QWidget& dialog) const;
 
     const JobState& state_;
     Window& window_;
@@ -73,7 +76,8 @@ private:
     TileSource source_;
     bool cancel_ = true;
     std::mt19937 random_;
-    QString cacheDir_;  // the tile cache the map shows, as the settings last gave it
+    QString cacheDir_;          // the tile cache the map shows, as the settings last gave it
+    QStringList shownCorners_;  // the main window's corner fields when the map last opened
     MapHost host_;
     std::unique_ptr<CurlDownload> downloader_;
     std::unique_ptr<MapFetch> fetch_;

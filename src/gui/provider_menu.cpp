@@ -9,13 +9,16 @@
 
 namespace ts {
 
-ProviderMenu::ProviderMenu(QMenu& parent, JobState& state, std::function<void(const QString&)> refused)
+ProviderMenu::ProviderMenu(QMenu& parent, JobState& state, std::function<void(const QString&)> refused,
+                           std::function<bool()> idle, std::function<void()> chosen)
     : QObject(&parent),
       state_(state),
       refused_(std::move(refused)),
+      idle_(std::move(idle)),
+      chosen_(std::move(chosen)),
       menu_(parent.addMenu(QStringLiteral("Imagery provider"))) {
     menu_->setObjectName(QStringLiteral("ProviderMenu"));
-    connect(&parent, &QMenu::aboutToShow, this, [this] { menu_->setEnabled(!state_.runInProgress); });
+    connect(&parent, &QMenu::aboutToShow, this, [this] { menu_->setEnabled(idle_()); });
     connect(menu_, &QMenu::aboutToShow, this, &ProviderMenu::fill);
     fill();
 }
@@ -47,18 +50,19 @@ void ProviderMenu::fill() {
 }
 
 void ProviderMenu::choose(const QString& id) {
-    if (state_.runInProgress) return;
+    if (!idle_()) return;
     if (id.isEmpty()) {
         if (const BuiltinService* service = findService(state_.service))
             useService(state_.source, *service, state_.version);
-        return;
+    } else {
+        const ProviderChoice choice = chooseProvider(state_.basedir, id);
+        if (!choice.provider) {
+            refused_(choice.refusal);
+            return;
+        }
+        useProvider(state_.source, *choice.provider);
     }
-    const ProviderChoice choice = chooseProvider(state_.basedir, id);
-    if (!choice.provider) {
-        refused_(choice.refusal);
-        return;
-    }
-    useProvider(state_.source, *choice.provider);
+    chosen_();
 }
 
 }  // namespace ts
