@@ -226,10 +226,11 @@ TEST_F(Form1Test, CornerBorderAndModeChangesRecountTheTiles) {
     EXPECT_EQ(ui().Text7->text(), " 0");  // a corner is still empty
     typeInto(ui().Text4, "48.1");
     EXPECT_EQ(ui().Text7->text(), " 576");
-    EXPECT_EQ(form->state().resumeat, 0);  // a recount leaves the resume point
+    EXPECT_EQ(form->state().resumeat, 576);  // the resume point follows the count
 
     QTest::mouseClick(ui().quality, Qt::LeftButton);
     EXPECT_EQ(ui().Text7->text(), " 2304");
+    EXPECT_EQ(form->state().resumeat, 2304);
     typeInto(ui().rand, "1");
     EXPECT_EQ(form->state().border, 1);
     EXPECT_EQ(ui().Text7->text(), " 2500");
@@ -363,6 +364,10 @@ TEST_F(Form1Test, LeavingTheCountFieldTakesTheResumePoint) {
     EXPECT_EQ(form->state().resumeat, 123);
     typeInto(ui().Text7, "");
     EXPECT_EQ(form->state().resumeat, 123);  // nothing to take
+    // A typed resume point stays over a recount until a run has taken it.
+    QTest::mouseClick(ui().quality, Qt::LeftButton);
+    EXPECT_EQ(ui().Text7->text(), " 2304");
+    EXPECT_EQ(form->state().resumeat, 123);
 }
 
 TEST_F(Form1Test, DeleteTempDirectoryRemovesTheBuildFilesOnly) {

@@ -23,7 +23,7 @@ namespace ts {
 namespace {
 
 // What became of a tile in this run, before the cache is looked at once more at its end.
-enum class Source { cache, fetched, filled, other };
+enum class Source { cache, fetched, filled, other, skipped };
 
 // The tile steps of one run. It keeps the run's own count of steps left and reports it after
 // every step; a recount while a fetch yields cannot change it.
@@ -37,7 +37,8 @@ public:
           cache_(cache),
           net_(net),
           progress_(progress),
-          tilesleft_(tilesleft) {}
+          tilesleft_(tilesleft),
+          resumeat_(state.resumeat) {}
 
     // Visits every tile of the strips, rows outer and columns inner, after setting running; a
     // step starts only while running is still set. The main area and the border phases differ in
@@ -77,6 +78,8 @@ public:
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
+    // The step counts at which tiles were skipped (before the resume point), by file.
+    const QHash<QString, std::int32_t>& skippedAt() const { return skippedAt_; }
     // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
     const QString& cacheFailure() const { return cacheFailure_; }
 
@@ -141,7 +144,7 @@ private:
                 std::int64_t{stepCount_} - static_cast<std::int64_t>(j - step_) - (mainArea_ ? 0 : 1);
             // The answer lands under the side name the step's fetch downloads into.
             const QString side = cache_.side(tiles_[j], TileCache::Side::answer);
-            if (state_.resumeat < count || downloader_.requested(side) || cachedAt(j)) {
+            if (resumeat_ < count || downloader_.requested(side) || cachedAt(j)) {
                 ++nextAhead_;
                 continue;
             }
@@ -161,7 +164,15 @@ private:
         return known->second;
     }
 
-    bool resumed() const { return state_.resumeat >= tilesleft_; }
+    bool resumed() const { return resumeat_ >= tilesleft_; }
+
+    // A step before the resume point: nothing is looked at now, the run's end looks whether the
+    // tile is there.
+    void skip(const Tile& tile) {
+        const QString file = cache_.file(tile);
+        note(file, Source::skipped);
+        if (!skippedAt_.contains(file)) skippedAt_.insert(file, tilesleft_);
+    }
 
     void countDown() {
         --tilesleft_;
@@ -183,7 +194,7 @@ private:
     void note(const QString& file, Source source) {
         Source& known = visited_[file];
         // A tile visited twice keeps what its first visit did with it.
-        if (known == Source::cache || known == Source::other) known = source;
+        if (known == Source::cache || known == Source::other || known == Source::skipped) known = source;
     }
 
     // Fetch, fill from the parent when the service has no such tile, then count. A tile whose
@@ -194,7 +205,7 @@ private:
             noteFetch();
             outcome = fetch(tile);
         } else {
-            note(cache_.file(tile), Source::cache);
+            skip(tile);
         }
         if (outcome == TileOutcome::missing && state_.running) {
             outcome = fillfromparent(state_, host_, downloader_, cache_, tile, &cacheFailure_);
@@ -214,7 +225,7 @@ private:
             noteFetch();
             return fetch(tile);
         }
-        note(cache_.file(tile), Source::cache);
+        skip(tile);
         return TileOutcome::usable;
     }
 
@@ -230,7 +241,8 @@ private:
     const NetLimits& net_;
     const TileProgress& progress_;
     std::int32_t tilesleft_;
-    StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
+    const std::int32_t resumeat_;  // taken at the start: a recount while the run yields does not reach it
+    StripTiles tiles_;             // found by index: the strips of a wide border are never listed tile by tile
     std::size_t nextAhead_ = 0;
     std::size_t step_ = 0;        // the step in work
     std::int32_t stepCount_ = 0;  // the count at its start
@@ -242,6 +254,7 @@ private:
     int stoppedAfter_ = 0;
     std::int32_t failingSince_ = 0;
     QHash<QString, Source> visited_;
+    QHash<QString, std::int32_t> skippedAt_;
     QString cacheFailure_;
     std::shared_ptr<const AreaTiles> only_;
 };
@@ -263,6 +276,19 @@ DownloadReport report(RunEnd end, const TilePass& pass, const ReadAhead& transfe
         }
     }
     return counts;
+}
+
+// The tiles that steps before the resume point passed over and that are not in the cache (a
+// later visit may have fetched one), and the count at the first of them.
+std::pair<int, std::int32_t> skippedGaps(const TilePass& pass) {
+    int gaps = 0;
+    std::int32_t first = 0;
+    for (auto it = pass.skippedAt().begin(); it != pass.skippedAt().end(); ++it) {
+        if (pass.visited().value(it.key()) != Source::skipped || tileCached(it.key())) continue;
+        ++gaps;
+        first = std::max(first, it.value());
+    }
+    return {gaps, first};
 }
 
 }  // namespace
@@ -336,6 +362,20 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
     for (const RunPhase& phase : runPhases(inputs.area, inputs.highQuality, inputs.border)) {
         const RunEnd end = pass.walk(phase.strips);
         if (end != RunEnd::complete) return stop(end);
+        // Steps the resume point passed over count as done only when their tiles are there: a
+        // resume point from another count (another area, mode or provider) must not pass for a
+        // whole level.
+        if (const auto [gaps, firstGap] = skippedGaps(pass); gaps > 0) {
+            DownloadReport ended = report(RunEnd::skippedMissing, pass, transfers);
+            state.resumeat = firstGap;
+            ended.cause = QStringLiteral("%1 tiles before the resume point are not in the tile cache").arg(gaps);
+            host.message(QStringLiteral("The download passed over %1 tiles before its resume point that are not in "
+                                        "the tile cache; started again, it goes on from %2 tiles left")
+                             .arg(gaps)
+                             .arg(firstGap),
+                         QStringLiteral("TileScenery"), MessageIcon::warning);
+            return ended;
+        }
         if (progress.phaseDone) progress.phaseDone(phase.zoom);
     }
     return report(RunEnd::complete, pass, transfers);

@@ -21,6 +21,7 @@ enum class RunEnd {
     serviceFailed,      // the service failed for several tiles in a row; `cause` says how, resumeat where to go on
     certificateFailed,  // an HTTPS server's certificate could not be verified; `cause` names the host
     providerRefused,    // the provider has no tiles at a zoom the run needs; `cause` says so, nothing was asked
+    skippedMissing,     // steps before the resume point left tiles out of the cache; resumeat is the first of them
 };
 
 // What a run did, counted over the distinct tiles its steps visited, as the cache holds them at
@@ -56,8 +57,10 @@ std::optional<DownloadReport> openTileCache(JobState& state, Host& host);
 // is set, each phase reported when done. It works on `inputs`, taken once at its start: the
 // window's recounts meanwhile do not reach it. It counts its own steps down from state.tilesleft
 // (the count when it starts), one per tile step, reported to `progress`; a step fetches its tile
-// only while resumeat >= the steps left. A run that does not complete has shown the cause of a
-// failure as a message; the window's clean-up is the caller's.
+// only while resumeat >= the steps left (the resume point as it was at the start: a recount while
+// the run yields does not reach it). A run whose skipped steps left tiles that are not in the cache
+// does not complete (skippedMissing): resumeat is set to the first of them. A run that does not complete has shown the
+// cause of a failure as a message; the window's clean-up is the caller's.
 //
 // Up to the downloader's connections transfers are in flight: the tiles the run will fetch next
 // are requested ahead, while every step (judging, the cache file, the preview, the count) still
