@@ -68,6 +68,10 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
             answer.failure = statusText(result.status);
         } else {
             answer.failure = result.failure;
+            if (!passingFailure(answer.failure)) {
+                answer.failed = true;
+                return answer;
+            }
         }
         std::uniform_real_distribution<double> spread(0.0, 1.0);
         const auto wait = retryDelay(state.net, failures, result.retryAfter, spread(state.random));
