@@ -233,14 +233,15 @@ TEST(BuildRun, ALatitudeShiftMovesEveryBlockAndTheExclusionAlike) {
         const double pixel = (main.north - main.south) / 4096;
         EXPECT_NEAR(main.north - unshifted, shift * pixel, 1e-11);
         // Every edge that faces another block's edge (3 to 12 m apart unshifted would be 3e-5 to
-        // 1.2e-4 degrees) meets it to within a millimetre.
+        // 1.2e-4 degrees) meets it to within a centimetre (blocks of neighbouring rows
+        // move by their own latitude's pixels: a few millimetres apart).
         int seams = 0;
         for (const Placed& a : blocks) {
             for (const Placed& below : blocks) {
                 const bool columnsMeet = std::min(a.east, below.east) - std::max(a.west, below.west) > 1e-9;
                 if (!columnsMeet || std::abs(a.south - below.north) > 3e-4) continue;
                 ++seams;
-                EXPECT_NEAR(a.south, below.north, 1e-8);
+                EXPECT_NEAR(a.south, below.north, 1e-7);
             }
         }
         EXPECT_GT(seams, 20);
