@@ -68,6 +68,10 @@ Answer requestanswer(const TileSource& source, const RunControl& control, Host& 
             answer.failure = statusText(result.status);
         } else {
             answer.failure = result.failure;
+            if (!passingFailure(answer.failure)) {
+                answer.failed = true;
+                return answer;
+            }
         }
         std::uniform_real_distribution<double> spread(0.0, 1.0);
         const auto wait = retryDelay(source.net, failures, result.retryAfter, spread(control.random));
