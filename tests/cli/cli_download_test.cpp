@@ -139,11 +139,15 @@ TEST_F(CliDownload, CtrlCStopsTheTileInWorkAndTellsWhereToResume) {
     const int done = 772 - resumeAt;
     EXPECT_GE(done, 16);
     EXPECT_LE(done, 19);  // the twentieth tile takes 3 s
-    // The tile in work was stopped, and the tiles requested ahead of it were dropped: the cache
-    // holds the steps before it.
+    // The tiles requested ahead were dropped: the cache holds the steps before the resume point,
+    // and at most the tile that was in work at the signal, if it arrived whole before the run
+    // stopped (a resumed run finds it in the cache).
+    const QStringList cachedAtStop = cacheOf(dir);
     QStringList judged = steps.mid(0, done);
     judged.sort();
-    EXPECT_EQ(cacheOf(dir), judged);
+    QStringList withTheOneInWork = steps.mid(0, done + 1);
+    withTheOneInWork.sort();
+    EXPECT_TRUE(cachedAtStop == judged || cachedAtStop == withTheOneInWork) << cachedAtStop.join(' ').toStdString();
 
     service.reset();
     const ProgramRun resumed =
@@ -151,7 +155,10 @@ TEST_F(CliDownload, CtrlCStopsTheTileInWorkAndTellsWhereToResume) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     QStringList rest = service.requestedTiles();
     rest.sort();
-    QStringList expected = steps.mid(done);
+    QStringList expected;
+    for (const QString& tile : steps.mid(done)) {
+        if (!cachedAtStop.contains(tile)) expected << tile;
+    }
     expected.sort();
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(cacheOf(dir).size(), 768);

@@ -280,7 +280,16 @@ TEST_F(DownloadRun, StaysWithTheSourceAndLimitsOfItsStart) {
         {"the retry limit is lowered",
          [&] { service.answer(15, 17425, 11360, {"status:503"}); },  // the second tile fails for good
          [&] { state.source.net.tries = 1; }, 0, 0, [&] { EXPECT_EQ(requestsOf("15/17425/11360"), 5); }},
-        {"the rate is raised", [&] { state.source.net.rate = 10; }, [&] { state.source.net.rate = 0; }, 0,
+        {"the rate is raised",
+         [&] {
+             // The steps the resume point passes over find their tiles in the cache.
+             QDir().mkpath(tilesdir);
+             for (int i = 0; i < 54; ++i) {
+                 ASSERT_TRUE(QFile::copy(dir.file("source/globus.jpg"), cached(15, 17424 + i % 8, 11360 + i / 8)));
+             }
+             state.source.net.rate = 10;
+         },
+         [&] { state.source.net.rate = 0; }, 0,
          10,  // the last ten tiles
          [&] {
              const auto requests = service.requests();
