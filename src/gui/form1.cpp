@@ -18,6 +18,7 @@
 #include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
+#include "core/shell/windows_build.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
@@ -113,6 +114,12 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setText(start.window.borderText);
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
+    // The form of the build's files (WINDOWS_DIR, under WSL a drive's directory, COMPILE_JOBS) is
+    // said where the build is started.
+    QStringList said;
+    if (const QString wsl = wslWindowsDir(state_); !wsl.isEmpty()) said << wsl;
+    if (const QString form = buildFormText(state_); !form.isEmpty()) said << form;
+    if (!said.isEmpty()) ui.Createbmp->setToolTip(said.join(QLatin1Char('\n')));
     session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile(), serviceSites());
 
     const QRect screen = this->screen()->availableGeometry();
@@ -174,7 +181,7 @@ void Form1::createbmpClicked() {
                    ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
                    : QStringLiteral("%1 written").arg(batch));
     };
-    buildCommand(state_, *this, *services_.runner, progress);
+    buildCommand(state_, *this, *services_.runner, progress, buildform(state_));
     runActive_ = false;
 }
 
