@@ -115,7 +115,7 @@ TEST(CliBuild, WritesTheWindowsFormForAWindowsDirectory) {
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     const QByteArray batch = b.dir.read("Demo.bat");
     EXPECT_TRUE(batch.contains("\r\nstart \"\" /b cmd /c compile_job2.bat\r\n")) << batch.constData();
-    EXPECT_TRUE(batch.contains("copy \"C:\\Tool\\bglcache\\15_17880_11360.bgl\"")) << batch.constData();
+    EXPECT_TRUE(batch.contains("copy \"C:\\Tool\\BGLCache\\15_17880_11360.bgl\"")) << batch.constData();
     EXPECT_EQ(b.dir.read("temp/compile_job2.bat"), "resample 15_000001.inf\r\nmkdir compile_job2.done\r\n");
 
     const struct {

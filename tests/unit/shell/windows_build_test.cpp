@@ -96,9 +96,11 @@ TEST(WindowsBuild, UnderWslADirectoryOnAWindowsDriveIsWrittenForWindows) {
         state.windowsdir = QString::fromUtf8(c.given);
         const QString notice = wslWindowsDir(state, c.underWsl ? wsl.path() : plain.path());
         EXPECT_EQ(state.windowsdir, QString::fromUtf8(c.windowsdir));
-        EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.notice))) << qPrintable(notice);
+        EXPECT_EQ(notice.left(qstrlen(c.notice)), QString::fromUtf8(c.notice)) << qPrintable(notice);
         EXPECT_EQ(notice.isEmpty(), !*c.notice);
-        if (QString::fromUtf8(c.notice).contains("outside")) EXPECT_TRUE(notice.contains("WINDOWS_DIR"));
+        if (QString::fromUtf8(c.notice).contains("outside")) {
+            EXPECT_TRUE(notice.contains("WINDOWS_DIR")) << qPrintable(notice);
+        }
     }
 }
 
