@@ -101,7 +101,10 @@ run_with_cmd() {
   compiled=$(cat "$drive_c/$below/$scenery.bat" "$drive_c/$below"/temp/compile_job*.bat 2>/dev/null |
     grep -ac '^resample ' || true)
   jobs=$(find "$drive_c/$below/temp" -maxdepth 1 -name 'compile_job*.bat' | wc -l)
-  TS_COMPILE_RECORD='C:\records' TS_COMPILE_MEET="$jobs" TS_COMPILE_WATCH="$base\\$scenery\\Scenery" \
+  # In jobs, every copy comes after the last compile (one at a time, each block's copy follows it).
+  local watch=""
+  [ "$jobs" -gt 1 ] && watch="$base\\$scenery\\Scenery"
+  TS_COMPILE_RECORD='C:\records' TS_COMPILE_MEET="$jobs" TS_COMPILE_WATCH="$watch" \
     in_wine "$windows/double_click.exe" "$base" "$scenery.bat" >"$dir/cmd.txt" 2>&1 || {
     echo "$1: cmd.exe ended with status $?:" && cat "$dir/cmd.txt"
     return 1
