@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
 #include "core/app/paths.h"
+#include "core/import/kml_import.h"
+#include "core/import/scenery_name.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
@@ -149,9 +152,9 @@ std::optional<int> applyStartup(const CliOptions& options, const QString& basedi
     if (!options.provider.isEmpty()) {
         const ProviderChoice choice = chooseProvider(basedir, options.provider);
         if (!choice.provider) return refuse(QStringLiteral("--provider %1: %2").arg(options.provider, choice.refusal));
-        state.provider = choice.provider;
+        useProvider(state.source, *choice.provider);
     }
-    if (!options.cacert.isEmpty()) state.cafile = options.cacert;
+    if (!options.cacert.isEmpty()) state.source.cafile = options.cacert;
     for (const QString& notice : start.notices) std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(notice));
     host.setText(Field::Text6, start.window.compressionText);
     host.setText(Field::Text7, QStringLiteral("0"));
@@ -206,12 +209,20 @@ std::optional<int> applyEdits(const CliOptions& options, JobState& state, Termin
             host.setText(corners[i], value);
         }
         if (const auto problem = cornersProblem(corner)) return refuse(*problem);
+        state.resumetyped = false;
         recount(state, host);
-        state.resumeat = state.tilesleft;
         host.setCommandEnabled(Command::download, true);
     }
     // A refused file has been reported through the host with its message text.
     if (!options.kml.isEmpty() && !selectKml(state, host, options.kml)) return exitRefused;
+    // The name of a build from corners; the import's rule applies to it.
+    if (options.name) {
+        if (!validScenename(*options.name)) {
+            return refuse(QStringLiteral("--name: %1\n%2").arg(invalidScenenameText, refusedLetterText(*options.name)));
+        }
+        state.scenename = *options.name;
+        host.setText(Field::Text5, state.scenename);
+    }
     if (options.resumeAt) {
         host.setText(Field::Text7, *options.resumeAt);
         countLeft(state, host);
@@ -235,11 +246,11 @@ std::optional<int> downloadStep(const CliOptions& options, JobState& state, Term
     }
     const std::vector<Tile> refetched = options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
     DownloadLimits limits;
-    limits.total = std::chrono::seconds(state.net.timeout);
-    CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));
+    limits.total = std::chrono::seconds(state.source.net.timeout);
+    CurlDownload downloader([&host] { host.yield(); }, limits, state.source.runConnections());
     downloader.useSession(session);
-    downloader.useRules(requestrules(state));
-    if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
+    downloader.useRules(requestrules(state.source));
+    if (!state.source.builtin) std::printf("%s\n", qPrintable(attributionLine(state.source.row)));
     std::fflush(stdout);
     host.beginRun(state.tilesleft);
     const DownloadReport run = downloadCommand(state, host, downloader);
@@ -259,6 +270,11 @@ std::optional<int> downloadStep(const CliOptions& options, JobState& state, Term
                      "Download stopped: the tile service keeps failing (%s). To go on, run again with "
                      "--resume-at %d\n",
                      qPrintable(run.cause), state.resumeat);
+        return exitRunFailed;
+    }
+    if (run.end == RunEnd::skippedMissing) {
+        std::fprintf(stderr, "Download incomplete. To fetch the tiles it passed over, run again with --resume-at %d\n",
+                     state.resumeat);
         return exitRunFailed;
     }
     if (run.end == RunEnd::cancelled) {
@@ -287,7 +303,7 @@ std::optional<int> buildStep(JobState& state, TerminalHost& host) {
     // The window offers the build only after a completed download; here it takes
     // whatever the tile cache holds. A failure has been reported as the "Break" message.
     if (state.scenename.isEmpty()) {
-        return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
+        return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file, or --name NAME"));
     }
     QtProcessRunner runner([&host] { host.yield(); });
     BlockProgress progress = blockBar();
@@ -311,8 +327,19 @@ int runCli(const CliOptions& options, const QString& programDir) {
         QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath()));
 
     qInstallMessageHandler(quietImageWarnings);
-    InstanceLock lock(basedir);
-    if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
+    // Only steps that write into the program directory need it to themselves: counting, showing
+    // and listing work beside a running copy (the window, also one nobody sees under Xvfb).
+    const QStringList writing{"download", "overview", "build", "clean"};
+    const bool writes =
+        !options.cookies.isEmpty() || std::any_of(options.steps.begin(), options.steps.end(),
+                                                  [&](const QString& step) { return writing.contains(step); });
+    std::optional<InstanceLock> lock;
+    if (writes) {
+        lock.emplace(basedir);
+        if (!lock->acquired()) {
+            return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
+        }
+    }
 
     JobState state;
     TerminalHost host(state);
@@ -322,7 +349,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
     // the services' cookies, the user's bank and mail stay out.
     // A provider's own hosts keep theirs as well.
     WebSession session(Paths(basedir).cookieFile(),
-                       serviceSites() + (state.provider ? providerHosts(*state.provider) : QStringList{}));
+                       serviceSites() + (state.source.builtin ? QStringList{} : providerHosts(state.source.row)));
     if (!options.cookies.isEmpty()) {
         if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
         warnUnsaved(session);
@@ -340,11 +367,11 @@ int runCli(const CliOptions& options, const QString& programDir) {
                                if (problems.isEmpty()) return std::nullopt;
                                return problems.join('\n');
                            }});
-    if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+    if (options.connections) state.source.connections = *options.connections;
     if (options.polygon) state.polygonmode = *options.polygon;
     if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
-    if (options.timeout) state.net.timeout = *options.timeout;
-    if (options.rate) state.net.rate = *options.rate;
+    if (options.timeout) state.source.net.timeout = *options.timeout;
+    if (options.rate) state.source.net.rate = *options.rate;
     if (!options.windowsDir.isEmpty()) state.windowsdir = options.windowsDir;
     if (options.codePages) std::tie(state.oemcodepage, state.ansicodepage) = *options.codePages;
     if (options.compileJobs) state.compilejobs = static_cast<std::int16_t>(*options.compileJobs);

@@ -18,7 +18,7 @@ int overviewStep(JobState& state, const TerminalHost& host) {
         std::fprintf(stderr, "tilescenery-cli: \"overview\" needs an area (--corners or a KML file)\n");
         return exitRefused;
     }
-    const Overview overview = areaoverview(TileCache(state.basedir, providerid(state)), *inputs);
+    const Overview overview = areaoverview(TileCache(state.basedir, state.source.cacheId()), *inputs);
     const QString file = Paths(state.basedir).overviewFile(state.scenename);
     QImageWriter writer(file, "PNG");
     if (!writer.write(overview.picture)) {
@@ -35,7 +35,7 @@ std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
     // Nothing is removed while a corner field holds no number.
     const std::optional<RunInputs> inputs = runinputs(state, host);
     std::vector<Tile> removed =
-        inputs ? refetchfilled(TileCache(state.basedir, providerid(state)), *inputs) : std::vector<Tile>{};
+        inputs ? refetchfilled(TileCache(state.basedir, state.source.cacheId()), *inputs) : std::vector<Tile>{};
     std::printf("Filled tiles to fetch again: %zu\n", removed.size());
     std::fflush(stdout);
     return removed;
@@ -43,7 +43,7 @@ std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
 
 void refetchEnded(const JobState& state, const std::vector<Tile>& removed) {
     std::printf("%s\n",
-                qPrintable(refetchSummary(refetchOutcome(TileCache(state.basedir, providerid(state)), removed))));
+                qPrintable(refetchSummary(refetchOutcome(TileCache(state.basedir, state.source.cacheId()), removed))));
 }
 
 }  // namespace ts

@@ -11,13 +11,17 @@
 namespace ts {
 
 // The main-zoom tiles of a polygon run: every tile of the main strip whose square overlaps the area
-// or comes nearer to it than `feather` pixels (of the main zoom). A tile that only touches the
-// area does not overlap it.
+// or comes nearer to it than `feather` pixels (of the main zoom), but none of a block whose ground
+// lies so far from the area that its blend mask would be black (featherReach). A tile that only
+// touches the area does not overlap it.
 class AreaTiles {
 public:
     AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int feather);
 
     bool contains(const Tile& tile) const;
+    // Whether the block whose top-left main-zoom tile is (x, y), blockTiles(zoom) tiles a side,
+    // holds a tile of the run: the one rule for the blocks a polygon run builds.
+    bool holdsBlock(std::int32_t x, std::int32_t y) const;
     std::int64_t count() const { return count_; }
     const TileStrip& strip() const { return strip_; }
     const AreaShape& shape() const { return shape_; }
@@ -25,6 +29,7 @@ public:
 
 private:
     std::uint8_t& at(std::int32_t col, std::int32_t row);
+    void dropBlankBlocks();
     AreaShape shape_;
     TileStrip strip_;
     int feather_ = 0;

@@ -16,21 +16,12 @@ namespace ts {
 
 namespace {
 
-bool holdsRunTiles(const AreaTiles& tiles, std::int16_t zoom, const BlockPosition& p) {
-    const int n = blockTiles(zoom);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            if (tiles.contains({zoom, p.x + i, p.y + j})) return true;
-        }
-    }
-    return false;
-}
-
 // A block of the pass that is built, with its number and whether it has a mask.
 struct AreaBlock {
     BlockPosition position;
     std::int32_t blockno = 0;
     bool blended = false;
+    bool blank = false;  // a black mask: nothing of it shows
 };
 
 // Computes and saves the masks, one block per task on every core.
@@ -47,7 +38,8 @@ void writeMasks(const Paths& paths, const AreaTiles& tiles, std::vector<AreaBloc
                                    b.position.y * 256.0 + edge};
             const QImage mask = blendMask(tiles.shape(), tiles.feather(), ground, blendMaskEdge);
             b.blended = !wholeWhite(mask);
-            if (!b.blended) continue;
+            b.blank = wholeBlack(mask);
+            if (!b.blended || b.blank) continue;
             const QString path =
                 paths.tempFile(BuildBlock{zoom, b.position.x, b.position.y, b.blockno, 0, true}.blendMaskName());
             // Uncompressed: 4 MiB of a temporary file are written in a sixth of the time LZW takes.
@@ -69,10 +61,16 @@ void writeMasks(const Paths& paths, const AreaTiles& tiles, std::vector<AreaBloc
 
 }  // namespace
 
+std::vector<BlockPosition> polygonBlocks(const AreaTiles& tiles) {
+    std::vector<BlockPosition> built;
+    for (const BlockPosition& p : blockPositions(tiles.strip())) {
+        if (tiles.holdsBlock(p.x, p.y)) built.push_back(p);
+    }
+    return built;
+}
+
 std::int64_t polygonBlockCount(const AreaTiles& tiles) {
-    std::int64_t count = 0;
-    for (const BlockPosition& p : blockPositions(tiles.strip())) count += holdsRunTiles(tiles, tiles.strip().zoom, p);
-    return count;
+    return static_cast<std::int64_t>(polygonBlocks(tiles).size());
 }
 
 std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
@@ -80,7 +78,7 @@ std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
     std::vector<AreaBlock> blocks;
     std::int32_t blockno = 0;
     for (const BlockPosition& p : blockPositions(strip)) {
-        if (holdsRunTiles(tiles, strip.zoom, p)) blocks.push_back({p, blockno, false});
+        if (tiles.holdsBlock(p.x, p.y)) blocks.push_back({p, blockno, false});
         ++blockno;
     }
     writeMasks(ctx.paths, tiles, blocks);
@@ -89,8 +87,9 @@ std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
     ctx.canvas.reset(256 * blockTiles(strip.zoom));
     ctx.polygon = &tiles;
     std::vector<BuildBlock> built;
-    for (const AreaBlock& b : blocks)
-        built.push_back({strip.zoom, b.position.x, b.position.y, b.blockno, 0, b.blended});
+    for (const AreaBlock& b : blocks) {
+        if (!b.blank) built.push_back({strip.zoom, b.position.x, b.position.y, b.blockno, 0, b.blended});
+    }
     buildblocks(ctx, built, strip, Side::left);
     ctx.polygon = nullptr;
     return blockno;

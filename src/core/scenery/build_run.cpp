@@ -87,7 +87,7 @@ void prepare(const RunInputs& in, const Paths& paths, const Paths& written, cons
     checkBatchPath(form.batch, written.sceneryDir(in.scenename));
     checkBatchPath(form.batch, written.bglCacheDir());
     checkControlPaths(written, form.control);
-    if (!fileexists(paths.tilesDir(in.providerId()))) createDirectory(paths.tilesDir(in.providerId()));
+    if (!fileexists(paths.tilesDir(in.source.cacheId()))) createDirectory(paths.tilesDir(in.source.cacheId()));
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
     if (!fileexists(paths.tempDir())) createDirectory(paths.tempDir());
     // The pictures the program directory ships, named before anything is painted (the converter
@@ -116,9 +116,9 @@ void prepare(const RunInputs& in, const Paths& paths, const Paths& written, cons
 
 void finish(const RunInputs& in, Host& host, const Paths& paths) {
     if (in.polygon) {
-        exclusionkml(paths, in.scenename, in.rings);
+        exclusionkml(paths, in.scenename, in.rings, in.deltaLatPixel);
     } else {
-        exclusionkml(paths, in.scenename, in.area, in.border);
+        exclusionkml(paths, in.scenename, in.area, in.border, in.deltaLatPixel);
     }
     const QString globe = paths.sourceFile(QStringLiteral("globus.jpg"));
     QImageReader reader(globe);
@@ -152,7 +152,7 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
                          canvas,
                          progress,
                          form,
-                         TileCache(paths, in.providerId())};
+                         TileCache(paths, in.source.cacheId())};
         ctx.written = written;
         const std::vector<RunPhase> phases = runPhases(in.area, in.highQuality, in.border, RingRows::betweenColumns);
         ctx.blocksTotal =
@@ -165,7 +165,7 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
         }
         batch->close();
         ctx.record.write(paths.blockRecord());
-        if (in.provider) attributionfile(paths, in.scenename, *in.provider);
+        if (!in.source.builtin) attributionfile(paths, in.scenename, in.source.row);
         finish(in, host, paths);
         ctx.report.batchFile = paths.batchFile(in.scenename);
         ctx.report.exclusionFile = paths.exclusionFile(in.scenename);

@@ -20,10 +20,21 @@ void cancelCleanup(JobState& state, Window& window) {
     window.setCommandEnabled(Command::download, true);
     window.focusCommand(Command::download);
     counttiles(state, window);
-    showsourcepicture(state, window, QStringLiteral("globus.jpg"));
+    showsourcepicture(state.basedir, window, QStringLiteral("globus.jpg"));
     window.repaint();
-    state.running = false;
 }
+
+// Marks a command's run as in progress for as long as it works.
+class RunInProgress {
+public:
+    explicit RunInProgress(JobState& state) : state_(state) { state_.runInProgress = true; }
+    ~RunInProgress() { state_.runInProgress = false; }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+
+private:
+    JobState& state_;
+};
 
 }  // namespace
 
@@ -43,10 +54,11 @@ bool selectKml(JobState& state, Window& window, const QString& path) {
     if (!state.area.empty()) {
         for (Field f : cornerFields) state.areacorners << window.text(f);
     }
-    // The count is made from the rounded field values, as every later recount is.
+    // The count is made from the rounded field values, as every later recount is; so is the
+    // resume point.
+    state.resumetyped = false;
     recount(state, window);
     window.setFieldEnabled(Field::Text7, true);
-    state.resumeat = state.tilesleft;
     window.setText(Field::Text5, state.scenename);
     window.setCommandEnabled(Command::download, true);
     window.focusCommand(Command::download);
@@ -54,7 +66,8 @@ bool selectKml(JobState& state, Window& window, const QString& path) {
 }
 
 DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& downloader) {
-    if (auto failed = openTileCache(state, window)) return *failed;
+    const RunInProgress inProgress(state);
+    if (auto failed = openTileCache(TileCache(state.basedir, state.source.cacheId()), window)) return *failed;
     window.setCommandEnabled(Command::deleteTemp, false);
     window.setCommandEnabled(Command::download, false);
     window.setCommandEnabled(Command::google, false);
@@ -74,15 +87,26 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
     // Corners that hold no number end the run as a cancel would.
     DownloadReport report;
     report.end = RunEnd::cancelled;
-    if (inputs) report = downloadrun(state, window, downloader, *inputs, progress);
+    if (inputs) {
+        const RunControl control{
+            .cancel = state.cancel, .random = state.random, .steps = state.tilesleft, .resumeAt = state.resumeat};
+        report = downloadrun(state.basedir, window, downloader, *inputs, control, progress);
+    }
+    // The run has taken the resume point; the next one follows the count again.
+    state.resumetyped = false;
+    if (report.end == RunEnd::serviceFailed || report.end == RunEnd::skippedMissing) state.resumeat = report.resumeAt;
     if (report.end != RunEnd::complete) {
         cancelCleanup(state, window);
+        // A resume point the run set itself is shown where the next run takes it from.
+        if (report.end == RunEnd::serviceFailed || report.end == RunEnd::skippedMissing) {
+            window.setText(Field::Text7, countText(state.resumeat));
+        }
         return report;
     }
     window.setCommandEnabled(Command::google, true);
     window.setCommandEnabled(Command::Createbmp, true);
     window.focusCommand(Command::Createbmp);
-    showsourcepicture(state, window, QStringLiteral("globus.jpg"));
+    showsourcepicture(state.basedir, window, QStringLiteral("globus.jpg"));
     window.repaint();
     window.beep(800, 500);
     return report;
@@ -90,6 +114,7 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
 
 std::optional<BuildReport> buildCommand(JobState& state, Window& window, ProcessRunner& runner,
                                         const BlockProgress& progress, const BuildForm& form) {
+    const RunInProgress inProgress(state);
     // Disabled while it works; a failed run leaves them so, with its "Break" message.
     for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
         window.setCommandEnabled(command, false);

@@ -53,8 +53,7 @@ std::optional<RunInputs> runinputs(const JobState& state, const Window& window) 
     inputs.compression = state.compression;
     inputs.deltaLatPixel = state.deltalatpixel;
     inputs.maskMode = window.maskmodus();
-    inputs.provider = state.provider;
-    inputs.net = state.net;
+    inputs.source = state.source;
     return inputs;
 }
 
@@ -79,6 +78,7 @@ std::int64_t fulltilecount(const JobState& state, const Window& window) {
 void recount(JobState& state, Window& window) {
     counttiles(state, window);
     window.setText(Field::Text7, countText(state.tilesleft));
+    if (!state.resumetyped) state.resumeat = state.tilesleft;
 }
 
 }  // namespace ts

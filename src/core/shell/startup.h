@@ -49,10 +49,6 @@ inline constexpr std::int16_t maxCompression = 100;
 // option) was kept within that range: `used` is used.
 QString compressionKeptNotice(const QString& source, const QString& given, int used);
 
-// The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
-inline constexpr int defaultConnections = 4;
-inline constexpr int maxConnections = 16;
-
 // maps.ini's TIMEOUT and --timeout: whole seconds 1..maxTimeout.
 std::optional<int> readTimeout(const QString& text);
 // maps.ini's RATE and --rate: requests a second 0..maxRate, "." as the decimal point; 0: no limit.

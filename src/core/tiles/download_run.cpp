@@ -23,31 +23,30 @@ namespace ts {
 namespace {
 
 // What became of a tile in this run, before the cache is looked at once more at its end.
-enum class Source { cache, fetched, filled, other };
+enum class Source { cache, fetched, filled, other, skipped };
 
 // The tile steps of one run. It keeps the run's own count of steps left and reports it after
 // every step; a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, ReadAhead& downloader, const TileCache& cache, const NetLimits& net,
-             const TileProgress& progress, std::int32_t tilesleft)
-        : state_(state),
+    TilePass(const TileSource& source, const RunControl& control, Host& host, ReadAhead& downloader,
+             const TileCache& cache, QString basedir, const TileProgress& progress)
+        : source_(source),
+          control_(control),
           host_(host),
           downloader_(downloader),
           cache_(cache),
-          net_(net),
+          basedir_(std::move(basedir)),
           progress_(progress),
-          tilesleft_(tilesleft) {}
+          tilesleft_(control.steps) {}
 
-    // Visits every tile of the strips, rows outer and columns inner, after setting running; a
-    // step starts only while running is still set. The main area and the border phases differ in
-    // their steps, and in a click handled during their last tile: it cancels the main area, while
-    // a border phase ends as complete (the next phase sets running again, unless the host keeps
-    // the cancel).
+    // Visits every tile of the strips, rows outer and columns inner, after clearing the cancel
+    // request; a step starts only while none is made. The main area and the border phases differ
+    // in their steps, and in a click handled during their last tile: it cancels the main area,
+    // while a border phase ends as complete (the next phase clears the request again, unless the
+    // host keeps the cancel).
     RunEnd walk(const std::vector<TileStrip>& strips) {
-        if (state_.running || !host_.keepsCancel() || strips.front().phase == StepPhase::mainArea) {
-            state_.running = true;
-        }
+        if (!host_.keepsCancel() || strips.front().phase == StepPhase::mainArea) control_.cancel = false;
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
         if (only_) {
             std::vector<Tile> listed;
@@ -67,7 +66,7 @@ public:
         mainArea_ = mainArea;
         // A connection that comes free while a step waits is used at once for the steps after it.
         downloader_.whenOneEnds([this] {
-            if (state_.running) requestAhead(step_ + 1);
+            if (!control_.cancel) requestAhead(step_ + 1);
         });
         const RunEnd end = visit(mainArea);
         downloader_.whenOneEnds({});
@@ -77,6 +76,8 @@ public:
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
+    // The step counts at which tiles were skipped (before the resume point), by file.
+    const QHash<QString, std::int32_t>& skippedAt() const { return skippedAt_; }
     // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
     const QString& cacheFailure() const { return cacheFailure_; }
 
@@ -92,7 +93,7 @@ public:
 private:
     RunEnd visit(bool mainArea) {
         for (std::size_t i = 0; i < tiles_.size(); ++i) {
-            if (!state_.running) return RunEnd::cancelled;
+            if (control_.cancel) return RunEnd::cancelled;
             step_ = i;
             stepCount_ = tilesleft_;
             requestAhead(i);
@@ -103,20 +104,20 @@ private:
             if (outcome == TileOutcome::cancelled) return RunEnd::cancelled;
             if (outcome != TileOutcome::failed) {
                 failedInARow_ = 0;
-            } else if (++failedInARow_ >= net_.failuresInARow) {
+            } else if (++failedInARow_ >= source_.net.failuresInARow) {
                 stoppedAfter_ = failedInARow_;
                 return RunEnd::serviceFailed;
             }
             // A service that forbids tile after tile (and their parents) is not asked on and on.
             if (downloader_.forbiddenInARow() == 0) {
                 forbiddenTiles_ = 0;
-            } else if (++forbiddenTiles_ >= net_.forbiddenInARow) {
+            } else if (++forbiddenTiles_ >= source_.net.forbiddenInARow) {
                 stoppedAfter_ = forbiddenTiles_;
                 failingSince_ = tilesleft_;
                 return RunEnd::serviceFailed;
             }
         }
-        return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
+        return mainArea && control_.cancel ? RunEnd::cancelled : RunEnd::complete;
     }
 
     // Keeps up to the downloader's connections in flight for the tiles from step `from` on (the
@@ -141,11 +142,11 @@ private:
                 std::int64_t{stepCount_} - static_cast<std::int64_t>(j - step_) - (mainArea_ ? 0 : 1);
             // The answer lands under the side name the step's fetch downloads into.
             const QString side = cache_.side(tiles_[j], TileCache::Side::answer);
-            if (state_.resumeat < count || downloader_.requested(side) || cachedAt(j)) {
+            if (control_.resumeAt < count || downloader_.requested(side) || cachedAt(j)) {
                 ++nextAhead_;
                 continue;
             }
-            const QString address = runaddress(state_, tiles_[j]);
+            const QString address = runaddress(source_, control_.random, tiles_[j]);
             if (address.isEmpty()) return;
             // Not yet at the run's pace (or not startable): the next step tries again.
             if (!downloader_.requestAhead(address, side, j, Landing::direct)) return;
@@ -161,7 +162,15 @@ private:
         return known->second;
     }
 
-    bool resumed() const { return state_.resumeat >= tilesleft_; }
+    bool resumed() const { return control_.resumeAt >= tilesleft_; }
+
+    // A step before the resume point: nothing is looked at now, the run's end looks whether the
+    // tile is there.
+    void skip(const Tile& tile) {
+        const QString file = cache_.file(tile);
+        note(file, Source::skipped);
+        if (!skippedAt_.contains(file)) skippedAt_.insert(file, tilesleft_);
+    }
 
     void countDown() {
         --tilesleft_;
@@ -175,7 +184,7 @@ private:
         const auto known = cachedAt_.extract(step_);
         const bool before = known ? known.mapped() : cache_.has(tile);
         const TileOutcome outcome =
-            before ? TileOutcome::usable : fetchuncached(state_, host_, downloader_, cache_, tile);
+            before ? TileOutcome::usable : fetchuncached(source_, control_, host_, downloader_, cache_, tile, basedir_);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
         return outcome;
     }
@@ -183,7 +192,7 @@ private:
     void note(const QString& file, Source source) {
         Source& known = visited_[file];
         // A tile visited twice keeps what its first visit did with it.
-        if (known == Source::cache || known == Source::other) known = source;
+        if (known == Source::cache || known == Source::other || known == Source::skipped) known = source;
     }
 
     // Fetch, fill from the parent when the service has no such tile, then count. A tile whose
@@ -194,10 +203,10 @@ private:
             noteFetch();
             outcome = fetch(tile);
         } else {
-            note(cache_.file(tile), Source::cache);
+            skip(tile);
         }
-        if (outcome == TileOutcome::missing && state_.running) {
-            outcome = fillfromparent(state_, host_, downloader_, cache_, tile, &cacheFailure_);
+        if (outcome == TileOutcome::missing && !control_.cancel) {
+            outcome = fillfromparent(source_, control_, host_, downloader_, cache_, tile, &cacheFailure_);
             if (outcome == TileOutcome::usable) note(cache_.file(tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
@@ -214,7 +223,7 @@ private:
             noteFetch();
             return fetch(tile);
         }
-        note(cache_.file(tile), Source::cache);
+        skip(tile);
         return TileOutcome::usable;
     }
 
@@ -223,11 +232,12 @@ private:
         if (failedInARow_ == 0) failingSince_ = tilesleft_;
     }
 
-    JobState& state_;
+    const TileSource& source_;
+    const RunControl& control_;
     Host& host_;
     ReadAhead& downloader_;
     const TileCache& cache_;
-    const NetLimits& net_;
+    QString basedir_;
     const TileProgress& progress_;
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
@@ -242,6 +252,7 @@ private:
     int stoppedAfter_ = 0;
     std::int32_t failingSince_ = 0;
     QHash<QString, Source> visited_;
+    QHash<QString, std::int32_t> skippedAt_;
     QString cacheFailure_;
     std::shared_ptr<const AreaTiles> only_;
 };
@@ -265,11 +276,23 @@ DownloadReport report(RunEnd end, const TilePass& pass, const ReadAhead& transfe
     return counts;
 }
 
+// The tiles that steps before the resume point passed over and that are not in the cache (a
+// later visit may have fetched one), and the count at the first of them.
+std::pair<int, std::int32_t> skippedGaps(const TilePass& pass) {
+    int gaps = 0;
+    std::int32_t first = 0;
+    for (auto it = pass.skippedAt().begin(); it != pass.skippedAt().end(); ++it) {
+        if (pass.visited().value(it.key()) != Source::skipped || tileCached(it.key())) continue;
+        ++gaps;
+        first = std::max(first, it.value());
+    }
+    return {gaps, first};
+}
+
 }  // namespace
 
-std::optional<DownloadReport> openTileCache(JobState& state, Host& host) {
+std::optional<DownloadReport> openTileCache(const TileCache& cache, Host& host) {
     const QDateTime started = QDateTime::currentDateTime();
-    const TileCache cache(state.basedir, providerid(state));
     if (QString cause; !cache.make(&cause)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
@@ -283,19 +306,20 @@ std::optional<DownloadReport> openTileCache(JobState& state, Host& host) {
     return std::nullopt;
 }
 
-DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader, const RunInputs& inputs,
-                           const TileProgress& progress) {
+DownloadReport downloadrun(const QString& basedir, Host& host, UrlDownload& downloader, const RunInputs& inputs,
+                           const RunControl& control, const TileProgress& progress) {
     // A cancel ends the transfer in flight at once; waits for the run's pace end with it too.
-    downloader.cancelWhen([&state] { return !state.running; });
+    downloader.cancelWhen([&control] { return control.cancel; });
     struct NoCancel {
         UrlDownload& downloader;
         ~NoCancel() { downloader.cancelWhen({}); }
     } noCancel{downloader};
+    const TileSource& source = inputs.source;
     ReadAhead transfers(
-        downloader, RequestPacer(inputs.net.rate, inputs.net.slowestRate),
-        [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
-    const TileCache cache(state.basedir, providerid(state));
-    TilePass pass(state, host, transfers, cache, inputs.net, progress, state.tilesleft);
+        downloader, RequestPacer(source.net.rate, source.net.slowestRate),
+        [&control, &host](std::chrono::milliseconds wait) { return waitUnlessCancelled(control.cancel, host, wait); });
+    const TileCache cache(basedir, source.cacheId());
+    TilePass pass(source, control, host, transfers, cache, basedir, progress);
     // Ends the run early: for an unusable cache or a failing service the message with its cause.
     const auto stop = [&](RunEnd end) {
         DownloadReport ended = report(end, pass, transfers);
@@ -310,20 +334,19 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         }
         if (end == RunEnd::serviceFailed) {
             ended.cause = transfers.lastFailure();
-            state.resumeat = pass.failingSince();
+            ended.resumeAt = pass.failingSince();
             host.message(QStringLiteral("The tile service failed for %1 tiles in a row (%2); the download stopped "
                                         "at %3 tiles left")
                              .arg(pass.stoppedAfter())
                              .arg(ended.cause)
-                             .arg(state.resumeat),
+                             .arg(ended.resumeAt),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }
         return ended;
     };
-    if (inputs.provider) {
+    if (!source.builtin) {
         // Nothing is asked outside the provider's zoom range: the run is refused before its first request.
-        const QString refusal =
-            zoomRefusal(*inputs.provider, inputs.border > 0 ? 13 : inputs.mainZoom(), inputs.mainZoom());
+        const QString refusal = zoomRefusal(source.row, inputs.border > 0 ? 13 : inputs.mainZoom(), inputs.mainZoom());
         if (!refusal.isEmpty()) {
             DownloadReport refused = report(RunEnd::providerRefused, pass, transfers);
             refused.cause = refusal;
@@ -336,6 +359,20 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
     for (const RunPhase& phase : runPhases(inputs.area, inputs.highQuality, inputs.border)) {
         const RunEnd end = pass.walk(phase.strips);
         if (end != RunEnd::complete) return stop(end);
+        // Steps the resume point passed over count as done only when their tiles are there: a
+        // resume point from another count (another area, mode or provider) must not pass for a
+        // whole level.
+        if (const auto [gaps, firstGap] = skippedGaps(pass); gaps > 0) {
+            DownloadReport ended = report(RunEnd::skippedMissing, pass, transfers);
+            ended.resumeAt = firstGap;
+            ended.cause = QStringLiteral("%1 tiles before the resume point are not in the tile cache").arg(gaps);
+            host.message(QStringLiteral("The download passed over %1 tiles before its resume point that are not in "
+                                        "the tile cache; started again, it goes on from %2 tiles left")
+                             .arg(gaps)
+                             .arg(firstGap),
+                         QStringLiteral("TileScenery"), MessageIcon::warning);
+            return ended;
+        }
         if (progress.phaseDone) progress.phaseDone(phase.zoom);
     }
     return report(RunEnd::complete, pass, transfers);

@@ -19,7 +19,7 @@ namespace {
 
 // Whether a downloaded JPEG loads, shown in the preview where there is one; without a preview it
 // is only checked, which costs a fraction of a decoding.
-bool takejpeg(Host& host, const QByteArray& content) {
+bool takeJpeg(Host& host, const QByteArray& content) {
     if (!host.previewShown()) return jpegLoads(content);
     if (!endsWithEndMarker(content)) return false;  // a cut answer would load, padded with grey
     const QImage tile = QImage::fromData(content);
@@ -30,7 +30,7 @@ bool takejpeg(Host& host, const QByteArray& content) {
 
 // A provider's PNG (or WebP) answer, which lies under the side name: kept as a JPEG tile under
 // the tile's name, its transparent pixels white.
-TileOutcome takepicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
+TileOutcome takePicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
                         const QByteArray& content) {
     const QImage picture = pictureOnWhite(content);
     QFile::remove(side);
@@ -51,14 +51,15 @@ bool land(const QString& side, const QString& file) {
 
 }  // namespace
 
-TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache, const Tile& tile) {
+TileOutcome fetchtile(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                      const TileCache& cache, const Tile& tile, const QString& basedir) {
     host.yield();
     if (cache.has(tile)) return TileOutcome::usable;
-    return fetchuncached(state, host, downloader, cache, tile);
+    return fetchuncached(source, control, host, downloader, cache, tile, basedir);
 }
 
-TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
-                          const Tile& tile) {
+TileOutcome fetchuncached(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                          const TileCache& cache, const Tile& tile, const QString& basedir) {
     const QString file = cache.file(tile);
     const QString side = cache.side(tile, TileCache::Side::answer);
     const auto take = [&](const Answer& answer, AnswerKind kind, bool mayLoad) -> std::optional<TileOutcome> {
@@ -69,7 +70,7 @@ TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, 
         }
         switch (kind) {
             case AnswerKind::jpeg:
-                if (mayLoad && takejpeg(host, answer.content)) {
+                if (mayLoad && takeJpeg(host, answer.content)) {
                     if (!land(side, file)) return TileOutcome::unwritable;
                     cache.forgetFilled({tile});  // whole now, no longer filled
                     return TileOutcome::usable;
@@ -78,7 +79,7 @@ TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, 
                 if (!mayLoad) return TileOutcome::missing;
                 return std::nullopt;
             case AnswerKind::png:
-                if (state.provider) return takepicture(host, cache, tile, side, answer.content);
+                if (source.picturesAreTiles()) return takePicture(host, cache, tile, side, answer.content);
                 QFile::remove(side);
                 return TileOutcome::missing;
             case AnswerKind::tooShort:
@@ -88,10 +89,10 @@ TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, 
                 return TileOutcome::missing;
             case AnswerKind::gif:
                 QFile::remove(side);
-                showsourcepicture(state, host, QStringLiteral("noimage.jpg"));
+                showsourcepicture(basedir, host, QStringLiteral("noimage.jpg"));
                 return TileOutcome::missing;
             case AnswerKind::other:
-                if (state.provider) return takepicture(host, cache, tile, side, answer.content);
+                if (source.picturesAreTiles()) return takePicture(host, cache, tile, side, answer.content);
                 // It stays only when it loads as a picture (a format the judging does not know,
                 // such as WebP): an error page of a server, a router or a captive portal would
                 // otherwise be taken for the tile by every later run and by the build.
@@ -103,11 +104,11 @@ TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, 
         }
         return TileOutcome::missing;
     };
-    return askservice(state, host, downloader, tile, side, take);
+    return askservice(source, control, host, downloader, tile, side, take);
 }
 
-void showsourcepicture(const JobState& state, Host& host, const QString& name) {
-    const QImage picture(Paths(state.basedir).sourceFile(name));
+void showsourcepicture(const QString& basedir, Host& host, const QString& name) {
+    const QImage picture(Paths(basedir).sourceFile(name));
     if (!picture.isNull()) host.showPreview(picture);
 }
 

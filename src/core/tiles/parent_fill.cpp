@@ -26,8 +26,8 @@ QImage enlargequarter(const QImage& parent, Quarter quarter) {
         .scaled(tileSize, tileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
-                           const Tile& tile, QString* cause) {
+TileOutcome fillfromparent(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                           const TileCache& cache, const Tile& tile, QString* cause) {
     const QString file = cache.file(tile);
     // The parent lands under a side name, so a process ended in between never leaves the whole
     // parent as the tile; only the saved quarter takes the tile's name. A file the tile's own
@@ -38,7 +38,8 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
         QFile::remove(side);
         // An error status's picture (a "no imagery" placeholder) is no parent; a provider may answer
         // in PNG (or WebP), its transparent pixels white.
-        const bool providerPicture = state.provider && (kind == AnswerKind::png || kind == AnswerKind::other);
+        const bool providerPicture =
+            source.picturesAreTiles() && (kind == AnswerKind::png || kind == AnswerKind::other);
         if ((kind != AnswerKind::jpeg && !providerPicture) || !mayLoad ||
             statusKind(answer.status) != StatusKind::answer) {
             // Whatever else arrived is the parent's answer, never the tile.
@@ -64,7 +65,7 @@ TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader,
         }
         return TileOutcome::missing;
     };
-    return askservice(state, host, downloader, tile.parent(), side, take);
+    return askservice(source, control, host, downloader, tile.parent(), side, take);
 }
 
 }  // namespace ts

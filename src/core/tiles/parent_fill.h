@@ -3,7 +3,8 @@
 #include <QImage>
 
 #include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_control.h"
+#include "core/app/tile_source.h"
 #include "core/geo/tile.h"
 #include "core/platform/url_download.h"
 #include "core/tiles/fetch_tile.h"
@@ -21,7 +22,7 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // missing (the build paints it white); when its service kept failing, the outcome says so
 // (failed); when the record or the tile cannot be written, the cache is unwritable and `cause`
 // says why.
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
-                           const Tile& tile, QString* cause = nullptr);
+TileOutcome fillfromparent(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                           const TileCache& cache, const Tile& tile, QString* cause = nullptr);
 
 }  // namespace ts

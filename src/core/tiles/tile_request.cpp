@@ -7,7 +7,6 @@
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/retry_policy.h"
 #include "core/tiles/run_wait.h"
-#include "core/tiles/services.h"
 #include "core/tiles/tile_address.h"
 
 namespace ts {
@@ -24,10 +23,11 @@ QString waitText(const QString& failure, std::chrono::milliseconds wait, bool as
 
 }  // namespace
 
-Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file) {
+Answer requestanswer(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                     const Tile& tile, const QString& file) {
     Answer answer;
     // The address stays the same for all tries of one attempt.
-    answer.address = runaddress(state, tile);
+    answer.address = runaddress(source, control.random, tile);
     for (int failures = 1;; ++failures) {
         // The file is a side file on the answer's way: written straight, so it takes the tile's
         // name with one rename.
@@ -68,16 +68,20 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
             answer.failure = statusText(result.status);
         } else {
             answer.failure = result.failure;
+            if (!passingFailure(answer.failure)) {
+                answer.failed = true;
+                return answer;
+            }
         }
         std::uniform_real_distribution<double> spread(0.0, 1.0);
-        const auto wait = retryDelay(state.net, failures, result.retryAfter, spread(state.random));
+        const auto wait = retryDelay(source.net, failures, result.retryAfter, spread(control.random));
         if (!wait) {
             answer.failed = true;
             return answer;
         }
         const bool shown = *wait >= std::chrono::seconds(1);
         if (shown) host.status(waitText(answer.failure, *wait, result.retryAfter >= 0));
-        if (!waitwhilerunning(state, host, *wait)) {
+        if (!waitUnlessCancelled(control.cancel, host, *wait)) {
             answer.cancelled = true;
             return answer;
         }
@@ -85,22 +89,21 @@ Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const
     }
 }
 
-CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file) {
+CheckAnswer verification(const TileSource& source, Host& host, const QString& address, const QString& file) {
     QFile::remove(file);
     host.beep(800, 500);
-    const bool google = !state.provider && serviceOf(state.service) == Service::google;
-    if (google) host.navigateVerification(address);
-    if (host.showVerification(shownaddress(state, address)) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
+    if (source.reloadsCheckPage) host.navigateVerification(address);
+    if (host.showVerification(shownaddress(source, address)) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
     host.hideVerification();
-    if (google) host.navigateVerification(address);
+    if (source.reloadsCheckPage) host.navigateVerification(address);
     return CheckAnswer::continued;
 }
 
-TileOutcome askservice(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file,
-                       const TakeAnswer& take) {
+TileOutcome askservice(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                       const Tile& tile, const QString& file, const TakeAnswer& take) {
     int retries = 3;  // loads of a downloaded picture that may fail; a verification keeps the count
     for (;;) {
-        const Answer answer = requestanswer(state, host, downloader, tile, file);
+        const Answer answer = requestanswer(source, control, host, downloader, tile, file);
         if (answer.unwritable) return TileOutcome::unwritable;
         if (answer.certificate) return TileOutcome::certificate;
         if (answer.cancelled) return TileOutcome::cancelled;
@@ -117,7 +120,7 @@ TileOutcome askservice(JobState& state, Host& host, UrlDownload& downloader, con
             // refused as well, and the run goes slower from now on.
             downloader.abandonAll();
             downloader.refused();
-            if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
+            if (verification(source, host, answer.address, file) == CheckAnswer::unanswered) {
                 return TileOutcome::unanswered;
             }
             continue;

@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_control.h"
+#include "core/app/tile_source.h"
 #include "core/geo/tile.h"
 #include "core/platform/url_download.h"
 #include "core/tiles/answer_kind.h"
@@ -33,11 +34,13 @@ struct Answer {
 // page that asks for a human check arrives), is asked for again after a wait (the service's
 // Retry-After, or one that doubles: retryDelay), until the run's tries are used up. A file that
 // cannot be written, or a cancel, ends the tries at once.
-Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file);
+Answer requestanswer(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                     const Tile& tile, const QString& file);
 
 // The service answered with a refusal page: the file goes, the verification window is shown
-// (loaded with the address for Google, before and after), and the user's answer comes back.
-CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file);
+// (loaded with the address before and after where the source reloads its check page), and the
+// user's answer comes back.
+CheckAnswer verification(const TileSource& source, Host& host, const QString& address, const QString& file);
 
 // How one tile step ended.
 enum class TileOutcome {
@@ -61,7 +64,7 @@ using TakeAnswer = std::function<std::optional<TileOutcome>(const Answer& answer
 // (missing); a refusal page drops what was requested ahead, slows the run and opens the
 // verification window before the tile is asked for again; anything else goes to `take`, and a
 // picture that did not load is asked for again, three times at most.
-TileOutcome askservice(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file,
-                       const TakeAnswer& take);
+TileOutcome askservice(const TileSource& source, const RunControl& control, Host& host, UrlDownload& downloader,
+                       const Tile& tile, const QString& file, const TakeAnswer& take);
 
 }  // namespace ts

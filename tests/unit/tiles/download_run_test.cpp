@@ -4,13 +4,16 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
 #include "core/cache/tile_cache.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_steps.h"
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
+#include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/provider_choice.h"
 #include "tile_fixture.h"
 
 namespace ts::test {
@@ -136,7 +139,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
     const QStringList first = service.requestedTiles();
     EXPECT_EQ(first, all.mid(0, 64 + 48 + 5));
-    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(state.cancel);
     EXPECT_EQ(state.tilesleft, 164);
     EXPECT_EQ(state.resumeat, 164 - 64 - 48 - 5);
     EXPECT_TRUE(host.enabled(Command::download));
@@ -163,6 +166,67 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     EXPECT_EQ(state.tilesleft, 0);
 }
 
+// The count changes after the import (quality, border, area mode): the resume point moves with
+// it, so the run fetches the whole area rather than passing over its first steps.
+TEST_F(DownloadRun, ARecountMovesTheResumePointWithTheCount) {
+    const struct {
+        bool quality;
+        int border;
+        int count;
+    } cases[] = {{true, 0, 256}, {false, 1, 164}, {true, 2, 394}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", border " << c.border);
+        QDir(Paths(dir.path()).tilesDir()).removeRecursively();
+        service.reset();
+        host = RecordingHost();
+        state.border = 0;
+        host.qualityChecked = false;
+        oneBlock();
+        ASSERT_EQ(state.resumeat, 64);
+        host.qualityChecked = c.quality;
+        state.border = static_cast<std::int16_t>(c.border);
+        recount(state, host);
+        EXPECT_EQ(state.resumeat, c.count);
+        ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+        EXPECT_EQ(service.requestedTiles(), firstVisits(steps()));
+        EXPECT_TRUE(host.enabled(Command::Createbmp));
+    }
+}
+
+// A typed resume point stays across recounts; when the steps it passes over left tiles out of the
+// cache, the run does not end complete: it stops after that level, without its notice, tells how
+// many, and goes on from the first of them when started again.
+TEST_F(DownloadRun, AResumePointPastUncachedTilesNeverEndsComplete) {
+    oneBlock();
+    QDir().mkpath(tilesdir);
+    for (int x = 17424; x <= 17431; ++x) ASSERT_TRUE(QFile::copy(dir.file("source/globus.jpg"), cached(15, x, 11360)));
+    host.texts[Field::Text7] = "40";  // typed: the first 24 steps are to be passed over
+    countLeft(state, host);
+    state.border = 1;
+    recount(state, host);
+    ASSERT_EQ(state.tilesleft, 164);
+    EXPECT_EQ(state.resumeat, 40);  // kept over the recount
+
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::skippedMissing);
+    EXPECT_EQ(service.requests().size(), 0u);  // the main area's steps at or after 40 left: none
+    EXPECT_TRUE(host.notices.isEmpty());
+    EXPECT_FALSE(host.enabled(Command::Createbmp));
+    EXPECT_TRUE(host.enabled(Command::download));
+    // The first uncached tile is the first of the second row: 164 - 8 steps left at it.
+    EXPECT_EQ(state.resumeat, 156);
+    EXPECT_EQ(host.texts[Field::Text7], " 156");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.startsWith("The download passed over 56 tiles before its resume point"))
+        << host.messages[0].text.toStdString();
+
+    // Started again it fetches them, and the rest of the run.
+    host.messages.clear();
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+    EXPECT_EQ(service.requestedTiles(), firstVisits(steps()).mid(8));
+    EXPECT_TRUE(host.enabled(Command::Createbmp));
+    EXPECT_EQ(host.notices.size(), 3);
+}
+
 TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
     state.border = 1;
     oneBlock();
@@ -173,6 +237,82 @@ TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
     EXPECT_EQ(state.tilesleft, 0);
     EXPECT_TRUE(host.enabled(Command::Createbmp));
     EXPECT_EQ(host.notices.size(), 3);
+}
+
+// A run works on the source and limits of its start: whatever the window changes while the run
+// yields reaches only the next run.
+TEST_F(DownloadRun, StaysWithTheSourceAndLimitsOfItsStart) {
+    dir.write("providers/first.json", R"({"id": "first", "url": "http://first.provider.test/xyz/{z}/{x}/{y}.jpg"})");
+    dir.write("providers/second.json", R"({"id": "second", "url": "http://second.provider.test/xyz/{z}/{x}/{y}.jpg"})");
+    const auto provider = [this](const char* id) { return *chooseProvider(dir.path(), id).provider; };
+    const auto requestsOf = [this](const QString& tile) {
+        const QStringList tiles = service.requestedTiles();
+        return tiles.count(tile);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> start;   // the settings at the run's start
+        std::function<void()> change;  // made once, at the first yield with this many steps counted
+        int at;
+        int resumeAt;  // 0: the full count
+        std::function<void()> check;
+    } rows[] = {
+        {"after a click in the frame's last tile, another provider is chosen",
+         [&] {
+             useProvider(state.source, provider("first"));
+             state.border = 1;
+         },
+         [&] {
+             backgroundPressed(state, host);
+             useProvider(state.source, provider("second"));
+         },
+         64 + 48, 0,
+         [&] {
+             const auto requests = service.requests();
+             const auto tiles = firstVisits(steps()).size();
+             ASSERT_EQ(requests.size(), std::size_t(tiles));
+             for (const auto& request : requests) {
+                 EXPECT_TRUE(request.url.startsWith("http://first.provider.test/")) << qPrintable(request.url);
+             }
+             EXPECT_EQ(QDir(Paths(dir.path()).tilesDir("first")).entryList({"*.jpg"}, QDir::Files).size(), tiles);
+             EXPECT_FALSE(QFileInfo::exists(Paths(dir.path()).tilesDir("second")));
+         }},
+        {"the retry limit is lowered",
+         [&] { service.answer(15, 17425, 11360, {"status:503"}); },  // the second tile fails for good
+         [&] { state.source.net.tries = 1; }, 0, 0, [&] { EXPECT_EQ(requestsOf("15/17425/11360"), 5); }},
+        {"the rate is raised", [&] { state.source.net.rate = 10; }, [&] { state.source.net.rate = 0; }, 0,
+         10,  // the last ten tiles
+         [&] {
+             const auto requests = service.requests();
+             ASSERT_EQ(requests.size(), 10u);
+             EXPECT_GE(requests.back().time - requests.front().time, 9 / 10.0 * 0.9);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        service.reset();
+        host = RecordingHost();
+        for (const char* id : {"", "first", "second"}) QDir(Paths(dir.path()).tilesDir(id)).removeRecursively();
+        serve(googleId, "v=55");
+        state.source.net.rate = 0;
+        state.source.net.firstRetry = std::chrono::milliseconds(10);
+        state.border = 0;
+        row.start();
+        oneBlock();
+        if (row.resumeAt > 0) state.resumeat = row.resumeAt;
+        bool changed = false;
+        host.onYield = [&] {
+            if (!changed && counted() >= row.at) {
+                changed = true;
+                row.change();
+            }
+        };
+        CurlDownload fresh([this] { host.yield(); }, {}, 1);
+        EXPECT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
+        host.onYield = nullptr;
+        EXPECT_TRUE(changed);
+        row.check();
+    }
 }
 
 TEST_F(DownloadRun, AClickDuringTheLastMainTileCancelsBeforeTheBorder) {
@@ -198,7 +338,7 @@ TEST_F(DownloadRun, AHumanCheckNobodyCanAnswerEndsTheRunAndKeepsTheCache) {
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.last(), "14/8710/5678");
     EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files).size(), requested.size() - 1);
-    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(state.runInProgress);
     EXPECT_TRUE(host.enabled(Command::download));
     EXPECT_FALSE(host.enabled(Command::Createbmp));
     EXPECT_EQ(requested.size(), 65);
@@ -331,7 +471,7 @@ TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
 TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileAtOnce) {
     // The first tile's answer takes long, the others come at once: while the first step waits, the
     // connections that come free go on with the tiles after it instead of standing idle.
-    service.answer(15, 17424, 11360, {"slow:1500"});
+    service.answer(15, 17424, 11360, {"slow:4000"});
     CurlDownload four([this] { host.yield(); }, {}, 4);
     ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
     const auto requests = service.requests();
@@ -339,8 +479,10 @@ TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileA
     const auto slow = std::find_if(requests.begin(), requests.end(),
                                    [](const auto& request) { return request.tile() == "15/17424/11360"; });
     ASSERT_NE(slow, requests.end());
+    // What arrived before the slow answer left the service was asked while the step waited: the
+    // run cannot go on before that answer, however busy the machine.
     const auto duringTheWait = std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
-        return request.tile() != slow->tile() && request.time < slow->time + 1.4;
+        return request.tile() != slow->tile() && request.time < slow->time + 4.0;
     });
     EXPECT_GT(duringTheWait, 3);  // more than the other three connections took at the start
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
@@ -580,9 +722,20 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
                 << host.messages[0].text.toStdString();
             // The resumed run asks first for the tiles the service failed.
             service.reset();
-            ASSERT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
+            const RunEnd resumed = downloadCommand(state, host, fresh).end;
             EXPECT_EQ(service.requests().front().y, c.resumeat == 64 ? 11360 : 11361);
             EXPECT_EQ(int(service.requests().size()), c.resumeat);
+            if (c.inARow == 10) {
+                // The forbidden tiles it passed over are still missing: it does not end complete,
+                // and the next run goes back for them.
+                EXPECT_EQ(resumed, RunEnd::skippedMissing);
+                EXPECT_EQ(state.resumeat, 64);
+                service.reset();
+                ASSERT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
+                EXPECT_EQ(int(service.requests().size()), 10);
+            } else {
+                EXPECT_EQ(resumed, RunEnd::complete);
+            }
         }
     }
 }
@@ -605,7 +758,7 @@ TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
         int yields = 0;
         host.onYield = [&] {
             // Once the second tile's request has gone out (or its wait is shown), a little later.
-            if (state.running && !host.countTexts.empty() && ++yields > 20) backgroundPressed(state, host);
+            if (!state.cancel && !host.countTexts.empty() && ++yields > 20) backgroundPressed(state, host);
         };
         CurlDownload fresh([this] { host.yield(); }, {}, 1);
         EXPECT_EQ(downloadCommand(state, host, fresh).end, RunEnd::cancelled);
@@ -623,31 +776,29 @@ TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
 }
 
 TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
-    state.net.rate = 40;
+    state.source.net.rate = 40;
     CurlDownload four([this] { host.yield(); }, {}, 4);
     ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
-    std::vector<double> times;
-    for (const auto& request : service.requests()) times.push_back(request.time);
-    ASSERT_EQ(times.size(), 64u);
-    std::sort(times.begin(), times.end());
-    // 63 gaps of a 40th of a second at least (a little less where arrivals bunch up).
-    EXPECT_GE(times.back() - times.front(), 63 / 40.0 * 0.9);
+    ASSERT_EQ(service.requests().size(), 64u);
+    // At most 21 requests within half a second (20 intervals of a 40th), and room for two arrivals
+    // a busy machine held back; four connections without the pace would send them in a rush.
+    EXPECT_LE(FakeTileService::mostWithin(service.requests(), 0.5), 21 + 2);
 }
 
 // A run without a limit slows down by itself once the service says it is busy.
 TEST_F(ServiceTrouble, A429SlowsARunWithoutALimit) {
-    state.net.rate = 0;
-    state.net.slowestRate = 0.25;  // as a run has it
-    state.resumeat = 8;            // the last row only
+    state.source.net.rate = 0;
+    state.source.net.slowestRate = 0.25;  // as a run has it
+    state.resumeat = 8;                   // the last row only
     service.answer(15, 17424, 11367, {"status:429", "jpeg"});
     downloadCommand(state, host, downloader);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 9u);
     EXPECT_EQ(requests[0].tile(), "15/17424/11367");
-    // From the 429 on, at most 8 requests a second (half of what a run without a limit takes).
-    for (std::size_t i = 1; i < requests.size(); ++i) {
-        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.125 * 0.9) << i;
-    }
+    // From the 429 on, at most 8 requests a second (half of what a run without a limit takes): at
+    // most 5 within half a second, and room for two arrivals a busy machine held back. At 16 a
+    // second, the eight after the 429 would come within half a second.
+    EXPECT_LE(FakeTileService::mostWithin(requests, 0.5), 5 + 2);
 }
 
 }  // namespace

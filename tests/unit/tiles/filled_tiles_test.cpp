@@ -215,7 +215,7 @@ TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
         host.hasPreview = preview;
         QFile::remove(cached(15, 17424, 11360));
         ASSERT_TRUE(recordFilled(tilesdir, {15, 17424, 11360}));
-        ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
+        ASSERT_EQ(fetch(downloader, {15, 17424, 11360}), TileOutcome::usable);
         EXPECT_EQ(readFilled(tilesdir), (Tiles{{15, 17425, 11360}}));
     }
 }

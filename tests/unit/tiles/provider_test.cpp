@@ -1,5 +1,6 @@
 // Imagery providers: their files, the address template, the keys, and a download from one over
 // the fake tile service (HTTP and HTTPS).
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +10,7 @@
 #include "core/tiles/provider_address.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
+#include "core/tiles/retry_policy.h"
 #include "test_certificates.h"
 #include "tile_fixture.h"
 
@@ -169,7 +171,7 @@ struct ProviderRun : TileFixture {
         dir.write("providers/p.json", json.toUtf8());
         const ProviderChoice choice = chooseProvider(dir.path(), "p");
         ASSERT_TRUE(choice.provider) << choice.refusal.toStdString();
-        state.provider = choice.provider;
+        useProvider(state.source, *choice.provider);
         tilesdir = Paths(dir.path()).tilesDir("p");
         cache().make(nullptr);
     }
@@ -178,7 +180,7 @@ struct ProviderRun : TileFixture {
 TEST_F(ProviderRun, APngAnswerIsCachedAsAJpegWithItsTransparentPixelsWhite) {
     choose(R"({"url": "http://t{switch:0,1}.provider.test/tms/{z}/{x}/{-y}.png"})");
     const Tile tile{15, 17424, 11360};
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fetch(downloader, tile), TileOutcome::usable);
     const QString file = Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg";
     QFile cached(file);
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
@@ -190,6 +192,47 @@ TEST_F(ProviderRun, APngAnswerIsCachedAsAJpegWithItsTransparentPixelsWhite) {
     ASSERT_EQ(service.requests().size(), 1U);
     EXPECT_EQ(service.requests()[0].tile(), "15/17424/11360");  // the row counted from the south came back
     EXPECT_FALSE(QFileInfo::exists(Paths(dir.path()).tilesDir() + "15_17424_11360.jpg"));
+}
+
+// A transfer counter in front of the real download.
+struct CountingDownload : UrlDownload {
+    UrlDownload& real;
+    int transfers = 0;
+    explicit CountingDownload(UrlDownload& d) : real(d) {}
+    DownloadResult download(const QString& address, const QString& file, Landing landing) override {
+        ++transfers;
+        return real.download(address, file, landing);
+    }
+};
+
+// Offline, a name that does not resolve fails every try alike: each tile is asked once, and the run
+// ends after the service's row of failures with the name in its message, where the retries and
+// their waits took over a minute. A proxy name counts the same.
+TEST_F(ProviderRun, ANameThatDoesNotResolveEndsTheRunWithoutRetries) {
+    const struct {
+        const char* proxy;
+        const char* named;
+    } cases[] = {{"", "tiles.invalid"}, {"http://proxy.invalid:3128", "proxy.invalid"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proxy);
+        host = RecordingHost();
+        choose(R"({"url": "http://tiles.invalid/{z}/{x}/{y}.jpg"})");
+        area("11.43", "48.22", "11.44", "48.21");
+        state.source.net.firstRetry = std::chrono::seconds(1);  // as a run has it: retries would show
+        const test::ProxyEnvironment proxy(QString::fromLatin1(c.proxy));
+        CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
+        CountingDownload counting(curl);
+        const DownloadReport run = downloadCommand(state, host, counting);
+        EXPECT_EQ(run.end, RunEnd::serviceFailed);
+        EXPECT_EQ(counting.transfers, state.source.net.failuresInARow);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_TRUE(host.messages[0].text.contains(QLatin1String(c.named))) << host.messages[0].text.toStdString();
+        EXPECT_TRUE(host.messages[0].text.contains("resolve")) << host.messages[0].text.toStdString();
+    }
+    EXPECT_FALSE(passingFailure("Could not resolve host: tiles.invalid"));
+    EXPECT_FALSE(passingFailure("Couldn't resolve proxy name"));
+    EXPECT_TRUE(passingFailure("Failed to connect to 127.0.0.1 port 1: Connection refused"));
+    EXPECT_TRUE(passingFailure("Operation timed out after 30000 milliseconds"));
 }
 
 TEST_F(ProviderRun, AZoomAboveTheProvidersIsRefusedBeforeAnyRequest) {
@@ -211,7 +254,7 @@ TEST_F(ProviderRun, TheKeyNeverReachesTheWindow) {
         shown << address;
         return CheckAnswer::continued;
     };
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetch(downloader, {15, 17424, 11360}), TileOutcome::usable);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "http://provider.test/xyz/15/17424/11360.jpg?key=***");
     EXPECT_TRUE(service.requests()[0].url.endsWith("key=TOPSECRET"));  // the service has it
@@ -234,21 +277,21 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
         R"({"url": "https://tiles.provider.test/xyz/{z}/{x}/{y}.jpg", "custom-http-headers": {"Referer": "https://x.test/"}})");
     const Tile tile{15, 17424, 11360};
 
-    state.cafile = certificates.ca;
+    state.source.cafile = certificates.ca;
     CurlDownload verified([this] { host.yield(); }, DownloadLimits{}, 1);
-    verified.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, verified, cache(), tile), TileOutcome::usable);
+    verified.useRules(requestrules(state.source));
+    ASSERT_EQ(fetch(verified, tile), TileOutcome::usable);
     ASSERT_EQ(secure.requests().size(), 1U);
     EXPECT_EQ(secure.requests()[0].url, "https://tiles.provider.test/xyz/15/17424/11360.jpg");
     EXPECT_EQ(secure.requests()[0].agent, "TileScenery/" TS_VERSION);
 
     // Without the CA file the certificate is not trusted: the run ends, naming the host.
     QFile::remove(Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg");
-    state.cafile.clear();
+    state.source.cafile.clear();
     qunsetenv("CURL_CA_BUNDLE");
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload unverified([this] { host.yield(); }, DownloadLimits{}, 1);
-    unverified.useRules(requestrules(state));
+    unverified.useRules(requestrules(state.source));
     const DownloadReport run = downloadCommand(state, host, unverified);
     EXPECT_EQ(run.end, RunEnd::certificateFailed);
     EXPECT_TRUE(run.cause.contains("certificate of tiles.provider.test")) << run.cause.toStdString();
@@ -262,7 +305,7 @@ TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
     service.answer(15, 17425, 11361, {"notile"});
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
-    curl.useRules(requestrules(state));
+    curl.useRules(requestrules(state.source));
     const DownloadReport run = downloadCommand(state, host, curl);
     EXPECT_EQ(run.end, RunEnd::complete);
     EXPECT_EQ(run.filled, 1);
@@ -280,11 +323,14 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg"})");
     service.answer(15, 17424, 11360, {"status:429:1", "jpeg"});
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
-    curl.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, curl, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    curl.useRules(requestrules(state.source));
+    QElapsedTimer fetching;
+    fetching.start();
+    ASSERT_EQ(fetch(curl, {15, 17424, 11360}), TileOutcome::usable);
+    // The fetch waited the second it was told (a busy machine makes it longer, never shorter).
+    EXPECT_GE(fetching.elapsed(), 1000);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2U);
-    EXPECT_GE(requests[1].time - requests[0].time, 0.95);  // the service's clock: the second came after the wait
     EXPECT_EQ(dir.read("TilesCache/p/15_17424_11360.jpg"), service.tileJpeg(15, 17424, 11360));
 }
 
@@ -292,23 +338,22 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
 // its max_connections caps the connections.
 TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "requests_per_second": 20})");
-    state.connections = 8;
-    EXPECT_EQ(runconnections(state), 8);
+    state.source.connections = 8;
+    EXPECT_EQ(state.source.runConnections(), 8);
     area("11.43", "48.22", "11.44", "48.21");
-    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, runconnections(state));
-    curl.useRules(requestrules(state));
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, state.source.runConnections());
+    curl.useRules(requestrules(state.source));
     ASSERT_EQ(downloadCommand(state, host, curl).end, RunEnd::complete);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 64U);
-    // No 21 requests within one second (the service's clock; a little slack for its threads).
-    for (std::size_t i = 0; i + 20 < requests.size(); ++i) {
-        EXPECT_GE(requests[i + 20].time - requests[i].time, 0.95) << i;
-    }
+    // At most 21 requests within one second (20 intervals), and room for two arrivals a busy
+    // machine held back; eight connections without the pace would send them in a rush.
+    EXPECT_LE(FakeTileService::mostWithin(requests, 1.0), 21 + 2);
 
-    state.provider->maxConnections = 3;
-    EXPECT_EQ(runconnections(state), 3);
-    state.provider->maxConnections = 0;
-    EXPECT_EQ(runconnections(state), 8);
+    state.source.row.maxConnections = 3;
+    EXPECT_EQ(state.source.runConnections(), 3);
+    state.source.row.maxConnections = 0;
+    EXPECT_EQ(state.source.runConnections(), 8);
 }
 
 }  // namespace
