@@ -48,7 +48,9 @@ for tests in imageconv-tests resample-tests; do
 done
 
 # The batch files of a Windows build through Wine's cmd.exe: two blocks, border 1, and a program
-# directory with "100% & ^ !" and "Müller" in its name. windows-form-cases writes each case twice:
+# directory with "100% & ^ !" and "Müller" in its name; the last two again with four compile jobs,
+# whose scenery must be the one the one-at-a-time batch file makes, each block compiled once, at
+# most four at a time and before every copy. windows-form-cases writes each case twice:
 # in the Windows form (the build's own run with the batch file in OEM 850 and the control files in
 # ANSI 1252), laid out below drive_c, and as the same build here. cmd.exe runs the first as a
 # double-click does (cmd.exe /c ""C:\...\NAME.bat" " in the program directory), with the Windows
@@ -60,18 +62,23 @@ done
 # cmd.exe ends.
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -static -o "$windows/double_click.exe" \
   tests/support/double_click.cpp
+# The recording compiler stands in for the compiler on the search path: it notes every run (how many
+# ran at once, whether a copy came before the last compile) and runs the stand-in.
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$windows/recording_compiler.exe" \
+  tests/support/recording_compiler.cpp
 locales="$PWD/$windows/locale"
 if [ ! -d "$locales/de_DE.UTF-8" ]; then
   mkdir -p "$locales"
   localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8"
 fi
 in_wine() {
-  LOCPATH="$locales" LC_ALL=de_DE.UTF-8 WINEPATH='C:\Program Files\SDK Terrain' \
-    timeout 900 "$wine" "$@" </dev/null
+  LOCPATH="$locales" LC_ALL=de_DE.UTF-8 WINEPATH='C:\Program Files\Recording;C:\Program Files\SDK Terrain' \
+    TS_REAL_COMPILER='C:\Program Files\SDK Terrain\resample.exe' timeout 900 "$wine" "$@" </dev/null
 }
 drive_c="$WINEPREFIX/drive_c"
-mkdir -p "$drive_c/Program Files/SDK Terrain"
+mkdir -p "$drive_c/Program Files/SDK Terrain" "$drive_c/Program Files/Recording"
 cp "$windows/resample.exe" "$drive_c/Program Files/SDK Terrain/resample.exe"
+cp "$windows/recording_compiler.exe" "$drive_c/Program Files/Recording/resample.exe"
 cases="$PWD/$windows/wine-cases"
 # Wine takes the OEM code page from the locale and records it in the registry.
 in_wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP >"$cases.oemcp.txt" 2>&1 || true
@@ -87,9 +94,18 @@ run_with_cmd() {
   local dir="$cases/$1" info
   mapfile -t info <"$dir/case.txt"
   local base="${info[0]}" scenery="${info[1]}" below="${info[2]}" twin="$dir/linux/${info[3]}"
-  rm -rf "${drive_c:?}/${below%%/*}"
+  rm -rf "${drive_c:?}/${below%%/*}" "$drive_c/records"
   cp -a "$dir/drive_c/." "$drive_c/"
-  in_wine "$windows/double_click.exe" "$base" "$scenery.bat" >"$dir/cmd.txt" 2>&1 || {
+  # The compiler runs of the batch file and its compile jobs; runs meant to go on at once meet.
+  local compiled jobs
+  compiled=$(cat "$drive_c/$below/$scenery.bat" "$drive_c/$below"/temp/compile_job*.bat 2>/dev/null |
+    grep -ac '^resample ' || true)
+  jobs=$(find "$drive_c/$below/temp" -maxdepth 1 -name 'compile_job*.bat' | wc -l)
+  # In jobs, every copy comes after the last compile (one at a time, each block's copy follows it).
+  local watch=""
+  [ "$jobs" -gt 1 ] && watch="$base\\$scenery\\Scenery"
+  TS_COMPILE_RECORD='C:\records' TS_COMPILE_MEET="$jobs" TS_COMPILE_WATCH="$watch" \
+    in_wine "$windows/double_click.exe" "$base" "$scenery.bat" >"$dir/cmd.txt" 2>&1 || {
     echo "$1: cmd.exe ended with status $?:" && cat "$dir/cmd.txt"
     return 1
   }
@@ -97,10 +113,11 @@ run_with_cmd() {
   for part in BGLCache "$scenery/Scenery"; do
     diff -r "$twin/$part" "$drive_c/$below/$part" || ok=1
   done
+  python3 tests/support/compile_record.py "$drive_c/records" "$compiled" "$((jobs > 1 ? jobs : 1))" || ok=1
   return $ok
 }
 
-for case in two_blocks border1 special_characters; do
+for case in two_blocks border1 special_characters border1_jobs4 special_characters_jobs4; do
   dir="$cases/$case"
   mapfile -t info <"$dir/case.txt"
   twin="$dir/linux/${info[3]}"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "cli/gap_steps.h"
 #include "cli/terminal_host.h"
@@ -24,6 +25,7 @@
 #include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
+#include "core/shell/windows_build.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
 #include "core/tiles/services.h"
@@ -311,7 +313,7 @@ std::optional<int> buildStep(JobState& state, TerminalHost& host) {
         std::fflush(stdout);
     };
     host.beginBuild();
-    const bool built = buildCommand(state, host, runner, progress).has_value();
+    const bool built = buildCommand(state, host, runner, progress, buildform(state)).has_value();
     host.endBuild();
     if (!built) return exitRunFailed;
     return std::nullopt;
@@ -370,6 +372,13 @@ int runCli(const CliOptions& options, const QString& programDir) {
     if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
     if (options.timeout) state.source.net.timeout = *options.timeout;
     if (options.rate) state.source.net.rate = *options.rate;
+    if (!options.windowsDir.isEmpty()) state.windowsdir = options.windowsDir;
+    if (options.codePages) std::tie(state.oemcodepage, state.ansicodepage) = *options.codePages;
+    if (options.compileJobs) state.compilejobs = static_cast<std::int16_t>(*options.compileJobs);
+    const QString wsl = wslWindowsDir(state);
+    if (!wsl.isEmpty() && options.steps.contains(QStringLiteral("build"))) {
+        std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(wsl));
+    }
 
     if (const auto refused = applyEdits(options, state, host)) return *refused;
 

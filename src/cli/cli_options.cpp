@@ -6,6 +6,7 @@
 
 #include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
+#include "core/shell/windows_build.h"
 
 namespace ts {
 
@@ -216,6 +217,47 @@ const std::vector<CliOption>& cliOptionTable() {
              const auto feather = v.size() <= 4 ? featherValue(v) : std::nullopt;
              if (!feather) return QStringLiteral("--feather takes a number 0..%1, not \"%2\"").arg(maxFeather).arg(v);
              o.feather = *feather;
+             return std::nullopt;
+         }},
+        {{"--windows-dir"},
+         "DIR",
+         Takes::text,
+         "[--windows-dir DIR]",
+         "write the batch and control files for compiling on Windows, with the\n"
+         "program directory at DIR (C:\\Scenery\\TileScenery) and the code pages\n"
+         "of --code-pages (maps.ini: WINDOWS_DIR; under WSL a program directory\n"
+         "below /mnt/c/ is taken as C:\\ without it)",
+         [](CliOptions& o, const QString&, const QString& v) -> Refusal {
+             QString refusal;
+             const auto dir = readWindowsDir(v, &refusal);
+             if (!dir) return QStringLiteral("--windows-dir: %1").arg(refusal);
+             o.windowsDir = *dir;
+             return std::nullopt;
+         }},
+        {{"--code-pages"},
+         "OEM,ANSI",
+         Takes::text,
+         "[--code-pages OEM,ANSI]",
+         "the code pages of the Windows form: the batch file's (the console's\n"
+         "OEM code page) and the control files' (ANSI) (maps.ini: CODE_PAGES;\n"
+         "default 850,1252)",
+         [](CliOptions& o, const QString&, const QString& v) -> Refusal {
+             QString refusal;
+             o.codePages = readCodePages(v, &refusal);
+             if (!o.codePages) return QStringLiteral("--code-pages %1").arg(refusal);
+             return std::nullopt;
+         }},
+        {{"--compile-jobs"},
+         "N",
+         Takes::digits,
+         "[--compile-jobs N]",
+         "the batch file runs up to N compiler processes at once, 1..32\n"
+         "(maps.ini: COMPILE_JOBS; default 1, one block after the other)",
+         [](CliOptions& o, const QString&, const QString& v) -> Refusal {
+             o.compileJobs = v.size() <= 2 ? readCompileJobs(v) : std::nullopt;
+             if (!o.compileJobs) {
+                 return QStringLiteral("--compile-jobs takes a number 1..%1, not \"%2\"").arg(maxCompileJobs).arg(v);
+             }
              return std::nullopt;
          }},
         {{"--help", "-h"},

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace ts {
 
@@ -11,6 +12,7 @@ namespace ts {
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE] [--refetch-filled]
 //                   [--polygon|--box] [--feather N] [--provider ID] [--cacert FILE]
+//                   [--windows-dir DIR] [--code-pages OEM,ANSI] [--compile-jobs N]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -32,6 +34,9 @@ struct CliOptions {
     QString cacert;                      // a file of CA certificates for HTTPS
     std::optional<bool> polygon;         // --polygon / --box, in place of maps.ini's AREA
     std::optional<int> feather;          // 0..2048, in place of maps.ini's FEATHER
+    QString windowsDir;                  // the build's files for this Windows directory (maps.ini: WINDOWS_DIR)
+    std::optional<std::pair<int, int>> codePages;  // OEM, ANSI, in place of maps.ini's CODE_PAGES
+    std::optional<int> compileJobs;                // 1..32, in place of maps.ini's COMPILE_JOBS
     QString kml;
     QStringList steps;  // count (the default), show, download, overview, build, clean, providers
     bool help = false;

@@ -19,6 +19,7 @@
 #include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
 #include "core/shell/window_handlers.h"
+#include "core/shell/windows_build.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/refetch_filled.h"
@@ -126,6 +127,12 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setText(start.window.borderText);
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
+    // The form of the build's files (WINDOWS_DIR, under WSL a drive's directory, COMPILE_JOBS) is
+    // said where the build is started.
+    QStringList said;
+    if (const QString wsl = wslWindowsDir(state_); !wsl.isEmpty()) said << wsl;
+    if (const QString form = buildFormText(state_); !form.isEmpty()) said << form;
+    if (!said.isEmpty()) ui.Createbmp->setToolTip(said.join(QLatin1Char('\n')));
     session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile(), serviceSites());
     showChoices();
 
@@ -196,7 +203,7 @@ void Form1::createbmpClicked() {
     // and builds again, or imports another area.
     std::vector<std::pair<QPushButton*, bool>> before;
     for (QPushButton* b : {ui.google, ui.download, ui.Createbmp, ui.delete_}) before.emplace_back(b, b->isEnabled());
-    const bool built = buildCommand(state_, *this, *services_.runner, progress).has_value();
+    const bool built = buildCommand(state_, *this, *services_.runner, progress, buildform(state_)).has_value();
     if (!built) {
         for (const auto& [b, enabled] : before) b->setEnabled(enabled);
     }

@@ -114,6 +114,50 @@ bool processRuns(qint64 pid) {
     return !stat.isEmpty() && !stat.contains(") Z ");
 }
 
+// --windows-dir writes the files a build on Windows writes for that program directory; with
+// --compile-jobs its batch file compiles in jobs. Values the options cannot take are refused.
+TEST(CliBuild, WritesTheWindowsFormForAWindowsDirectory) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 2, 1);
+    const auto& t = b.host.texts;
+    b.putFile("Demo.kml", ("<kml><Document><Placemark><LineString><coordinates>" + t.at(Field::Text1) + "," +
+                           t.at(Field::Text2) + ",0 " + t.at(Field::Text3) + "," + t.at(Field::Text4) +
+                           ",0</coordinates></LineString></Placemark></Document></kml>")
+                              .toUtf8());
+    const QStringList area{"--normal-quality", "--no-mask", "--border", "0", b.dir.file("Demo.kml"), "build"};
+    test::ProgramRun run = test::runCli(b.dir, QStringList{"--windows-dir", "C:\\Tool"} + area);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(b.dir.read("Demo.bat"), test::windowsFixture("two_blocks.bat"));
+    EXPECT_TRUE(b.dir.read("temp/15_000001.inf").contains("DestDir = \"C:\\Tool\\BGLCache\"\r\n"));
+
+    QDir(b.dir.file("Demo")).removeRecursively();
+    run = test::runCli(b.dir,
+                       QStringList{"--windows-dir=C:/Tool/", "--code-pages", "437,1252", "--compile-jobs", "2"} + area);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QByteArray batch = b.dir.read("Demo.bat");
+    EXPECT_TRUE(batch.contains("\r\nstart \"\" /b cmd /c compile_job2.bat\r\n")) << batch.constData();
+    EXPECT_TRUE(batch.contains("copy \"C:\\Tool\\BGLCache\\15_17880_11360.bgl\"")) << batch.constData();
+    EXPECT_EQ(b.dir.read("temp/compile_job2.bat"), "resample 15_000001.inf\r\nmkdir compile_job2.done\r\n");
+
+    const struct {
+        QStringList arguments;
+        const char* refusal;
+    } refused[] = {
+        {{"--windows-dir", "/mnt/c/Tool"},
+         "--windows-dir: \"/mnt/c/Tool\" is no Windows directory such as C:\\Scenery\\TileScenery"},
+        {{"--code-pages", "850"}, "--code-pages takes two code page numbers OEM,ANSI such as 850,1252, not \"850\""},
+        {{"--code-pages", "850,99999"}, "--code-pages names the code page 99999, which this system cannot write"},
+        {{"--compile-jobs", "33"}, "--compile-jobs takes a number 1..32, not \"33\""},
+        {{"--compile-jobs", "0"}, "--compile-jobs takes a number 1..32, not \"0\""},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.refusal);
+        run = test::runCli(b.dir, r.arguments + area);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.refusal))) << qPrintable(run.err);
+    }
+}
+
 TEST(CliBuild, CtrlCStopsAfterTheBlockInWorkAndTheConverterEndsWithTheProgram) {
 #ifndef Q_OS_LINUX
     GTEST_SKIP() << "signals and /proc as on Linux";

@@ -43,6 +43,12 @@ struct JobState {
     AreaRings area;
     QStringList areacorners;  // Text1..Text4 as the import wrote them for `area`
 
+    // The build's files for compiling on Windows (maps.ini WINDOWS_DIR, CODE_PAGES, COMPILE_JOBS).
+    QString windowsdir;                // the program directory as Windows names it; empty: this system's form
+    std::int32_t oemcodepage = 850;    // the batch file's code page in the Windows form
+    std::int32_t ansicodepage = 1252;  // the control files' code page in the Windows form
+    std::int16_t compilejobs = 1;      // compiler runs the batch file keeps going at once
+
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "core/scenery/code_page.h"
 #include "core/scenery/text_file.h"
@@ -29,6 +30,13 @@ QString resampleLine(const QString& infname);              // resample NAME.inf
 // into PATH.part, and only close() puts it in the place of PATH once every byte is written; a
 // batch file given up before (a failed or interrupted run) is removed, and an older PATH stays as
 // it was.
+//
+// With compile jobs (compileInJobs), the batch file runs up to that many compiler processes at
+// once: every block's resample line goes into one of the helper batch files temp/compile_jobK.bat
+// (block by block in turn), the batch file starts them all ("start /b") and waits until each has
+// left its marker directory temp/compile_jobK.done; then come the section lines and copy lines,
+// where a block compiled by the batch is copied only when its compiled file exists and is named at
+// the end otherwise. Fewer than two blocks to compile give the one-at-a-time form.
 class BatchFile {
 public:
     explicit BatchFile(const QString& path, CodePage codePage = batchCodePage());
@@ -46,16 +54,41 @@ public:
     void copy(const QString& from, const QString& to);  // the copy line
     void remove(const QString& path);                   // the delete line
     void blank();
+    // Up to `jobs` compiler processes at once, their helper batch files in `tempDir` (with the
+    // closing separator); 1 (the default) compiles one block after the other. Before the first line.
+    void compileInJobs(int jobs, const QString& tempDir);
     // Completes the batch file: written out, then renamed over PATH. A failure is thrown.
     void close();
 
 private:
+    // A line kept until close() in a batch file with compile jobs.
+    struct Entry {
+        enum class Kind { line, resample, copy } kind;
+        QString text;     // the line; the control file of a resample; the source of a copy
+        QString target;   // the target of a copy
+        QString infname;  // a copy: the control file of the block when the batch compiles it
+    };
+
+    // The line in the batch file's code page; a line it cannot hold is thrown as the refusal.
+    QByteArray encoded(const QString& text) const;
     void line(const QString& text);
+    void write(const QString& text);
+    void writeJobs(const QStringList& compiled, int jobs);
 
     QString path_;
     TextFile file_;
     CodePage codePage_;
     bool closed_ = false;
+    int jobs_ = 1;
+    QString tempDir_;
+    std::vector<Entry> entries_;
+    qsizetype headEnd_ = -1;  // the entries before the first section line
+    QString lastResample_;
 };
+
+// The helper batch file of compile job `job` (1, 2, ...) and the marker directory it leaves when
+// it has run all its compiler runs, both in temp.
+QString compileJobFile(int job);
+QString compileJobMarker(int job);
 
 }  // namespace ts

@@ -160,7 +160,7 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
         ++ctx.report.blocksReused;
     }
 
-    copylines(ctx.batch, ctx.paths, ctx.scenename, block);
+    copylines(ctx.batch, ctx.written ? *ctx.written : ctx.paths, ctx.scenename, block);
     ++ctx.blocksDone;
     if (ctx.progress.blockDone) ctx.progress.blockDone(ctx.blocksDone, ctx.blocksTotal);
 }

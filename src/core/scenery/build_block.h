@@ -43,6 +43,9 @@ struct BuildContext {
     // A polygon run: tiles outside its set are painted null white.
     const AreaTiles* polygon = nullptr;
     std::optional<BuildBlock> next{};  // the block after this one on the same canvas, if any
+    // The paths as the batch lines name them: `paths` but in a build for another directory
+    // (writtenPaths).
+    std::optional<Paths> written{};
 };
 
 // One block position of the main pass or a border strip, in this order: the cache test (an
@@ -63,7 +66,8 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
 void buildblocks(BuildContext& ctx, const std::vector<BuildBlock>& blocks, const TileStrip& strip, Side side);
 
 // The lines every block position ends with: the copy line from the BGL cache into the scenery
-// folder, in the edge ring the delete line of the compiled file, and a blank line.
+// folder, in the edge ring the delete line of the compiled file, and a blank line; `paths` as the
+// batch file names them.
 void copylines(BatchFile& batch, const Paths& paths, const QString& scenename, const BuildBlock& block);
 
 }  // namespace ts

@@ -75,7 +75,8 @@ void phasePasses(BuildContext& ctx, const RunInputs& in, const std::vector<RunPh
 
 // Preparation from the cache directories to the batch file's first lines. A failure here is
 // reported like one of the run itself.
-void prepare(const RunInputs& in, const Paths& paths, const BuildForm& form, std::optional<BatchFile>& batch) {
+void prepare(const RunInputs& in, const Paths& paths, const Paths& written, const BuildForm& form,
+             std::optional<BatchFile>& batch) {
     // The name becomes part of paths and batch lines: one that could leave the program directory
     // or break a line is refused before anything is written.
     if (!safeScenename(in.scenename)) {
@@ -83,9 +84,9 @@ void prepare(const RunInputs& in, const Paths& paths, const BuildForm& form, std
     }
     // So are paths the code pages of the files cannot hold: every path of the batch lines starts
     // with the scenery folder or the BGL cache.
-    checkBatchPath(form.batch, paths.sceneryDir(in.scenename));
-    checkBatchPath(form.batch, paths.bglCacheDir());
-    checkControlPaths(paths, form.control);
+    checkBatchPath(form.batch, written.sceneryDir(in.scenename));
+    checkBatchPath(form.batch, written.bglCacheDir());
+    checkControlPaths(written, form.control);
     if (!fileexists(paths.tilesDir(in.source.cacheId()))) createDirectory(paths.tilesDir(in.source.cacheId()));
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
     if (!fileexists(paths.tempDir())) createDirectory(paths.tempDir());
@@ -101,10 +102,11 @@ void prepare(const RunInputs& in, const Paths& paths, const BuildForm& form, std
     }
 
     batch.emplace(paths.batchFile(in.scenename), form.batch);
+    batch->compileInJobs(form.compileJobs, paths.tempDir());
     batch->changeDirectory();
     const QString base = paths.sceneryBase(in.scenename);
     if (fileexists(base)) {
-        batch->clear(paths.sceneryDir(in.scenename));
+        batch->clear(written.sceneryDir(in.scenename));
     } else {
         createDirectory(base);
     }
@@ -133,11 +135,12 @@ void finish(const RunInputs& in, Host& host, const Paths& paths) {
 
 std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessRunner& runner, const RunInputs& in,
                                     const BlockProgress& progress, const BuildForm& form) {
-    const Paths paths(basedir, form.separator);
+    const Paths paths = filePaths(basedir, form);
+    const Paths written = writtenPaths(basedir, form);
     QString message;  // the "Break" message of a run that does not complete
     try {
         std::optional<BatchFile> batch;
-        prepare(in, paths, form, batch);
+        prepare(in, paths, written, form, batch);
         BlockCanvas canvas;
         BuildContext ctx{in,
                          basedir,
@@ -150,6 +153,7 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
                          progress,
                          form,
                          TileCache(paths, in.source.cacheId())};
+        ctx.written = written;
         const std::vector<RunPhase> phases = runPhases(in.area, in.highQuality, in.border, RingRows::betweenColumns);
         ctx.blocksTotal =
             in.polygon ? polygonBlockCount(*in.polygon) : buildBlockCount(in.area, in.highQuality, in.border);

@@ -23,4 +23,9 @@ CodePage batchCodePage();
 // them; elsewhere the system's encoding.
 CodePage controlCodePage();
 
+// A Windows code page by its number (850, 1252, 932, ...), with the same strict encoder on every
+// platform: the system's own conversion on Windows, iconv's "CPnnn" elsewhere. Nothing for a
+// number the system does not know.
+std::optional<CodePage> numberedCodePage(int number);
+
 }  // namespace ts

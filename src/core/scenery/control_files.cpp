@@ -83,16 +83,16 @@ void writeControlFile(const Paths& paths, const BuildBlock& block, const Control
 // shifted by the run's deltaLatPixel pixels (north; south when negative). The adjust step belongs to writing this file:
 // the converter adjusts the bitmap first, so that a failed adjust leaves no control file for the
 // block (a border block's bitmap is never adjusted, so its writer runs no converter).
-void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
-                           const BlockGeometry& geometry, ControlKind kind, const MaskSource& mask,
-                           const CodePage& codePage) {
+void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Paths& paths, const Paths& written,
+                           const BuildBlock& block, const BlockGeometry& geometry, ControlKind kind,
+                           const MaskSource& mask, const CodePage& codePage) {
     ControlBlock control;
     control.kind = kind;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
     control.geometry.corner.lat += shiftOf(in, block, geometry);
     control.mask = mask;
-    control.destDir = destDir(paths);
+    control.destDir = destDir(written);
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
     control.compression = in.compression;
@@ -114,32 +114,34 @@ void checkControlPaths(const Paths& paths, const CodePage& codePage) {
 
 void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form) {
-    const Paths paths(basedir, form.separator);
+    const Paths paths = filePaths(basedir, form);
     const QString maskName = block.stem() + QStringLiteral(".tif");
     const QString maskCopy = paths.tempFile(maskName);
     copyGeneralMask(paths, maskCopy);
-    adjustAndWriteControl(in, runner, paths, block, geometry, in.maskMode ? ControlKind::masked : ControlKind::single,
+    adjustAndWriteControl(in, runner, paths, writtenPaths(basedir, form), block, geometry,
+                          in.maskMode ? ControlKind::masked : ControlKind::single,
                           maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), form.control);
 }
 
 void writeareainf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                   const BlockGeometry& geometry, const QString& maskfile, const BuildForm& form) {
-    const Paths paths(basedir, form.separator);
-    adjustAndWriteControl(in, runner, paths, block, geometry, ControlKind::masked,
+    const Paths paths = filePaths(basedir, form);
+    adjustAndWriteControl(in, runner, paths, writtenPaths(basedir, form), block, geometry, ControlKind::masked,
                           maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge),
                           form.control);
 }
 
 void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBlock& block, const BlockGeometry& geometry,
                     const QString& maskfile, const BuildForm& form) {
-    const Paths paths(basedir, form.separator);
+    const Paths paths = filePaths(basedir, form);
+    const Paths written = writtenPaths(basedir, form);
     ControlBlock control;
     control.kind = ControlKind::border;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
     control.geometry.corner.lat += shiftOf(in, block, geometry);
-    control.mask = maskSource(paths.sourceDir(), maskfile, paths.sourceFile(maskfile), sideMaskEdge);
-    control.destDir = destDir(paths);
+    control.mask = maskSource(written.sourceDir(), maskfile, paths.sourceFile(maskfile), sideMaskEdge);
+    control.destDir = destDir(written);
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
     control.compression = in.compression;

@@ -15,7 +15,8 @@ namespace ts {
 // corner north by the run's deltaLatPixel pixels, writes a single-source file or, in the run's mask
 // mode, a masked one, after the image converter has adjusted the bitmap in place. Compression,
 // the shift and the mask mode are the run's, taken at its start. The program directory is
-// `basedir`. Failures are thrown as BuildFailure.
+// `basedir`; the paths written into the file are the form's (writtenPaths). Failures are thrown as
+// BuildFailure.
 void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form = BuildForm{});
 
@@ -32,7 +33,8 @@ void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBloc
                     const QString& maskfile, const BuildForm& form = BuildForm{});
 
 // Throws the refusal, a BuildFailure naming the path and the code page, when the control files'
-// code page cannot hold one of the paths they name (the BGL cache, the shipped masks' directory).
+// code page cannot hold one of the paths they name (the BGL cache, the shipped masks' directory);
+// `paths` as the control files name them (writtenPaths).
 // Every other text of a control file is ASCII.
 void checkControlPaths(const Paths& paths, const CodePage& codePage);
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
 
 #include "bgl_record.h"
 #include "build_setup.h"
@@ -20,16 +22,20 @@ using test::BuildSetup;
 struct RunResult {
     int status = -1;
     QString errors;
+    QString output;
 };
 
 // Runs a batch file with the batch runner of tests/support, in the program directory.
-RunResult runBatch(const QString& programDir, const QString& batchFile, const QStringList& options = {}) {
+RunResult runBatch(const QString& programDir, const QString& batchFile, const QStringList& options = {},
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TS_PYTHON),
                   QStringList{QStringLiteral(TS_BATCH_RUNNER)} + options + QStringList{programDir, batchFile});
     if (!process.waitForFinished(300000)) return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+            QString::fromLocal8Bit(process.readAllStandardError()),
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
 }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -73,12 +79,12 @@ TEST(BatchRunner, ReportsFailuresAndRefusesUnknownLines) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(b.exists("copied.bgl"));
 
-    // Nothing after an unknown line runs.
-    b.putFile("unknown.bat", "echo hello\r\ncopy \"" + native(base + "/BGLCache/15_1_2.bgl").toUtf8() + "\" \"" +
+    // Nothing after an unknown line runs (no build writes "type").
+    b.putFile("unknown.bat", "type hello\r\ncopy \"" + native(base + "/BGLCache/15_1_2.bgl").toUtf8() + "\" \"" +
                                  native(base + "/second.bgl").toUtf8() + "\"\r\n");
     result = runBatch(base, b.dir.file("unknown.bat"));
     EXPECT_EQ(result.status, 2);
-    EXPECT_TRUE(result.errors.contains("echo hello")) << qPrintable(result.errors);
+    EXPECT_TRUE(result.errors.contains("type hello")) << qPrintable(result.errors);
     EXPECT_FALSE(b.exists("second.bgl"));
 }
 
@@ -221,6 +227,123 @@ TEST(BatchRun, CompilesEveryBlockIntoTheSceneryFolder) {
     result = runBatch(base, b.dir.file("Demo.bat"));
     ASSERT_EQ(result.status, 0) << qPrintable(result.errors);
     EXPECT_EQ(filesIn(b.dir.file("Demo/Scenery")), expected);
+}
+
+// What the recording compiler noted of a batch file's compiler runs (tests/support/recording_compiler.cpp).
+struct CompileRecord {
+    QStringList started;  // the control files, sorted
+    int again = 0;        // runs of a control file already compiled
+    int together = 0;     // the most runs at once
+    int copiesWhileCompiling = 0;
+};
+
+CompileRecord readRecord(const QString& dir) {
+    CompileRecord record;
+    for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
+        QFile file(dir + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        const QList<QByteArray> fields = file.readAll().trimmed().split(' ');
+        if (name.endsWith(".start")) {
+            record.started << name.chopped(6);
+            record.together = std::max(record.together, fields[0].toInt());
+        } else if (name.endsWith(".again")) {
+            ++record.again;
+        } else if (name.endsWith(".end")) {
+            record.copiesWhileCompiling += fields.value(1).toInt();
+        }
+    }
+    return record;
+}
+
+// The batch runner with the recording compiler in place of the compiler.
+RunResult runRecorded(const BuildSetup& b, const QString& record, int meet, const QString& failOn = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TS_REAL_COMPILER", b.dir.file("bin/resample"));
+    environment.insert("TS_COMPILE_RECORD", record);
+    environment.insert("TS_COMPILE_WATCH", b.dir.file("Demo/Scenery"));
+    if (meet > 1) environment.insert("TS_COMPILE_MEET", QString::number(meet));
+    if (!failOn.isEmpty()) environment.insert("TS_COMPILE_FAIL", failOn);
+    return runBatch(b.dir.path(), b.dir.file("Demo.bat"), {"--resample", RECORDING_COMPILER}, environment);
+}
+
+QStringList resampled(const QStringList& batch) {
+    QStringList names;
+    for (const QString& line : batch) {
+        if (line.startsWith("resample ")) names << line.mid(9);
+    }
+    names.sort();
+    return names;
+}
+
+// Compile jobs: each block compiled once, at most N at a time, every copy after the last compile,
+// and the same scenery and BGL cache, byte for byte, as the batch file that compiles one block after
+// the other.
+TEST(BatchRun, CompileJobsMakeTheSameSceneryWithAtMostNCompilerRunsAtOnce) {
+    const auto build = [](BuildSetup& b, int jobs) {
+        b.setArea(17872, 11360, 1, 1);
+        b.state.border = 1;
+        b.putTile(15, 17872, 11360);
+        b.putTile(14, 8934, 5678);
+        b.putTile(13, 4465, 2837);
+        QtProcessRunner converter([&] { b.host.yield(); });
+        BuildForm form;
+        form.compileJobs = jobs;
+        return buildCommand(b.state, b.host, converter, {}, form).has_value();
+    };
+    BuildSetup one;
+    ASSERT_TRUE(build(one, 1));
+    const QStringList compiled = resampled(one.lines("Demo.bat"));
+    ASSERT_EQ(compiled.size(), 61);
+    QTemporaryDir records;
+    ASSERT_EQ(runRecorded(one, records.filePath("one"), 1).status, 0);
+    const CompileRecord oneRecord = readRecord(records.filePath("one"));
+    EXPECT_EQ(oneRecord.started, compiled);
+    EXPECT_EQ(oneRecord.together, 1);
+
+    BuildSetup four;
+    ASSERT_TRUE(build(four, 4));
+    const QStringList batch = four.lines("Demo.bat");
+    EXPECT_TRUE(batch.filter("resample ").isEmpty());
+    QStringList jobs;
+    for (int job = 1; job <= 4; ++job) jobs += four.lines(QStringLiteral("temp/compile_job%1.bat").arg(job));
+    EXPECT_EQ(resampled(jobs), compiled);
+    const RunResult run = runRecorded(four, records.filePath("four"), 4);
+    ASSERT_EQ(run.status, 0) << qPrintable(run.errors);
+    EXPECT_FALSE(run.output.contains("Not compiled")) << qPrintable(run.output);
+    const CompileRecord record = readRecord(records.filePath("four"));
+    EXPECT_EQ(record.started, compiled);
+    EXPECT_EQ(record.again, 0);
+    EXPECT_EQ(record.together, 4);
+    EXPECT_EQ(record.copiesWhileCompiling, 0);
+
+    for (const char* dir : {"Demo/Scenery", "BGLCache"}) {
+        SCOPED_TRACE(dir);
+        const QStringList names = filesIn(one.dir.file(dir));
+        ASSERT_EQ(filesIn(four.dir.file(dir)), names);
+        for (const QString& name : names) {
+            EXPECT_EQ(four.dir.read(QString(dir) + "/" + name), one.dir.read(QString(dir) + "/" + name))
+                << qPrintable(name);
+        }
+    }
+    // The job markers are gone again.
+    EXPECT_TRUE(QDir(four.dir.file("temp")).entryList({"*.done"}, QDir::Dirs).isEmpty());
+}
+
+// A compile that fails leaves its block out of the scenery and is named at the end; the others are
+// copied.
+TEST(BatchRun, AFailedCompileInAJobIsNamedAtTheEndAndNotCopied) {
+    BuildSetup b;
+    b.setArea(17872, 11360, 3, 1);
+    QtProcessRunner converter([&] { b.host.yield(); });
+    BuildForm form;
+    form.compileJobs = 2;
+    ASSERT_TRUE(buildCommand(b.state, b.host, converter, {}, form));
+    QTemporaryDir records;
+    const RunResult run = runRecorded(b, records.path(), 2, "15_000001.inf");
+    EXPECT_EQ(run.status, 1) << qPrintable(run.errors);
+    EXPECT_TRUE(run.output.contains("Not compiled: 15_000001.inf")) << qPrintable(run.output);
+    EXPECT_EQ(filesIn(b.dir.file("Demo/Scenery")), (QStringList{"15_17872_11360.bgl", "15_17888_11360.bgl"}));
+    EXPECT_FALSE(run.errors.contains("copy failed")) << qPrintable(run.errors);
 }
 
 }  // namespace

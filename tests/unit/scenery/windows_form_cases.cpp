@@ -3,6 +3,9 @@
 // "\" separators, the batch file in OEM 850 and the control files in ANSI 1252) and once as the
 // same build on this system, whose batch file the tests' batch runner runs.
 //
+// The cases with compile jobs have the Windows form compile in jobs, and the build here one block
+// after the other: the same scenery is expected.
+//
 // usage: windows-form-cases OUT_DIR
 // For each case OUT_DIR/NAME/ holds
 //   drive_c/    the Windows program directory as the tree of drive C
@@ -31,12 +34,15 @@ struct WineCase {
     const char* basedir;  // the Windows program directory
     int width;            // blocks side by side
     int border;
+    int jobs = 1;  // compiler runs at once in the Windows form; the build here compiles one at a time
 };
 
 const WineCase cases[] = {
     {"two_blocks", "C:\\Tool", 2, 0},
     {"border1", "C:\\Tool", 1, 1},
     {"special_characters", "C:\\Tools\\100% & ^ ! Müller", 1, 0},
+    {"border1_jobs4", "C:\\Tool", 1, 1, 4},
+    {"special_characters_jobs4", "C:\\Tools\\100% & ^ ! Müller", 4, 0, 4},
 };
 
 // Runs the converter of the built program directory for a Windows-form build, whose converter is
@@ -110,7 +116,9 @@ bool writeCase(const QString& out, const WineCase& c) {
         program.write(QString(tile).replace(QLatin1Char('/'), QLatin1Char('\\')), windows.dir.read(tile));
     });
     BuiltConverter builtConverter;
-    if (!buildCommand(windows.state, windows.host, builtConverter, {}, windowsForm())) {
+    BuildForm form = windowsForm();
+    form.compileJobs = c.jobs;
+    if (!buildCommand(windows.state, windows.host, builtConverter, {}, form)) {
         return fail(c, windows.host.messages.back().text);
     }
     if (!program.layOut(dir + QStringLiteral("/drive_c"))) return fail(c, "cannot lay out the program directory");

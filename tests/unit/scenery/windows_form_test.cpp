@@ -4,6 +4,7 @@
 
 #include "build_setup.h"
 #include "core/scenery/build_run.h"
+#include "core/scenery/code_page.h"
 #include "core/shell/commands.h"
 #include "qt_print.h"
 #include "windows_code_pages.h"
@@ -80,6 +81,71 @@ TEST(WindowsForm, APathACodePageCannotHoldIsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(windows.read(batch), "cd temp\r\nREM an earlier build\r\n");
         EXPECT_TRUE(b.runner.calls.empty());
     }
+}
+
+// A build here for a Windows program directory writes the batch, control and exclusion files a
+// build in that directory on Windows writes, byte for byte, while its own files stay where it runs.
+TEST(WindowsForm, ABuildForAWindowsDirectoryWritesTheWindowsBuildsFiles) {
+    const struct {
+        int width;
+        int border;
+        bool mask;
+    } cases[] = {{2, 0, false}, {1, 1, false}, {1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.border);
+        const auto setUp = [&](BuildSetup& b) {
+            b.state.border = c.border;
+            b.setArea(17872, 11360, c.width, 1);
+            b.host.maskChecked = c.mask;
+        };
+        BuildSetup w;
+        WindowsProgramDir windows;
+        w.state.basedir = windows.basedir();
+        setUp(w);
+        ASSERT_TRUE(buildCommand(w.state, w.host, w.runner, {}, test::windowsForm()));
+
+        BuildSetup here;
+        setUp(here);
+        const BuildForm form = windowsBuildForm(QStringLiteral("C:\\Tool"), test::oem850(), test::ansi1252());
+        ASSERT_TRUE(buildCommand(here.state, here.host, here.runner, {}, form));
+        ASSERT_TRUE(here.host.messages.empty()) << qPrintable(here.host.messages[0].text);
+
+        EXPECT_EQ(here.dir.read("Demo.bat"), windows.read("Demo.bat"));
+        EXPECT_EQ(here.dir.read("Demo_Exc.kml"), windows.read("Demo_Exc.kml"));
+        int controls = 0;
+        for (const QString& name : windows.names()) {
+            const QString prefix = windows.path("temp\\");
+            if (!name.startsWith(prefix) || !name.endsWith(".inf")) continue;
+            ++controls;
+            EXPECT_EQ(here.dir.read("temp/" + name.mid(prefix.size())), windows.read(name.mid(8))) << qPrintable(name);
+        }
+        EXPECT_GT(controls, 0);
+        // The converter works on this system's files.
+        EXPECT_EQ(here.runner.calls.at(0).arguments.at(0), here.dir.file("temp/15_000000.bmp"));
+    }
+}
+
+// The core's own code pages 850 and 1252 (the system's conversion, strict) agree with the tables
+// of a Western European Windows, character for character.
+TEST(WindowsForm, NumberedCodePagesHoldWhatWindowsHolds) {
+    const struct {
+        int number;
+        CodePage windows;
+    } pages[] = {{850, test::oem850()}, {1252, test::ansi1252()}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.number);
+        const std::optional<CodePage> own = numberedCodePage(page.number);
+        ASSERT_TRUE(own);
+        for (char16_t c = 0x20; c < 0x3000; ++c) {
+            if (c == 0x7f || (c >= 0x80 && c < 0xa0)) continue;  // controls, not in paths
+            const QString text(QChar{c});
+            ASSERT_EQ(own->encode(text), page.windows.encode(text)) << int(c);
+        }
+        EXPECT_EQ(own->encode(QStringLiteral("C:\\Tool\\Müller")),
+                  page.windows.encode(QStringLiteral("C:\\Tool\\Müller")));
+    }
+    EXPECT_FALSE(numberedCodePage(0));
+    EXPECT_FALSE(numberedCodePage(4711));
 }
 
 }  // namespace
