@@ -8,7 +8,9 @@ per-tile cost); with --delay-ms (each answer held back, as a distant service wou
 the run with --connections 1, 4, 8 and 16 against curl with --parallel --parallel-max 4, 8 and 16.
 With --scale it compares a 1,024-tile run in an empty cache against the same run in a cache that
 holds 10^5 other tiles and a record of 20,000 filled tiles elsewhere (a run's cost must follow its
-area, never the cache). With --cookies N it compares the run with N cookies of the services' sites in the session (cookies.txt,
+area, never the cache). With --paced RATE (and --delay-ms) it runs the polite default instead of no
+pace: RATE requests a second with 8 connections against a service that answers in --delay-ms, and
+prints the tiles a second it reached (the goal: RATE, the pace spread over the connections). With --cookies N it compares the run with N cookies of the services' sites in the session (cookies.txt,
 none of them sent with the tile requests) against the run with none. Each side runs several times
 on an empty cache; the best time of each is compared. It prints figures and never fails on them.
 """
@@ -124,6 +126,27 @@ def with_cookies(options, env, base):
     print("ratio:                        %8.2f (goal: at least 0.90)" % (rate[options.cookies] / rate[0]))
 
 
+def paced(options, port, env, base):
+    """RATE requests a second with 8 connections against a slow service: the pace, not the service's
+    latency, must set the tiles a second."""
+    with open(os.path.join(base, "maps.ini"), "w", newline="\r\n") as ini:
+        ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\nRATE=%g\n" % options.paced)
+    cli = [options.cli, "--base", base, "--corners", corners_for(options.blocks), "--connections", "8", "download"]
+    walls, steady = [], []
+    for _ in range(options.runs):
+        shutil.rmtree(os.path.join(base, "TilesCache"), ignore_errors=True)
+        control(port, "reset")
+        walls.append(timed(cli, env, stdout=subprocess.DEVNULL))
+        times = sorted(entry["time"] for entry in json.loads(control(port, "log")))
+        steady.append((len(times) - 1) / (times[-1] - times[0]))
+    tiles = 64 * options.blocks * options.blocks
+    print("tiles fetched per run:          %d, answers held back %d ms, RATE %g, 8 connections"
+          % (tiles, options.delay_ms, options.paced))
+    print("requests a second (first to last): %6.2f (best of %d; goal: %g)" % (max(steady), options.runs, options.paced))
+    print("tiles a second, whole run:      %6.2f (best of %d: %.2f s, start-up and the last answer included)"
+          % (tiles / min(walls), options.runs, min(walls)))
+
+
 def fill_cache(tiles_dir, jpeg, tiles, records):
     """tiles hard links to a few copies of one JPEG, and a record of `records` filled tiles, all far from the area."""
     os.makedirs(tiles_dir, exist_ok=True)
@@ -189,6 +212,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--delay-ms", type=int, default=0, help="hold every answer back; compares connections")
     parser.add_argument("--cookies", type=int, default=0, help="compares N cookies in the session against none")
+    parser.add_argument("--paced", type=float, default=0, help="RATE with 8 connections against --delay-ms answers")
     parser.add_argument("--scale", action="store_true", help="compares a run in an empty cache against a full one")
     parser.add_argument("--scale-tiles", type=int, default=100000)
     parser.add_argument("--scale-records", type=int, default=20000)
@@ -205,6 +229,8 @@ def main():
         with open(os.path.join(base, "maps.ini"), "w", newline="\r\n") as ini:
             # No pace (RATE=0): the figures are the client's own cost, not the polite default's.
             ini.write("SERVICE=google.com VERSION=v=55\nBORDER=0\nRATE=0\n")
+        if options.paced:
+            return paced(options, port, env, base)
         if options.delay_ms:
             return concurrent(options, port, env, base, work)
         if options.cookies:

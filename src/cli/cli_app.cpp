@@ -231,7 +231,12 @@ std::optional<int> downloadStep(const CliOptions& options, JobState& state, Term
     if (options.refetchFilled && options.resumeAt) {
         return refuse(QStringLiteral("--refetch-filled fetches the whole area: it takes no --resume-at"));
     }
-    const std::vector<Tile> refetched = options.refetchFilled ? refetchStarts(state, host) : std::vector<Tile>{};
+    std::vector<Tile> refetched;
+    if (options.refetchFilled) {
+        const auto removed = refetchStarts(state, host);
+        if (!removed) return exitRunFailed;
+        refetched = *removed;
+    }
     DownloadLimits limits;
     limits.total = std::chrono::seconds(state.net.timeout);
     CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));

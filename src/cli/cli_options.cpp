@@ -138,7 +138,8 @@ const std::vector<CliOption>& cliOptionTable() {
          [](CliOptions& o, const QString&, const QString& v) -> Refusal {
              o.rate = readRate(v);
              if (!o.rate) {
-                 return QStringLiteral("--rate takes requests a second 0..%1 (0: no limit), not \"%2\"")
+                 return QStringLiteral("--rate takes requests a second %1..%2 (0: no limit), not \"%3\"")
+                     .arg(minRate)
                      .arg(maxRate)
                      .arg(v);
              }

@@ -31,11 +31,17 @@ int overviewStep(JobState& state, const TerminalHost& host) {
     return exitOk;
 }
 
-std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host) {
+std::optional<std::vector<Tile>> refetchStarts(JobState& state, const TerminalHost& host) {
     // Nothing is removed while a corner field holds no number.
     const std::optional<RunInputs> inputs = runinputs(state, host);
+    QString problem;
     std::vector<Tile> removed =
-        inputs ? refetchfilled(TileCache(state.basedir, providerid(state)), *inputs) : std::vector<Tile>{};
+        inputs ? refetchfilled(TileCache(state.basedir, providerid(state)), *inputs, &problem) : std::vector<Tile>{};
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "tilescenery-cli: The filled tiles cannot be removed to be fetched again: %s\n",
+                     qPrintable(problem));
+        return std::nullopt;
+    }
     std::printf("Filled tiles to fetch again: %zu\n", removed.size());
     std::fflush(stdout);
     return removed;

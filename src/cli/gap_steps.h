@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "cli/terminal_host.h"
@@ -14,8 +15,9 @@ namespace ts {
 int overviewStep(JobState& state, const TerminalHost& host);
 
 // Before a download with --refetch-filled: removes the area's recorded filled tiles from the
-// cache and the record, says how many, and returns them for refetchEnded.
-std::vector<Tile> refetchStarts(JobState& state, const TerminalHost& host);
+// cache and the record, says how many, and returns them for refetchEnded; nothing when a filled
+// tile (or the record) cannot be changed, which has been said with the system's reason.
+std::optional<std::vector<Tile>> refetchStarts(JobState& state, const TerminalHost& host);
 
 // After that download, also a cancelled one: how the removed tiles came back.
 void refetchEnded(const JobState& state, const std::vector<Tile>& removed);

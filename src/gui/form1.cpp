@@ -209,8 +209,14 @@ void Form1::refetchFilledClicked() {
     state_.resumeat = state_.tilesleft;
     // Nothing is removed while a corner field holds no number.
     const std::optional<RunInputs> inputs = runinputs(state_, *this);
+    QString problem;
     const std::vector<Tile> removed =
-        inputs ? refetchfilled(TileCache(state_.basedir, providerid(state_)), *inputs) : std::vector<Tile>{};
+        inputs ? refetchfilled(TileCache(state_.basedir, providerid(state_)), *inputs, &problem) : std::vector<Tile>{};
+    if (!problem.isEmpty()) {
+        message(QStringLiteral("The filled tiles cannot be removed to be fetched again: %1").arg(problem),
+                QStringLiteral("Fetch filled tiles again"), MessageIcon::warning);
+        return;
+    }
     downloadClicked();
     message(refetchSummary(refetchOutcome(TileCache(state_.basedir, providerid(state_)), removed)),
             QStringLiteral("Fetch filled tiles again"));

@@ -247,12 +247,14 @@ TEST_F(CliDownload, ATileCacheThatIsAFileEndsTheRunWithTheCause) {
 }
 
 TEST_F(CliDownload, ImageReaderWarningsStayOffTheOutput) {
-    // Every tile is missing and every parent a JPEG that does not load: Qt's reader complains.
-    service.answerAll({"notfound"});
-    for (int x = 8712; x <= 8715; ++x) {
-        for (int y = 5680; y <= 5683; ++y) service.answer(14, x, y, {"badjpeg"});
-    }
-    const ProgramRun run = runCli(dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "download"});
+    // A provider's tile is missing and its parent first a PNG cut off, which Qt's reader complains
+    // about, then not there either.
+    dir.write("providers/p.json", R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.png"})");
+    service.answer(15, 17424, 11360, {"notfound"});
+    service.answer(14, 8712, 5680, {"cutpng", "notfound"});
+    const ProgramRun run =
+        runCli(dir, QStringList{"--corners", "11.45,48.2,11.46,48.199", "--provider", "p", "download"});
+    EXPECT_EQ(service.requestedTiles().count("14/8712/5680"), 2);
     EXPECT_EQ(run.exitCode, 1);
     for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
         EXPECT_TRUE(line.startsWith("Download incomplete")) << line.toStdString();

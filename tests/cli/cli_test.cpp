@@ -85,7 +85,8 @@ TEST(Cli, RefusesBadUsageAndConfiguration) {
         {good, {"--cookies"}, "--cookies needs a value"},
         {good, {"--timeout", "0"}, "--timeout takes whole seconds 1..3600, not \"0\""},
         {good, {"--timeout=soon"}, "--timeout takes whole seconds 1..3600, not \"soon\""},
-        {good, {"--rate", "-2"}, "--rate takes requests a second 0..1000 (0: no limit), not \"-2\""},
+        {good, {"--rate", "-2"}, "--rate takes requests a second 0.01..1000 (0: no limit), not \"-2\""},
+        {good, {"--rate", "1e-11"}, "--rate takes requests a second 0.01..1000 (0: no limit), not \"1e-11\""},
         {good, {"--rate"}, "--rate needs a value"},
         {good, {"counts"}, "unknown step \"counts\""},
         // Corners the import would refuse, or in the wrong order.

@@ -1,4 +1,4 @@
-// What a tile service answered: the judge of its first bytes and the check that a JPEG loads.
+// What a tile service answered: the judge of its first bytes and the check that a JPEG is a whole tile.
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray content(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const ts::AnswerKind kind = ts::judgeanswer(content);
-    // The download checks a JPEG answer whole when no preview shows it.
-    if (kind == ts::AnswerKind::jpeg) ts::jpegLoads(content);
+    // The download decodes every JPEG answer that declares a tile's size.
+    if (kind == ts::AnswerKind::jpeg) ts::jpegTile(content);
     return 0;
 }

@@ -10,8 +10,11 @@ the request, and answers with a generated JPEG tile, or with whatever it has bee
 for that tile.
 
 Answers: jpeg (the default), png, gif, short (a 2-byte body), notfound (a "not found" text),
+page (a 200 HTML page that is no picture, as a captive portal's), sizedjpeg:N (the tile's JPEG whose
+header declares N x N pixels), cutjpeg (the tile's JPEG cut in its scan, an end marker appended),
+pngsize:N (the tile's PNG at N x N pixels), cutpng (the first half of the tile's PNG, with its length),
 virus (a refusal page that asks for a human check), both (a text with "not found" and "virus"),
-html[:RETRY] (an HTML error page of a gateway, with a Retry-After header as for status), picture (a BMP: a picture of no kind the fetch knows),
+html[:RETRY] (an HTML error page of a gateway, with a Retry-After header as for status), picture (a 256 x 256 BMP: a picture of no kind the fetch knows),
 badjpeg (JPEG magic, then no picture), nothing (the connection closes without an answer),
 broken (half the body, then the connection closes), slow:MS (the tile after MS milliseconds),
 stall:S (half the body, then silence for S seconds, then the connection closes), big:N (N bytes
@@ -22,7 +25,7 @@ announced), silent (the request is read and never answered), status:CODE[:RETRY]
 short text; RETRY becomes a Retry-After header: seconds, or "date" followed by seconds for an HTTP
 date that far ahead), errjpeg:CODE (the status with the tile's JPEG as its body), truncclose (half
 the tile without a length, then the connection closes: a cut that only the content can tell),
-redirect (to the same address, for good).
+redirect (to the same address, for good), downgrade (a redirect of the tile to plain http).
 
 Behaviour of a real service, each off until switched on (by /_fake/behave or the start options):
   delay     every tile answer waits this many milliseconds
@@ -162,8 +165,9 @@ def _png():
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", pixels) + chunk(b"IEND", b"")
 
 
-def tile_png(z, x, y):
-    """The 256 x 256 RGBA PNG of a tile: a colour of its own, the top left 16 x 16 pixels transparent."""
+def tile_png(z, x, y, size=256):
+    """The 256 x 256 RGBA PNG of a tile (or of another size): a colour of its own, the top left 16 x 16
+    pixels transparent."""
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -171,9 +175,9 @@ def tile_png(z, x, y):
     colour = bytes([(x * 37) % 200 + 20, (y * 53) % 200 + 20, (z * 29) % 200 + 20, 255])
     clear = b"\x00\x00\x00\x00"
     rows = []
-    for row in range(256):
-        rows.append(b"\x00" + (clear * 16 + colour * 240 if row < 16 else colour * 256))
-    header = struct.pack(">IIBBBBB", 256, 256, 8, 6, 0, 0, 0)
+    for row in range(size):
+        rows.append(b"\x00" + (clear * 16 + colour * (size - 16) if row < 16 else colour * size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b"")
 
 
@@ -189,7 +193,8 @@ GIF = (
     b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;"
 )
 PNG = _png()
-BMP = _bmp()
+BMP = _bmp(256)
+PORTAL = b"<!DOCTYPE html><html><head><title>Welcome</title></head><body>Please log in to use the network.</body></html>"
 BAD_JPEG = b"\xff\xd8\xff\xe0" + b"this is no picture at all " * 8
 REFUSAL = (
     b"<html><head><title>Sorry...</title></head><body><h1>We're sorry...</h1><p>... but your computer "
@@ -499,7 +504,30 @@ class Handler(BaseHTTPRequestHandler):
                                {"X-Tile-Info": "no-tile"})
         if kind == "tilepng":
             return self.answer(200, tile_png(tile["z"], tile["x"], tile["y"]), "image/png")
+        if kind == "pngsize":
+            return self.answer(200, tile_png(tile["z"], tile["x"], tile["y"], int(argument)), "image/png")
+        if kind == "cutpng":
+            whole = tile_png(tile["z"], tile["x"], tile["y"])
+            return self.answer(200, whole[: len(whole) // 2], "image/png")
+        if kind == "page":
+            return self.answer(200, PORTAL, "text/html")
         body = self.server.state.jpeg(tile["z"], tile["x"], tile["y"])
+        if kind == "sizedjpeg":
+            # The tile's JPEG whose header declares another size: 512 for a service of bigger
+            # tiles, 30000 for a header that would have a decoder allocate gigabytes.
+            size = int(argument)
+            at = body.index(b"\xff\xc0") + 5
+            return self.answer(200, body[:at] + struct.pack(">HH", size, size) + body[at + 4 :], "image/jpeg")
+        if kind == "cutjpeg":
+            # Cut in the middle of its scan, then an end marker, as a patched-up download would be.
+            return self.answer(200, body[: len(body) // 2] + b"\xff\xd9", "image/jpeg")
+        if kind == "downgrade":
+            # Sent on to the same tile over plain http (an address through the tunnel is a path).
+            self.send_response(302)
+            self.send_header("Location", "http://%s%s" % (self.headers.get("Host", "127.0.0.1"), urlsplit(self.path).path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
         if kind in ("trickle", "silent", "status", "errjpeg", "truncclose", "redirect"):
             return self.misbehave(kind, argument, body)
         if kind == "slow":

@@ -1,5 +1,6 @@
 #include "core/cache/tile_cache.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
@@ -126,6 +127,15 @@ QString TileCache::side(const Tile& tile, Side which) const {
 bool TileCache::has(const Tile& tile) const { return tileCached(file(tile)); }
 
 bool TileCache::make(QString* cause) const {
+    // A side folder that is a link would have the side files written, and the sweep of leftovers
+    // made, in whatever folder it names.
+    if (QFileInfo(sideDir().chopped(1)).isSymLink()) {
+        if (cause) {
+            *cause = QStringLiteral("%1 is a link; it must be a folder of its own")
+                         .arg(QDir::toNativeSeparators(sideDir().chopped(1)));
+        }
+        return false;
+    }
     const bool sideMissing = !QFileInfo(sideDir()).isDir();
     if (sideMissing && QFileInfo(dir_).isDir()) {
         // A cache of an earlier version: its side files lay beside the tiles. This version writes
@@ -147,7 +157,11 @@ bool TileCache::make(QString* cause) const {
 
 void TileCache::removeLeftovers(const QDateTime& started) const {
     const QString folder = sideDir();
-    forEachName(folder, [&](const auto& name) { removeLeftover(folder + nameOf(name), started); });
+    // Never through a link: only a folder of the cache's own is swept, and only of side files.
+    if (QFileInfo(folder.chopped(1)).isSymLink()) return;
+    forEachName(folder, [&](const auto& name) {
+        if (leftoverName(name)) removeLeftover(folder + nameOf(name), started);
+    });
 }
 
 QString TileCache::recordFile() const { return filledRecordFile(dir_); }

@@ -47,12 +47,14 @@ public:
     bool has(const Tile& tile) const;
 
     // Creates the folder and its side folder when they are not there; false with the system's
-    // reason when that fails. Earlier versions kept side files beside the tiles: when a cache that
+    // reason when that fails, or when the side folder is a link (refused: side files are written
+    // and swept there). Earlier versions kept side files beside the tiles: when a cache that
     // already holds tiles gets its side folder, what they left there is swept once.
     bool make(QString* cause) const;
     // Removes the files that runs stopped in the middle left in the side folder that are older
-    // than `started`; links go whatever their age (the link itself, never what it points to).
-    // Only the side folder is read, never the tiles' names.
+    // than `started`: only names of side files (a tile's name with a suffix); links of such names
+    // go whatever their age (the link itself, never what it points to). Only the side folder is
+    // read, never the tiles' names, and never when it is a link.
     void removeLeftovers(const QDateTime& started) const;
 
     // The record of filled tiles.

@@ -84,7 +84,7 @@ struct CurlDownload::Impl {
     std::vector<std::unique_ptr<Flight>> transfers;
     bool waiting = false;
     std::function<bool()> cancelled;
-    std::function<void()> oneEnded;
+    std::function<void()> meanwhile;
     std::optional<std::chrono::steady_clock::time_point> cancelSeen;  // when a wait first saw the cancel
     // One cookie store for every transfer, as a browser has: the easy handles share it, and the
     // session is kept in step with it through a handle of its own that never transfers.
@@ -93,29 +93,6 @@ struct CurlDownload::Impl {
     WebSession* session = nullptr;
     std::unique_ptr<CurlCookies> cookies;
     RequestRules rules;
-
-    std::chrono::steady_clock::time_point nextStart{};  // the provider's pace: no request before this
-
-    // Waits, moving the transfers in flight along, until the provider's pace lets the next request
-    // start: requests ahead and the step's own share one pace.
-    void pace() {
-        if (rules.requestsPerSecond <= 0) return;
-        auto now = std::chrono::steady_clock::now();
-        const bool waited =
-            std::exchange(waiting, true);  // a handler that runs meanwhile starts no transfer of its own
-        while (now < nextStart) {
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextStart - now).count();
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long long>(left, 1, yieldMilliseconds)),
-                            nullptr);
-            if (yield) yield();
-            now = std::chrono::steady_clock::now();
-        }
-        waiting = waited;
-        const auto spacing = std::chrono::duration<double>(1.0 / rules.requestsPerSecond);
-        nextStart = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(spacing);
-    }
 
     // Whether the answer carries one of the provider's no-tile headers.
     bool noTile(CURL* easy) const {
@@ -174,11 +151,12 @@ struct CurlDownload::Impl {
         waiting = true;
         cancelSeen.reset();
         auto nextYield = std::chrono::steady_clock::now() + std::chrono::milliseconds(yieldMilliseconds);
+        auto nextTick = nextYield;
         while (!transfer.done) {
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) break;
             int left = 0;
-            bool othersEnded = false;
+            bool oneEnded = false;
             while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
                 if (message->msg != CURLMSG_DONE) continue;
                 char* own = nullptr;
@@ -187,15 +165,17 @@ struct CurlDownload::Impl {
                 if (!ended) continue;
                 ended->done = true;
                 ended->result = message->data.result;
-                othersEnded = othersEnded || ended != &transfer;
-            }
-            // A connection is free: the caller may begin the next transfer on it at once.
-            if (othersEnded && oneEnded) {
-                waiting = false;
-                oneEnded();
-                waiting = true;
+                oneEnded = true;
             }
             if (transfer.done) break;
+            // A connection is free, or the caller's pace may allow the next request by now: the
+            // caller may begin the next transfer at once.
+            if (meanwhile && (oneEnded || std::chrono::steady_clock::now() >= nextTick)) {
+                waiting = false;
+                meanwhile();
+                waiting = true;
+                nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(yieldMilliseconds);
+            }
             curl_multi_poll(multi, nullptr, 0, yieldMilliseconds, nullptr);
             const auto now = std::chrono::steady_clock::now();
             if (yield && now >= nextYield) {
@@ -301,7 +281,6 @@ Transfer CurlDownload::begin(const QString& address, const QString& file, Landin
         transfer->out.remove();
         return Transfer::refused(QStringLiteral("the transfer could not be started"));
     }
-    impl_->pace();
     // The session's cookies go out with the request, its User-Agent too.
     if (impl_->cookies) impl_->cookies->before(QUrl(address).host());
     curl_easy_setopt(transfer->easy, CURLOPT_USERAGENT, impl_->userAgent().constData());  // libcurl copies it
@@ -330,9 +309,7 @@ DownloadResult CurlDownload::finish(Transfer&& begun) {
     Flight* const found = static_cast<Flight*>(begun.release());
     if (!impl_->waitFor(*found)) {
         abandon(found);
-        DownloadResult cancelled{false, QStringLiteral("cancelled")};
-        cancelled.cancelled = true;
-        return cancelled;
+        return DownloadResult::ended(TransferEnd::cancelled, QStringLiteral("cancelled"));
     }
     const std::unique_ptr<Flight> transfer = impl_->release(*found);
     const QString& file = transfer->file;
@@ -355,7 +332,7 @@ DownloadResult CurlDownload::finish(Transfer&& begun) {
     if (ok) {
         const std::error_code moved = transfer->direct ? std::error_code() : moveInPlace(partial, file);
         if (!moved) {
-            result.complete = true;
+            result.end = TransferEnd::complete;
             result.noTile = impl_->noTile(transfer->easy);
             result.body = std::move(transfer->body);
             return result;
@@ -363,27 +340,22 @@ DownloadResult CurlDownload::finish(Transfer&& begun) {
         transfer->writeError = QString::fromStdString(moved.message());
     }
     QFile::remove(partial);
-    result.status = 0;
-    result.retryAfter = -1;
+    const QString why = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
+                                                   : QString::fromUtf8(curl_easy_strerror(transfer->result));
     if (transfer->tooLong || transfer->result == CURLE_FILESIZE_EXCEEDED) {
-        result.failure = tooLongText(transfer->longest);
-        return result;
+        return DownloadResult::ended(TransferEnd::failed, tooLongText(transfer->longest));
     }
     if (ok || !written || transfer->result == CURLE_WRITE_ERROR) {
-        result.failure = QStringLiteral("%1 could not be written: %2").arg(file, transfer->writeError);
-        result.unwritable = true;
-        return result;
+        return DownloadResult::ended(TransferEnd::unwritable,
+                                     QStringLiteral("%1 could not be written: %2").arg(file, transfer->writeError));
     }
     if (certificateFailed(transfer->result)) {
-        const QString why = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
-                                                       : QString::fromUtf8(curl_easy_strerror(transfer->result));
-        result.failure = certificateFailure(transfer->address, why);
-        result.certificate = true;
-        return result;
+        return DownloadResult::ended(TransferEnd::certificate, certificateFailure(transfer->address, why));
     }
-    result.failure = transfer->error[0] != '\0' ? QString::fromUtf8(transfer->error)
-                                                : QString::fromUtf8(curl_easy_strerror(transfer->result));
-    return result;
+    if (downgradeRefused(transfer->result, transfer->address)) {
+        return DownloadResult::ended(TransferEnd::downgraded, downgradeFailure(transfer->address));
+    }
+    return DownloadResult::ended(TransferEnd::failed, why);
 }
 
 void CurlDownload::abandon(void* handle) {
@@ -399,7 +371,7 @@ void CurlDownload::cancelWhen(std::function<bool()> cancelled) {
     impl_->cancelSeen.reset();
 }
 
-void CurlDownload::whenOneEnds(std::function<void()> ended) { impl_->oneEnded = std::move(ended); }
+void CurlDownload::whileWaiting(std::function<void()> meanwhile) { impl_->meanwhile = std::move(meanwhile); }
 
 DownloadResult CurlDownload::download(const QString& address, const QString& file, Landing landing) {
     return finish(begin(address, file, landing));

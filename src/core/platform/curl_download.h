@@ -46,7 +46,7 @@ public:
     Transfer begin(const QString& address, const QString& file, Landing landing = Landing::renamed) override;
     DownloadResult finish(Transfer&& transfer) override;
     void cancelWhen(std::function<bool()> cancelled) override;
-    void whenOneEnds(std::function<void()> ended) override;
+    void whileWaiting(std::function<void()> meanwhile) override;
 
     // The transfers from now on belong to the session: its User-Agent and its cookies go out with
     // them, and the cookies the services set come back into it. Without a session the handle keeps

@@ -49,4 +49,13 @@ QString certificateFailure(const QString& address, const QString& why) {
     return QStringLiteral("The certificate of %1 could not be verified: %2").arg(QUrl(address).host(), why);
 }
 
+bool downgradeRefused(CURLcode result, const QString& address) {
+    // The first request is http or https, so only a redirect can reach a scheme that is refused.
+    return result == CURLE_UNSUPPORTED_PROTOCOL && QUrl(address).scheme() == QStringLiteral("https");
+}
+
+QString downgradeFailure(const QString& address) {
+    return QStringLiteral("%1 redirected an https request to plain http, which is refused").arg(QUrl(address).host());
+}
+
 }  // namespace ts

@@ -21,4 +21,11 @@ bool certificateFailed(CURLcode result);
 // The failure text of such a transfer: says "certificate" and names the host.
 QString certificateFailure(const QString& address, const QString& why);
 
+// Whether the transfer of an https address failed because a redirect led to another scheme
+// (plain http), which prepareRequest refuses.
+bool downgradeRefused(CURLcode result, const QString& address);
+
+// The failure text of such a transfer: names the host and says what was refused.
+QString downgradeFailure(const QString& address);
+
 }  // namespace ts

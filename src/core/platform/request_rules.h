@@ -13,8 +13,7 @@ struct RequestRules {
     QString caFile;     // empty: the file CURL_CA_BUNDLE names, else the system's store
     QStringList hosts;  // the provider's hosts (lower case); its headers go to these alone
     std::vector<std::pair<QString, QString>> headers;
-    QString userAgent;             // in place of the session's; empty: the session's
-    double requestsPerSecond = 0;  // the provider's pace for every request of the run; 0: none
+    QString userAgent;  // in place of the session's; empty: the session's
     // An answer with one of these headers (with one of the values; any value for none) is "no tile".
     std::vector<std::pair<QString, QStringList>> noTileHeader;
 };

@@ -8,19 +8,34 @@
 
 namespace ts {
 
-// How one transfer ended: complete, with the whole answer in the file, or not, with the reason.
+// How one transfer ended.
+enum class TransferEnd {
+    complete,     // the whole answer is in the file, whatever its HTTP status
+    failed,       // it broke off, stalled, or the network refused it; the failure says why
+    unwritable,   // the file could not be written: the disk failed, not the service
+    cancelled,    // the run was cancelled while the transfer was in flight
+    certificate,  // the server's certificate could not be verified: the run must end
+    downgraded,   // an https address was sent on to a plain http one, which is refused: the run must end
+};
+
+// How one transfer ended, and what came with a complete answer.
 struct DownloadResult {
-    bool complete = false;
-    QString failure;           // empty when complete
-    bool unwritable = false;   // the file could not be written: the disk failed, not the service
-    QString address = {};      // when not empty: the address the answer came from, begun earlier
-    long status = 0;           // the HTTP status of a complete answer (its body is in the file)
-    int retryAfter = -1;       // seconds the service asked to wait (Retry-After); -1: it did not ask
-    bool cancelled = false;    // the run was cancelled while the transfer was in flight
-    bool certificate = false;  // the server's certificate could not be verified: the run must end
-    bool noTile = false;       // the answer carried the provider's no-tile header
+    TransferEnd end = TransferEnd::failed;
+    QString failure;       // empty when complete
+    QString address = {};  // when not empty: the address the answer came from, begun earlier
+    long status = 0;       // the HTTP status of a complete answer (its body is in the file)
+    int retryAfter = -1;   // seconds the service asked to wait (Retry-After); -1: it did not ask
+    bool noTile = false;   // the answer carried the provider's no-tile header
     // The answer as it was written, where the download keeps it, so that the file is not read back.
     std::optional<QByteArray> body = {};
+
+    bool complete() const { return end == TransferEnd::complete; }
+    static DownloadResult ended(TransferEnd end, QString failure) {
+        DownloadResult result;
+        result.end = end;
+        result.failure = std::move(failure);
+        return result;
+    }
 };
 
 class UrlDownload;
@@ -112,20 +127,19 @@ public:
     }
     // Waits for the transfer to end; like download() it leaves a file only when complete.
     virtual DownloadResult finish(Transfer&& transfer) {
-        if (!transfer.failure().isEmpty()) return {false, transfer.failure(), transfer.unwritable()};
-        return {false, QStringLiteral("the transfer was not begun")};
+        if (!transfer.failure().isEmpty()) {
+            return DownloadResult::ended(transfer.unwritable() ? TransferEnd::unwritable : TransferEnd::failed,
+                                         transfer.failure());
+        }
+        return DownloadResult::ended(TransferEnd::failed, QStringLiteral("the transfer was not begun"));
     }
-    // Drops what the download requested on its own ahead of the caller (a service that asks for a
-    // check would refuse it all); the default holds nothing.
-    virtual void abandonAll() {}
     // While `cancelled` says so, a wait for a transfer ends within a moment (the implementation's
     // grace, well under a second) and the transfer with it (no file); an empty function: never.
     virtual void cancelWhen(std::function<bool()> cancelled) { (void)cancelled; }
-    // Called during a wait each time a transfer in flight ends, so that the caller can begin the
-    // next ones at once (begin() works from it); an empty function: nothing is called.
-    virtual void whenOneEnds(std::function<void()> ended) { (void)ended; }
-    // The service refused a request (a check page): where requests are paced, later ones go slower.
-    virtual void refused() {}
+    // Called during a wait each time a transfer in flight ends and every few milliseconds besides,
+    // so that the caller can begin the next ones as soon as a connection is free or its pace lets
+    // it (begin() works from it); an empty function: nothing is called.
+    virtual void whileWaiting(std::function<void()> meanwhile) { (void)meanwhile; }
 
 protected:
     friend class Transfer;

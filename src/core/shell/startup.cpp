@@ -100,7 +100,8 @@ public:
         if (upper().trimmed().startsWith("RATE")) {
             const auto rate = readRate(value());
             if (!rate) {
-                return QStringLiteral("RATE takes requests a second 0..%1 (0: no limit), not \"%2\"")
+                return QStringLiteral("RATE takes requests a second %1..%2 (0: no limit), not \"%3\"")
+                    .arg(minRate)
                     .arg(maxRate)
                     .arg(value());
             }
@@ -183,7 +184,7 @@ std::optional<int> readTimeout(const QString& text) {
 std::optional<double> readRate(const QString& text) {
     bool ok = false;
     const double rate = QLocale::c().toDouble(text, &ok);
-    if (!ok || !(rate >= 0 && rate <= maxRate)) return std::nullopt;
+    if (!ok || !(rate == 0 || (rate >= minRate && rate <= maxRate))) return std::nullopt;
     return rate;
 }
 

@@ -51,11 +51,11 @@ QString compressionKeptNotice(const QString& source, const QString& given, int u
 
 // The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
 inline constexpr int defaultConnections = 4;
-inline constexpr int maxConnections = 16;
 
 // maps.ini's TIMEOUT and --timeout: whole seconds 1..maxTimeout.
 std::optional<int> readTimeout(const QString& text);
-// maps.ini's RATE and --rate: requests a second 0..maxRate, "." as the decimal point; 0: no limit.
+// maps.ini's RATE and --rate: requests a second minRate..maxRate, "." as the decimal point, or 0:
+// no limit.
 std::optional<double> readRate(const QString& text);
 
 // The texts of the service check's refusal.

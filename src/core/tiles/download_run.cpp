@@ -11,6 +11,7 @@
 #include "core/app/paths.h"
 #include "core/geo/tile_steps.h"
 #include "core/platform/cached_tile.h"
+#include "core/tiles/failure_streak.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_choice.h"
@@ -35,9 +36,9 @@ public:
           host_(host),
           downloader_(downloader),
           cache_(cache),
-          net_(net),
           progress_(progress),
-          tilesleft_(tilesleft) {}
+          tilesleft_(tilesleft),
+          streak_(net.failuresInARow, net.refusedInARow) {}
 
     // Visits every tile of the strips, rows outer and columns inner, after setting running; a
     // step starts only while running is still set. The main area and the border phases differ in
@@ -65,26 +66,25 @@ public:
         nextAhead_ = 0;
         cachedAt_.clear();
         mainArea_ = mainArea;
-        // A connection that comes free while a step waits is used at once for the steps after it.
-        downloader_.whenOneEnds([this] {
+        // While a step waits, a connection that comes free, or the pace's next turn, is used at
+        // once for the steps after it.
+        downloader_.whileWaiting([this] {
             if (state_.running) requestAhead(step_ + 1);
         });
         const RunEnd end = visit(mainArea);
-        downloader_.whenOneEnds({});
+        downloader_.whileWaiting({});
         // A cancelled run leaves no partial files; answers that came ahead go with them.
         downloader_.abandonAll();
         return end;
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
-    // Why the run's own writes in the cache (a filled tile, the record) failed; empty when none did.
-    const QString& cacheFailure() const { return cacheFailure_; }
 
     // A polygon run visits only its area's tiles.
     void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
 
     // Where a run the service stopped goes on: the step of the first tile of the failing row (the
-    // tile after a row of forbidden ones, which were filled from their parents where that could be).
+    // tile after a row of refused ones, which were filled from their parents where that could be).
     std::int32_t failingSince() const { return failingSince_; }
     // The tiles in the row that stopped it.
     int stoppedAfter() const { return stoppedAfter_; }
@@ -97,23 +97,30 @@ private:
             stepCount_ = tilesleft_;
             requestAhead(i);
             const TileOutcome outcome = mainArea ? mainStep(tiles_[i]) : borderStep(tiles_[i]);
-            if (outcome == TileOutcome::unanswered) return RunEnd::unanswered;
-            if (outcome == TileOutcome::unwritable) return RunEnd::cacheFailed;
-            if (outcome == TileOutcome::certificate) return RunEnd::certificateFailed;
-            if (outcome == TileOutcome::cancelled) return RunEnd::cancelled;
-            if (outcome != TileOutcome::failed) {
-                failedInARow_ = 0;
-            } else if (++failedInARow_ >= net_.failuresInARow) {
-                stoppedAfter_ = failedInARow_;
-                return RunEnd::serviceFailed;
+            switch (outcome) {
+                case TileOutcome::unanswered:
+                    return RunEnd::unanswered;
+                case TileOutcome::unwritable:
+                    return RunEnd::cacheFailed;
+                case TileOutcome::insecure:
+                    return RunEnd::certificateFailed;
+                case TileOutcome::cancelled:
+                    return RunEnd::cancelled;
+                default:
+                    break;
             }
-            // A service that forbids tile after tile (and their parents) is not asked on and on.
-            if (downloader_.forbiddenInARow() == 0) {
-                forbiddenTiles_ = 0;
-            } else if (++forbiddenTiles_ >= net_.forbiddenInARow) {
-                stoppedAfter_ = forbiddenTiles_;
-                failingSince_ = tilesleft_;
-                return RunEnd::serviceFailed;
+            switch (streak_.add(outcome)) {
+                case FailureStreak::Stop::none:
+                    break;
+                case FailureStreak::Stop::failures:
+                    stoppedAfter_ = streak_.failing();
+                    return RunEnd::serviceFailed;
+                case FailureStreak::Stop::refusals:
+                    // The refused tiles were filled from their parents where that could be: the
+                    // run goes on after them.
+                    stoppedAfter_ = streak_.refused();
+                    failingSince_ = tilesleft_;
+                    return RunEnd::serviceFailed;
             }
         }
         return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
@@ -147,7 +154,7 @@ private:
             }
             const QString address = runaddress(state_, tiles_[j]);
             if (address.isEmpty()) return;
-            // Not yet at the run's pace (or not startable): the next step tries again.
+            // Not yet at the run's pace (or not startable): the wait's next turn tries again.
             if (!downloader_.requestAhead(address, side, j, Landing::direct)) return;
             ++nextAhead_;
         }
@@ -196,12 +203,14 @@ private:
         } else {
             note(cache_.file(tile), Source::cache);
         }
-        if (outcome == TileOutcome::missing && state_.running) {
-            outcome = fillfromparent(state_, host_, downloader_, cache_, tile, &cacheFailure_);
+        if ((outcome == TileOutcome::missing || outcome == TileOutcome::refused) && state_.running) {
+            const TileOutcome filled = fillfromparent(state_, host_, downloader_, cache_, tile);
+            // A refused tile whose parent is merely not there stays a refusal.
+            if (outcome != TileOutcome::refused || filled != TileOutcome::missing) outcome = filled;
             if (outcome == TileOutcome::usable) note(cache_.file(tile), Source::filled);
         }
         if (outcome != TileOutcome::unanswered && outcome != TileOutcome::unwritable &&
-            outcome != TileOutcome::cancelled && outcome != TileOutcome::certificate) {
+            outcome != TileOutcome::cancelled && outcome != TileOutcome::insecure) {
             countDown();
         }
         return outcome;
@@ -220,14 +229,13 @@ private:
 
     // The first fetch of a row of failures is where a stopped run goes on.
     void noteFetch() {
-        if (failedInARow_ == 0) failingSince_ = tilesleft_;
+        if (streak_.failing() == 0) failingSince_ = tilesleft_;
     }
 
     JobState& state_;
     Host& host_;
     ReadAhead& downloader_;
     const TileCache& cache_;
-    const NetLimits& net_;
     const TileProgress& progress_;
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
@@ -237,20 +245,18 @@ private:
     bool mainArea_ = false;
     std::unordered_map<std::size_t, bool> cachedAt_;  // what the look ahead found in the cache, by step
     int drops_ = 0;
-    int failedInARow_ = 0;
-    int forbiddenTiles_ = 0;
+    FailureStreak streak_;
     int stoppedAfter_ = 0;
     std::int32_t failingSince_ = 0;
     QHash<QString, Source> visited_;
-    QString cacheFailure_;
     std::shared_ptr<const AreaTiles> only_;
 };
 
 // Counts the tiles the run visited as the cache holds them now.
-DownloadReport report(RunEnd end, const TilePass& pass, const ReadAhead& transfers) {
+DownloadReport report(const JobState& state, RunEnd end, const TilePass& pass, const ReadAhead& transfers) {
     DownloadReport counts;
     counts.end = end;
-    counts.lastFailure = transfers.lastFailure();
+    counts.lastFailure = shownaddress(state, transfers.lastFailure());
     for (auto it = pass.visited().begin(); it != pass.visited().end(); ++it) {
         if (!tileCached(it.key())) {
             ++counts.missing;
@@ -292,24 +298,24 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         ~NoCancel() { downloader.cancelWhen({}); }
     } noCancel{downloader};
     ReadAhead transfers(
-        downloader, RequestPacer(inputs.net.rate, inputs.net.slowestRate),
+        downloader, RequestPacer(runrate(inputs.net, inputs.provider), inputs.net.slowestRate),
         [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
     const TileCache cache(state.basedir, providerid(state));
     TilePass pass(state, host, transfers, cache, inputs.net, progress, state.tilesleft);
     // Ends the run early: for an unusable cache or a failing service the message with its cause.
     const auto stop = [&](RunEnd end) {
-        DownloadReport ended = report(end, pass, transfers);
+        DownloadReport ended = report(state, end, pass, transfers);
         if (end == RunEnd::certificateFailed) {
-            ended.cause = transfers.lastFailure();
+            ended.cause = ended.lastFailure;
             host.message(ended.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
         }
         if (end == RunEnd::cacheFailed) {
-            ended.cause = pass.cacheFailure().isEmpty() ? transfers.lastFailure() : pass.cacheFailure();
+            ended.cause = ended.lastFailure;
             host.message(QStringLiteral("The tile cache cannot be written: %1").arg(ended.cause),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }
         if (end == RunEnd::serviceFailed) {
-            ended.cause = transfers.lastFailure();
+            ended.cause = ended.lastFailure;
             state.resumeat = pass.failingSince();
             host.message(QStringLiteral("The tile service failed for %1 tiles in a row (%2); the download stopped "
                                         "at %3 tiles left")
@@ -325,7 +331,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         const QString refusal =
             zoomRefusal(*inputs.provider, inputs.border > 0 ? 13 : inputs.mainZoom(), inputs.mainZoom());
         if (!refusal.isEmpty()) {
-            DownloadReport refused = report(RunEnd::providerRefused, pass, transfers);
+            DownloadReport refused = report(state, RunEnd::providerRefused, pass, transfers);
             refused.cause = refusal;
             host.message(refusal, QStringLiteral("TileScenery"), MessageIcon::warning);
             return refused;
@@ -338,7 +344,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         if (end != RunEnd::complete) return stop(end);
         if (progress.phaseDone) progress.phaseDone(phase.zoom);
     }
-    return report(RunEnd::complete, pass, transfers);
+    return report(state, RunEnd::complete, pass, transfers);
 }
 
 }  // namespace ts

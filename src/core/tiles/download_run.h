@@ -14,12 +14,13 @@ namespace ts {
 
 // How a download run ended.
 enum class RunEnd {
-    complete,           // every tile step was made; "Create BMP + Batch" is next
-    cancelled,          // a background click (or corners that hold no number) stopped it
-    unanswered,         // a human check that nobody can answer ended it; the tile cache stays as it is
-    cacheFailed,        // the tile cache could not be created or written; `cause` says why
-    serviceFailed,      // the service failed for several tiles in a row; `cause` says how, resumeat where to go on
-    certificateFailed,  // an HTTPS server's certificate could not be verified; `cause` names the host
+    complete,       // every tile step was made; "Create BMP + Batch" is next
+    cancelled,      // a background click (or corners that hold no number) stopped it
+    unanswered,     // a human check that nobody can answer ended it; the tile cache stays as it is
+    cacheFailed,    // the tile cache could not be created or written; `cause` says why
+    serviceFailed,  // the service failed or refused several tiles in a row; `cause` says how, resumeat where to go on
+    certificateFailed,  // an HTTPS server's certificate could not be verified, or it redirected https to http;
+                        // `cause` names the host
     providerRefused,    // the provider has no tiles at a zoom the run needs; `cause` says so, nothing was asked
 };
 
@@ -64,10 +65,13 @@ std::optional<DownloadReport> openTileCache(JobState& state, Host& host);
 // happens one tile at a time in the visiting order. A refusal drops what was requested ahead.
 // The tile cache is opened (openTileCache) before the run.
 //
-// The run's requests go out at its pace (inputs.net.rate). A cancel ends the transfer in flight at
-// once and fills nothing after it. A tile whose service kept failing (transfers, 429, 5xx) stays
-// missing, never filled from its parent; when that happens to inputs.net.failuresInARow tiles one
-// after the other, the run stops (serviceFailed) with the resume point at the first of them.
+// The run's requests go out at its pace (runrate: inputs.net.rate, or the provider's slower one),
+// spread over the connections. A cancel ends the transfer in flight, or any wait, at once and
+// fills nothing after it. A tile whose service kept failing (transfers, 429, 5xx, answers that are
+// no whole picture) stays missing, never filled from its parent; when that happens to
+// inputs.net.failuresInARow tiles one after the other, the run stops (serviceFailed) with the
+// resume point at the first of them. Tiles the service refuses (and their parents) stop it after
+// inputs.net.refusedInARow, the resume point after them (FailureStreak).
 DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader, const RunInputs& inputs,
                            const TileProgress& progress = {});
 

@@ -6,7 +6,8 @@
 #include "core/app/job_state.h"
 #include "core/cache/tile_cache.h"
 #include "core/geo/tile.h"
-#include "core/platform/url_download.h"
+#include "core/tiles/jpeg_check.h"
+#include "core/tiles/read_ahead.h"
 #include "core/tiles/tile_request.h"
 
 namespace ts {
@@ -15,12 +16,16 @@ namespace ts {
 // service's answer is downloaded under a side name, judged by its HTTP status and its first bytes,
 // and shown in the preview when it is a good tile; only then does it take the tile's name. What is
 // unusable is deleted (an error status's body always, even a picture), and a refusal page is
-// answered in the verification window before the tile is tried again.
-TileOutcome fetchtile(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache, const Tile& tile);
+// answered in the verification window before the tile is tried again. Only a whole picture of
+// 256 x 256 pixels is a tile. Outside a run, `transfers` wraps the downloader alone.
+TileOutcome fetchtile(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache, const Tile& tile);
 
 // The same for a tile known not to be in the cache: the run's step has looked already.
-TileOutcome fetchuncached(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
-                          const Tile& tile);
+TileOutcome fetchuncached(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache, const Tile& tile);
+
+// What an answer that is no tile picture makes of the step: a picture of another size, or no
+// picture at all, is a refusal; one that is cut off or does not decode is a failed try.
+Taken notATile(const PictureCheck& check);
 
 // Shows a picture of the program's source directory in the preview, when it can be loaded.
 void showsourcepicture(const JobState& state, Host& host, const QString& name);

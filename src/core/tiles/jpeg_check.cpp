@@ -1,50 +1,75 @@
 #include "core/tiles/jpeg_check.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <cstring>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace ts {
 
 namespace {
 
 constexpr uchar markerStart = 0xFF;
-constexpr uchar startOfScan = 0xDA;
 constexpr uchar endOfImage = 0xD9;
 
-bool isRestart(uchar marker) { return marker >= 0xD0 && marker <= 0xD7; }
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void escapeOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+}
+
+void ignoreMessage(j_common_ptr) {}
+
+// Everything libjpeg touches lives here, so that the jump back from an error skips no destructor;
+// `row` is made big enough before the decoding starts.
+PictureCheck decode(const QByteArray& content, std::vector<JSAMPLE>& row) {
+    PictureCheck check;
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = escapeOnError;
+    errors.base.output_message = ignoreMessage;
+    if (setjmp(errors.escape)) {
+        jpeg_destroy_decompress(&info);
+        check.kind = PictureCheck::Kind::broken;
+        return check;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(content.constData()),
+                 static_cast<unsigned long>(content.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return check;
+    }
+    check.size = QSize(int(info.image_width), int(info.image_height));
+    if (check.size != QSize(tilePixels, tilePixels)) {
+        jpeg_destroy_decompress(&info);
+        check.kind = PictureCheck::Kind::wrongSize;
+        return check;
+    }
+    jpeg_start_decompress(&info);
+    if (row.size() < std::size_t(info.output_width) * std::size_t(info.output_components)) {
+        jpeg_destroy_decompress(&info);
+        return check;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW at = row.data();
+        if (jpeg_read_scanlines(&info, &at, 1) != 1) break;
+    }
+    const bool whole = info.output_scanline == info.output_height;
+    if (whole) jpeg_finish_decompress(&info);
+    // A cut or damaged scan decodes with grey or garbled rows and a warning.
+    const bool clean = whole && errors.base.num_warnings == 0;
+    jpeg_destroy_decompress(&info);
+    check.kind = clean ? PictureCheck::Kind::tile : PictureCheck::Kind::broken;
+    return check;
+}
 
 }  // namespace
-
-bool cleanSingleScan(const QByteArray& content) {
-    const auto* data = reinterpret_cast<const uchar*>(content.constData());
-    const qsizetype size = content.size();
-    // The segments before the scan, each a marker and a length.
-    qsizetype at = 2;
-    for (;;) {
-        if (at + 4 > size || data[at] != markerStart) return false;
-        const uchar marker = data[at + 1];
-        if (marker == markerStart) {
-            ++at;  // fill byte
-            continue;
-        }
-        if (marker == endOfImage || isRestart(marker) || marker == 0x01 || marker == 0xD8) return false;
-        at += 2 + ((data[at + 2] << 8) | data[at + 3]);
-        if (marker == startOfScan) break;
-    }
-    // The coded data: a 0xFF is followed by a stuffed 0, a restart marker, a fill byte or the end.
-    while (at < size) {
-        const void* found = std::memchr(data + at, markerStart, static_cast<size_t>(size - at));
-        if (!found) return false;
-        at = static_cast<const uchar*>(found) - data;
-        if (at + 1 >= size) return false;
-        const uchar next = data[at + 1];
-        if (next == endOfImage) return true;
-        if (next != 0 && next != markerStart && !isRestart(next)) return false;
-        at += next == markerStart ? 1 : 2;
-    }
-    return false;
-}
 
 bool endsWithEndMarker(const QByteArray& content) {
     qsizetype end = content.size();
@@ -57,16 +82,10 @@ bool endsWithEndMarker(const QByteArray& content) {
            static_cast<uchar>(content[end - 1]) == endOfImage;
 }
 
-bool jpegLoads(const QByteArray& content) {
-    if (!endsWithEndMarker(content)) return false;
-    QBuffer buffer;
-    buffer.setData(content);
-    QImageReader reader(&buffer, "jpeg");
-    const QSize size = reader.size();
-    if (!size.isValid()) return false;
-    if (cleanSingleScan(content)) return true;
-    reader.setScaledSize((size + QSize(7, 7)) / 8);
-    return !reader.read().isNull();
+PictureCheck jpegTile(const QByteArray& content) {
+    if (!endsWithEndMarker(content)) return {};
+    std::vector<JSAMPLE> row(std::size_t(tilePixels) * 4);  // the widest row of a tile: four components
+    return decode(content, row);
 }
 
 }  // namespace ts

@@ -1,5 +1,6 @@
 #include "core/tiles/map_fetch.h"
 
+#include "core/tiles/provider_choice.h"
 #include "core/tiles/run_wait.h"
 
 namespace ts {
@@ -11,7 +12,7 @@ MapFetch::MapFetch(UrlDownload& downloader, JobState& state, Host& host)
 
 void MapFetch::restart() {
     transfers_ = std::make_unique<ReadAhead>(
-        downloader_, RequestPacer(state_.net.rate, state_.net.slowestRate),
+        downloader_, RequestPacer(runrate(state_.net, state_.provider), state_.net.slowestRate),
         [this](std::chrono::milliseconds wait) { return waitwhilerunning(state_, host_, wait); });
 }
 

@@ -5,8 +5,8 @@
 #include "core/app/host.h"
 #include "core/app/job_state.h"
 #include "core/geo/tile.h"
-#include "core/platform/url_download.h"
 #include "core/tiles/fetch_tile.h"
+#include "core/tiles/read_ahead.h"
 
 namespace ts {
 
@@ -17,11 +17,11 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // goes, the parent one zoom level up is downloaded under a side name (it is never looked for in the
 // cache nor kept), and its quarter, enlarged, is saved under the tile's name as a JPEG of quality
 // 100. The tile is listed in the record of filled tiles before it is saved, so a process ended in
-// between never leaves an unlisted filled tile. When the parent cannot be had, the tile stays
-// missing (the build paints it white); when its service kept failing, the outcome says so
-// (failed); when the record or the tile cannot be written, the cache is unwritable and `cause`
-// says why.
-TileOutcome fillfromparent(JobState& state, Host& host, UrlDownload& downloader, const TileCache& cache,
-                           const Tile& tile, QString* cause = nullptr);
+// between never leaves an unlisted filled tile. When the parent cannot be had (or lies below a
+// provider's lowest zoom, where nothing is asked), the tile stays missing (the build paints it
+// white); when its service kept failing or refused it, the outcome says so (failed, refused);
+// when the record or the tile cannot be written, the cache is unwritable. The failure texts go to
+// `transfers`.
+TileOutcome fillfromparent(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache, const Tile& tile);
 
 }  // namespace ts

@@ -1,11 +1,14 @@
 #include "core/tiles/picture_answer.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 namespace ts {
 
-QImage pictureOnWhite(const QByteArray& content) {
-    const QImage picture = QImage::fromData(content);
+namespace {
+
+QImage onWhite(const QImage& picture) {
     if (picture.isNull()) return picture;
     if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
     QImage flat(picture.size(), QImage::Format_RGB32);
@@ -14,6 +17,38 @@ QImage pictureOnWhite(const QByteArray& content) {
     painter.drawImage(0, 0, picture);
     painter.end();
     return flat;
+}
+
+}  // namespace
+
+QImage pictureOnWhite(const QByteArray& content) { return onWhite(QImage::fromData(content)); }
+
+PictureTile pictureTile(const QByteArray& content) {
+    PictureTile tile;
+    QBuffer buffer;
+    buffer.setData(content);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) {
+        // A format no reader knows: no picture at all, unless its magic says it should be one.
+        tile.check.kind = content.startsWith("\x89PNG") ? PictureCheck::Kind::broken : PictureCheck::Kind::none;
+        return tile;
+    }
+    tile.check.size = reader.size();
+    const QSize wanted(tilePixels, tilePixels);
+    if (tile.check.size.isValid() && tile.check.size != wanted) {
+        tile.check.kind = PictureCheck::Kind::wrongSize;
+        return tile;
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull()) return tile;  // broken: cut off, or no picture at all
+    tile.check.size = picture.size();
+    if (picture.size() != wanted) {
+        tile.check.kind = PictureCheck::Kind::wrongSize;
+        return tile;
+    }
+    tile.check.kind = PictureCheck::Kind::tile;
+    tile.picture = onWhite(picture);
+    return tile;
 }
 
 }  // namespace ts

@@ -111,7 +111,8 @@ QString provideraddress(const Provider& provider, const Tile& tile, int server, 
 QString maskedAddress(const Provider& provider, const QString& text) {
     if (provider.apikey.isEmpty()) return text;
     QString shown = text;
-    return shown.replace(provider.apikey, QStringLiteral("***"));
+    // A key in the host comes back in lower case from whatever parsed the address.
+    return shown.replace(provider.apikey, QStringLiteral("***"), Qt::CaseInsensitive);
 }
 
 }  // namespace ts

@@ -28,7 +28,8 @@ QString provideraddress(const Provider& provider, const Tile& tile, int server, 
 // The tile's Web-Mercator box: minx,miny,maxx,maxy in metres with two decimals.
 QString mercatorBox(const Tile& tile);
 
-// The address as it may be shown: the provider's key replaced by ***.
+// An address, or any text about a request (a failure text), as it may be shown: the provider's
+// key replaced by ***, in any letter case.
 QString maskedAddress(const Provider& provider, const QString& text);
 
 }  // namespace ts

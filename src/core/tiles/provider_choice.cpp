@@ -112,7 +112,6 @@ RequestRules requestrules(const JobState& state) {
     if (!state.provider) return rules;
     rules.hosts = providerHosts(*state.provider);
     rules.userAgent = QStringLiteral("TileScenery/" TS_VERSION);
-    rules.requestsPerSecond = state.provider->requestsPerSecond;
     rules.noTileHeader = state.provider->noTileHeader;
     for (const auto& [name, value] : state.provider->headers) {
         if (name.compare(QStringLiteral("User-Agent"), Qt::CaseInsensitive) == 0) {
@@ -122,6 +121,12 @@ RequestRules requestrules(const JobState& state) {
         }
     }
     return rules;
+}
+
+double runrate(const NetLimits& net, const std::optional<Provider>& provider) {
+    const double own = provider ? provider->requestsPerSecond : 0;
+    if (own <= 0) return net.rate;
+    return net.rate > 0 ? std::min(net.rate, own) : own;
 }
 
 int runconnections(const JobState& state) {

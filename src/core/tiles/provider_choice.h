@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/app/job_state.h"
+#include "core/app/net_limits.h"
 #include "core/app/provider.h"
 #include "core/platform/request_rules.h"
 
@@ -27,6 +28,10 @@ QString providerKey(const QString& keysFile, const QString& id);
 // Why a run that needs zoom levels lowest..highest cannot use the provider; empty when it can.
 // Nothing is asked above the provider's max_zoom (or below its min_zoom).
 QString zoomRefusal(const Provider& provider, int lowest, int highest);
+
+// The requests a second of a run (0: no limit): the run's RATE, and the provider's
+// requests_per_second where that is slower. Every request of the run goes at this one pace.
+double runrate(const NetLimits& net, const std::optional<Provider>& provider);
 
 // The transfers a run keeps in flight: the run's count, capped by the provider's max_connections.
 int runconnections(const JobState& state);

@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cmath>
 #include <optional>
+
+#include "core/app/net_limits.h"
 
 #include "core/tiles/provider_address.h"
 
@@ -30,7 +33,44 @@ bool plainId(const QString& id) {
     return plain.match(id).hasMatch() && id.size() <= 100;
 }
 
-int zoomOf(const QJsonValue& value, int otherwise) { return value.isDouble() ? value.toInt(otherwise) : otherwise; }
+// Why a plain id cannot name the provider's folder: the four services keep their tiles and their
+// record in TilesCache/ itself, and Windows keeps some names for devices and drops a final dot.
+std::optional<QString> reservedId(const QString& id) {
+    static const QRegularExpression tileName(QStringLiteral(R"(^[0-9]+_[0-9]+_[0-9]+(\.|$))"));
+    static const QRegularExpression device(QStringLiteral(R"(^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\..*)?$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (id.compare(QStringLiteral("filled_tiles.txt"), Qt::CaseInsensitive) == 0 || tileName.match(id).hasMatch()) {
+        return QStringLiteral("the id \"%1\" names a file of the tile cache").arg(id);
+    }
+    if (device.match(id).hasMatch() || id.endsWith('.')) {
+        return QStringLiteral("the id \"%1\" cannot be a folder name on Windows").arg(id);
+    }
+    return std::nullopt;
+}
+
+// A number field: absent (nothing), or a JSON number within min..max, whole where `whole` says
+// so; anything else is refused, naming the field.
+struct NumberField {
+    std::optional<double> value;
+    QString problem;
+};
+NumberField numberOf(const QJsonObject& entry, const char* key, double min, double max, bool whole) {
+    const QJsonValue value = entry.value(QLatin1String(key));
+    if (value.isUndefined()) return {};
+    const double number = value.toDouble();
+    if (value.isDouble() && number >= min && number <= max && (!whole || number == std::floor(number))) {
+        return {number, {}};
+    }
+    const QString shown = value.isDouble()   ? QString::number(number, 'g', 12)
+                          : value.isString() ? QStringLiteral("\"%1\"").arg(value.toString())
+                                             : QStringLiteral("not a number");
+    return {std::nullopt,
+            QStringLiteral("\"%1\" takes %2 %3..%4, not %5")
+                .arg(QLatin1String(key), whole ? QStringLiteral("a whole number") : QStringLiteral("a number"))
+                .arg(min)
+                .arg(max)
+                .arg(shown)};
+}
 
 }  // namespace
 
@@ -84,10 +124,10 @@ std::optional<QString> tileFormProblem(const QJsonObject& entry) {
         }
     }
     for (const char* key : {"tile_size", "tileSize"}) {
-        const QJsonValue size = entry.value(QLatin1String(key));
-        if (!size.isUndefined() && size.toInt() != 256) {
-            return QStringLiteral("only tiles of 256 pixels are supported; the provider has %1")
-                .arg(size.toVariant().toString());
+        const NumberField size = numberOf(entry, key, 1, 1e9, true);
+        if (!size.problem.isEmpty()) return size.problem;
+        if (size.value && *size.value != 256) {
+            return QStringLiteral("only tiles of 256 pixels are supported; the provider has %1").arg(*size.value);
         }
     }
     return std::nullopt;
@@ -139,13 +179,21 @@ ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
                        QStringLiteral("the id \"%1\" is not a plain name (letters, digits, \".\", \"_\", \"-\")")
                            .arg(provider.id));
     }
+    if (const auto problem = reservedId(provider.id)) return refused(fileName, *problem);
     provider.name = entry.value("name").toString(provider.id);
     if (const auto problem = readAddress(entry, provider)) return refused(fileName, *problem);
     if (const auto problem = tileFormProblem(entry)) return refused(fileName, *problem);
 
-    provider.minZoom = zoomOf(entry.value("min_zoom"), 0);
-    provider.maxZoom = zoomOf(entry.value("max_zoom"), 22);
-    if (provider.minZoom < 0 || provider.maxZoom > 30 || provider.minZoom > provider.maxZoom) {
+    const NumberField minZoom = numberOf(entry, "min_zoom", 0, 30, true);
+    const NumberField maxZoom = numberOf(entry, "max_zoom", 0, 30, true);
+    const NumberField connections = numberOf(entry, "max_connections", 1, 16, true);
+    const NumberField pace = numberOf(entry, "requests_per_second", minRate, maxRate, false);
+    for (const NumberField* field : {&minZoom, &maxZoom, &connections, &pace}) {
+        if (!field->problem.isEmpty()) return refused(fileName, field->problem);
+    }
+    provider.minZoom = static_cast<int>(minZoom.value.value_or(0));
+    provider.maxZoom = static_cast<int>(maxZoom.value.value_or(22));
+    if (provider.minZoom > provider.maxZoom) {
         return refused(fileName,
                        QStringLiteral("the zoom range %1..%2 is not one").arg(provider.minZoom).arg(provider.maxZoom));
     }
@@ -156,8 +204,8 @@ ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
     provider.licenseUrl = entry.value("license_url").toString();
 
     if (const auto problem = readHeaders(entry, provider)) return refused(fileName, *problem);
-    provider.maxConnections = std::max(0, entry.value("max_connections").toInt(0));
-    provider.requestsPerSecond = std::max(0.0, entry.value("requests_per_second").toDouble(0));
+    provider.maxConnections = static_cast<int>(connections.value.value_or(0));
+    provider.requestsPerSecond = pace.value.value_or(0);
 
     ProviderRead read;
     read.file = fileName;
@@ -167,12 +215,17 @@ ProviderRead parseProvider(const QByteArray& json, const QString& fileName) {
 
 ProviderRead readProviderFile(const QString& path) {
     const QString fileName = QFileInfo(path).fileName();
+    // A device or a pipe under the name (a link to /dev/zero, say) would be read without end.
+    if (!QFileInfo(path).isFile()) return refused(fileName, QStringLiteral("is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(fileName, QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    // An imagery-index file is small; a longer one is not such a file.
-    if (file.size() > 4 * 1024 * 1024) return refused(fileName, QStringLiteral("is too long for a provider file"));
-    ProviderRead read = parseProvider(file.readAll(), fileName);
+    // An imagery-index file is small; a longer one is not such a file. At most one byte more is
+    // read, whatever the file says its size is.
+    constexpr qint64 longest = 4 * 1024 * 1024;
+    const QByteArray json = file.read(longest + 1);
+    if (json.size() > longest) return refused(fileName, QStringLiteral("is too long for a provider file"));
+    ProviderRead read = parseProvider(json, fileName);
     if (read.provider) read.provider->file = path;
     return read;
 }

@@ -6,16 +6,27 @@
 
 namespace ts {
 
-DownloadResult ReadAhead::noted(DownloadResult result) {
-    if (result.cancelled) return result;
-    if (result.complete) forbiddenInARow_ = result.status == 403 ? forbiddenInARow_ + 1 : 0;
-    if (result.complete && result.status == 403) lastFailure_ = statusText(result.status);
-    if (!result.complete) {
+void ReadAhead::slowDown(RequestPacer::Clock::time_point now) {
+    pacer_.refused();
+    slowedDown_ = now;
+}
+
+void ReadAhead::refused() { slowDown(RequestPacer::Clock::now()); }
+
+DownloadResult ReadAhead::noted(DownloadResult result, RequestPacer::Clock::time_point sent) {
+    if (result.end == TransferEnd::cancelled) return result;
+    if (!result.complete()) {
         lastFailure_ = result.failure;
     } else if (statusKind(result.status) == StatusKind::transient) {
         lastFailure_ = statusText(result.status);
-        // A service that says it is busy gets fewer requests from now on.
-        if (result.status == 429 || result.status == 503) pacer_.refused();
+        // A service that says it is busy gets fewer requests from now on: once for one episode.
+        if (result.status == 429 || result.status == 503) {
+            if (slowedDown_ && sent < *slowedDown_) {
+                result.retryAfter = 0;  // the wait of its episode is over: asked for again at once
+            } else {
+                slowDown(RequestPacer::Clock::now());
+            }
+        }
     } else {
         pacer_.answered();
     }
@@ -28,19 +39,19 @@ DownloadResult ReadAhead::download(const QString& address, const QString& file, 
         const auto now = RequestPacer::Clock::now();
         const auto turn = pacer_.next();
         if (turn > now && wait_ && !wait_(std::chrono::ceil<std::chrono::milliseconds>(turn - now))) {
-            DownloadResult cancelled{false, QStringLiteral("cancelled")};
-            cancelled.cancelled = true;
-            return cancelled;
+            return DownloadResult::ended(TransferEnd::cancelled, QStringLiteral("cancelled"));
         }
-        pacer_.sent(RequestPacer::Clock::now());
-        return noted(downloader_.download(address, file, landing));
+        const auto sent = RequestPacer::Clock::now();
+        pacer_.sent(sent);
+        return noted(downloader_.download(address, file, landing), sent);
     }
     const QString requested = it->address;
+    const auto sent = it->sent;
     Transfer transfer = std::move(it->transfer);
     ahead_.erase(it);
     DownloadResult result = downloader_.finish(std::move(transfer));
     result.address = requested;
-    return noted(result);
+    return noted(result, sent);
 }
 
 bool ReadAhead::requestAhead(const QString& address, const QString& file, std::size_t step, Landing landing) {
@@ -49,7 +60,7 @@ bool ReadAhead::requestAhead(const QString& address, const QString& file, std::s
     Transfer transfer = downloader_.begin(address, file, landing);
     if (!transfer) return false;
     pacer_.sent(now);
-    ahead_.push_back({file, address, step, std::move(transfer)});
+    ahead_.push_back({file, address, step, now, std::move(transfer)});
     return true;
 }
 

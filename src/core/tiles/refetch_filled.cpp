@@ -1,9 +1,12 @@
 #include "core/tiles/refetch_filled.h"
 
-#include <QFile>
+#include <QDir>
+#include <filesystem>
+#include <system_error>
 
 #include "core/app/paths.h"
 #include "core/platform/cached_tile.h"
+#include "core/platform/native_path.h"
 
 namespace ts {
 
@@ -16,22 +19,29 @@ bool inStrip(const TileStrip& strip, Tile tile) {
 
 }  // namespace
 
-std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only) {
+std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only, QString* problem) {
     std::set<Tile> removed;
     for (const Tile& tile : cache.filled()) {
         if (!inStrip(strip, tile) || (only && !only->contains(tile))) continue;
         // The record entry goes only with its file, so a tile that cannot be removed stays known.
         const QString path = cache.file(tile);
-        if (!QFile::exists(path) || QFile::remove(path)) removed.insert(tile);
+        std::error_code error;
+        std::filesystem::remove(nativePath(path), error);
+        if (!error) {
+            removed.insert(tile);
+        } else if (problem && problem->isEmpty()) {
+            *problem =
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message()));
+        }
     }
-    if (!cache.forgetFilled(removed)) return {};
+    if (!cache.forgetFilled(removed, problem)) return {};
     return {removed.begin(), removed.end()};
 }
 
-std::vector<Tile> refetchfilled(const TileCache& cache, const RunInputs& in) {
+std::vector<Tile> refetchfilled(const TileCache& cache, const RunInputs& in, QString* problem) {
     // A polygon run fetches only its own tiles again, so only those are removed.
-    if (in.polygon) return clearFilled(cache, in.polygon->strip(), in.polygon.get());
-    return clearFilled(cache, mainAreaStrip(in.area, in.highQuality));
+    if (in.polygon) return clearFilled(cache, in.polygon->strip(), in.polygon.get(), problem);
+    return clearFilled(cache, mainAreaStrip(in.area, in.highQuality), nullptr, problem);
 }
 
 RefetchOutcome refetchOutcome(const TileCache& cache, const std::vector<Tile>& removed) {

@@ -13,11 +13,14 @@ namespace ts {
 // Removes the recorded filled tiles of a strip from the cache and from the record, so that the
 // next download run fetches them again: those the service now delivers come whole, the others
 // are filled again and recorded again. With `only`, a polygon run's tiles, the others stay.
-// Returns the tiles removed.
-std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only = nullptr);
+// Returns the tiles removed. A file that cannot be removed stays, and so does its line; `problem`
+// then names the first such file with the system's reason (or why the record could not be
+// rewritten, when nothing is removed).
+std::vector<Tile> clearFilled(const TileCache& cache, const TileStrip& strip, const AreaTiles* only = nullptr,
+                              QString* problem = nullptr);
 
 // The same for the main area of a run.
-std::vector<Tile> refetchfilled(const TileCache& cache, const RunInputs& in);
+std::vector<Tile> refetchfilled(const TileCache& cache, const RunInputs& in, QString* problem = nullptr);
 
 // What became of the tiles removed for a re-fetch once a run has passed them.
 struct RefetchOutcome {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app/net_limits.h"
+
 namespace ts {
 
 double RequestPacer::rate() const {
@@ -14,7 +16,9 @@ double RequestPacer::rate() const {
 RequestPacer::Clock::time_point RequestPacer::next() const {
     const double perSecond = rate();
     if (perSecond <= 0 || !anySent_) return Clock::time_point{};
-    const auto gap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+    // The slowest pace a run may be given bounds the gap, which then always fits the clock.
+    const double seconds = 1.0 / std::max(perSecond, minRate);
+    const auto gap = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     return last_ + gap;
 }
 

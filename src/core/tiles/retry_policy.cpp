@@ -19,6 +19,12 @@ QString statusText(long status) {
         case 204:
             reason = " No Content";
             break;
+        case 400:
+            reason = " Bad Request";
+            break;
+        case 401:
+            reason = " Unauthorized";
+            break;
         case 403:
             reason = " Forbidden";
             break;

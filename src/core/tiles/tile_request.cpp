@@ -1,6 +1,7 @@
 #include "core/tiles/tile_request.h"
 
 #include <QFile>
+#include <optional>
 #include <random>
 
 #include "core/platform/file_exists.h"
@@ -22,66 +23,70 @@ QString waitText(const QString& failure, std::chrono::milliseconds wait, bool as
         .arg(asked ? QStringLiteral(", as the service asked (Retry-After)") : QString());
 }
 
+// The wait after the tile's `failures`-th failed try, shown when it is long enough to notice; how
+// the tries end instead when they are used up (failed) or the run was cancelled meanwhile.
+std::optional<TransferEnd> waitToAskAgain(JobState& state, Host& host, const QString& failure, int failures,
+                                          int retryAfter) {
+    std::uniform_real_distribution<double> spread(0.0, 1.0);
+    const auto wait = retryDelay(state.net, failures, retryAfter, spread(state.random));
+    if (!wait) return TransferEnd::failed;
+    const bool shown = *wait >= std::chrono::seconds(1);
+    if (shown) host.status(waitText(failure, *wait, retryAfter >= 0));
+    if (!waitwhilerunning(state, host, *wait)) return TransferEnd::cancelled;
+    if (shown) host.status(QString());  // the wait is over
+    return std::nullopt;
+}
+
 }  // namespace
 
-Answer requestanswer(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file) {
+Answer requestanswer(JobState& state, Host& host, ReadAhead& transfers, const Tile& tile, const QString& file,
+                     int& failures) {
     Answer answer;
     // The address stays the same for all tries of one attempt.
     answer.address = runaddress(state, tile);
-    for (int failures = 1;; ++failures) {
+    for (;;) {
         // The file is a side file on the answer's way: written straight, so it takes the tile's
         // name with one rename.
-        const DownloadResult result = downloader.download(answer.address, file, Landing::direct);
+        const DownloadResult result = transfers.download(answer.address, file, Landing::direct);
         // An answer requested ahead came from an address with a server number of its own.
         if (!result.address.isEmpty()) answer.address = result.address;
-        if (result.cancelled) {
-            answer.cancelled = true;
-            return answer;
-        }
-        if (result.certificate) {
-            answer.certificate = true;
-            answer.failure = result.failure;
-            return answer;
-        }
-        if (result.unwritable) {
-            answer.unwritable = true;
-            answer.failure = result.failure;
-            return answer;
+        switch (result.end) {
+            case TransferEnd::cancelled:
+            case TransferEnd::certificate:
+            case TransferEnd::downgraded:
+            case TransferEnd::unwritable:
+                answer.end = result.end;
+                answer.failure = shownaddress(state, result.failure);
+                return answer;
+            case TransferEnd::complete:
+            case TransferEnd::failed:
+                break;
         }
         // Whatever the transfer reports, a file under the name is what counts.
-        if (result.complete || fileexists(file)) {
+        if (result.complete() || fileexists(file)) {
             // The body as the download kept it, or else as the file holds it.
             QFile in(file);
-            answer.content = result.complete && result.body ? *result.body
-                             : in.open(QIODevice::ReadOnly) ? in.readAll()
-                                                            : QByteArray();
+            answer.content = result.complete() && result.body ? *result.body
+                             : in.open(QIODevice::ReadOnly)   ? in.readAll()
+                                                              : QByteArray();
             answer.status = result.status;
-            answer.noTile = result.complete && result.noTile;
+            answer.noTile = result.complete() && result.noTile;
             // A busy service's page that asks for a human check is answered as any other.
             if (statusKind(result.status) != StatusKind::transient ||
                 judgeanswer(answer.content) == AnswerKind::refusal) {
-                answer.arrived = true;
+                answer.end = TransferEnd::complete;
                 return answer;
             }
             QFile::remove(file);
             answer.content.clear();
             answer.failure = statusText(result.status);
         } else {
-            answer.failure = result.failure;
+            answer.failure = shownaddress(state, result.failure);
         }
-        std::uniform_real_distribution<double> spread(0.0, 1.0);
-        const auto wait = retryDelay(state.net, failures, result.retryAfter, spread(state.random));
-        if (!wait) {
-            answer.failed = true;
+        if (const auto ended = waitToAskAgain(state, host, answer.failure, ++failures, result.retryAfter)) {
+            answer.end = *ended;
             return answer;
         }
-        const bool shown = *wait >= std::chrono::seconds(1);
-        if (shown) host.status(waitText(answer.failure, *wait, result.retryAfter >= 0));
-        if (!waitwhilerunning(state, host, *wait)) {
-            answer.cancelled = true;
-            return answer;
-        }
-        if (shown) host.status(QString());  // the wait is over
     }
 }
 
@@ -96,16 +101,24 @@ CheckAnswer verification(const JobState& state, Host& host, const QString& addre
     return CheckAnswer::continued;
 }
 
-TileOutcome askservice(JobState& state, Host& host, UrlDownload& downloader, const Tile& tile, const QString& file,
+TileOutcome askservice(JobState& state, Host& host, ReadAhead& transfers, const Tile& tile, const QString& file,
                        const TakeAnswer& take) {
-    int retries = 3;  // loads of a downloaded picture that may fail; a verification keeps the count
+    int failures = 0;  // the tile's failed tries: transfers, busy answers and answers that do not load
     for (;;) {
-        const Answer answer = requestanswer(state, host, downloader, tile, file);
-        if (answer.unwritable) return TileOutcome::unwritable;
-        if (answer.certificate) return TileOutcome::certificate;
-        if (answer.cancelled) return TileOutcome::cancelled;
-        if (answer.failed) return TileOutcome::failed;
-        if (!answer.arrived) return TileOutcome::missing;
+        const Answer answer = requestanswer(state, host, transfers, tile, file, failures);
+        switch (answer.end) {
+            case TransferEnd::complete:
+                break;
+            case TransferEnd::unwritable:
+                return TileOutcome::unwritable;
+            case TransferEnd::certificate:
+            case TransferEnd::downgraded:
+                return TileOutcome::insecure;
+            case TransferEnd::cancelled:
+                return TileOutcome::cancelled;
+            case TransferEnd::failed:
+                return TileOutcome::failed;
+        }
         if (answer.noTile) {
             // A placeholder, never the tile: the run fills it from its parent.
             QFile::remove(file);
@@ -115,15 +128,20 @@ TileOutcome askservice(JobState& state, Host& host, UrlDownload& downloader, con
         if (kind == AnswerKind::refusal) {
             // A new attempt follows, with a new server number; what was requested ahead would be
             // refused as well, and the run goes slower from now on.
-            downloader.abandonAll();
-            downloader.refused();
+            transfers.abandonAll();
+            transfers.refused();
             if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
                 return TileOutcome::unanswered;
             }
             continue;
         }
-        if (const auto outcome = take(answer, kind, retries > 0)) return *outcome;
-        --retries;
+        const Taken taken = take(answer, kind);
+        if (!taken.failure.isEmpty()) transfers.noteFailure(taken.failure);
+        if (taken.outcome != TileOutcome::failed) return taken.outcome;
+        // No whole picture: a failed try like a broken transfer.
+        if (const auto ended = waitToAskAgain(state, host, taken.failure, ++failures, -1)) {
+            return *ended == TransferEnd::cancelled ? TileOutcome::cancelled : TileOutcome::failed;
+        }
     }
 }
 

@@ -40,7 +40,7 @@ struct CurlDownloadTest : ::testing::Test {
 TEST_F(CurlDownloadTest, SavesTheWholeAnswerThroughTheProxy) {
     CurlDownload download;
     const DownloadResult result = download.download(tileAddress, target);
-    EXPECT_TRUE(result.complete);
+    EXPECT_TRUE(result.complete());
     EXPECT_TRUE(result.failure.isEmpty());
     EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
     EXPECT_EQ(files(), QStringList{"15_17424_11360.jpg"});
@@ -66,7 +66,7 @@ TEST_F(CurlDownloadTest, SavesTheBodyOfAnErrorStatusWithTheStatusAndTheWaitItAsk
     for (const auto& c : cases) {
         service.answerAll({c.answer});
         const DownloadResult result = download.download(tileAddress, target);
-        EXPECT_TRUE(result.complete) << c.answer;
+        EXPECT_TRUE(result.complete()) << c.answer;
         EXPECT_EQ(result.status, c.status) << c.answer;
         EXPECT_GE(result.retryAfter, c.retryAfterAtLeast) << c.answer;
         EXPECT_LE(result.retryAfter, c.retryAfterAtMost) << c.answer;
@@ -83,14 +83,14 @@ TEST_F(CurlDownloadTest, ATransferThatDoesNotCompleteLeavesNoFile) {
     for (const auto& c : cases) {
         service.answerAll({c.answer});
         const DownloadResult result = download.download(tileAddress, target);
-        EXPECT_FALSE(result.complete) << c.answer;
+        EXPECT_FALSE(result.complete()) << c.answer;
         EXPECT_FALSE(result.failure.isEmpty()) << c.answer;
         EXPECT_FALSE(QFile::exists(target)) << c.answer;
         EXPECT_TRUE(files().isEmpty()) << c.answer << ": " << files().join(' ').toStdString();
     }
     // The handle works on after a failed transfer.
     service.answerAll({"jpeg"});
-    EXPECT_TRUE(download.download(tileAddress, target).complete);
+    EXPECT_TRUE(download.download(tileAddress, target).complete());
     EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
 }
 
@@ -110,11 +110,11 @@ TEST_F(CurlDownloadTest, AnAnswerLongerThan4MiBIsAFailedTransferWithOrWithoutALe
         SCOPED_TRACE(c.answer.toStdString());
         service.answerAll({c.answer});
         const DownloadResult result = download.download(tileAddress, target);
-        EXPECT_EQ(result.complete, c.complete);
+        EXPECT_EQ(result.complete(), c.complete);
         EXPECT_EQ(QFile::exists(target), c.complete);
         if (!c.complete) {
             EXPECT_TRUE(result.failure.contains("longer than 4194304 bytes")) << result.failure.toStdString();
-            EXPECT_FALSE(result.unwritable);
+            EXPECT_NE(result.end, TransferEnd::unwritable);
             EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
         }
         QFile::remove(target);
@@ -134,7 +134,7 @@ TEST_F(CurlDownloadTest, TransfersBegunTogetherRunAtOnceAndLandOnlyWhenFinished)
     }
     // Nothing takes the target's name before it is finished.
     for (const QString& name : names) EXPECT_FALSE(QFile::exists(name));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(download.finish(std::move(transfers[i])).complete);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(download.finish(std::move(transfers[i])).complete());
     transfers[3] = Transfer();  // dropped: abandoned
     EXPECT_EQ(files(), QStringList({"0.jpg", "1.jpg", "2.jpg"}));
     // Four answers of 300 ms each were waited for together: on more than one connection.
@@ -146,8 +146,8 @@ TEST_F(CurlDownloadTest, TransfersBegunTogetherRunAtOnceAndLandOnlyWhenFinished)
 TEST_F(CurlDownloadTest, AFileThatCannotBeWrittenSaysSo) {
     CurlDownload download;
     const DownloadResult result = download.download(tileAddress, dir.filePath("no/such/dir/1.jpg"));
-    EXPECT_FALSE(result.complete);
-    EXPECT_TRUE(result.unwritable);
+    EXPECT_FALSE(result.complete());
+    EXPECT_EQ(result.end, TransferEnd::unwritable);
     EXPECT_TRUE(result.failure.contains("1.jpg.part")) << result.failure.toStdString();
 }
 
@@ -165,11 +165,11 @@ TEST_F(CurlDownloadTest, ABrokenTransferLeavesAnOlderFileAsItWas) {
 
 TEST_F(CurlDownloadTest, AnAddressOfNoServiceOrNoAddressLeavesNoFile) {
     CurlDownload download;
-    EXPECT_FALSE(download.download(QString(), target).complete);
+    EXPECT_FALSE(download.download(QString(), target).complete());
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(service.requests().empty());
     const DownloadResult local = download.download(QStringLiteral("file:///etc/hostname"), target);  // web only
-    EXPECT_FALSE(local.complete);
+    EXPECT_FALSE(local.complete());
     EXPECT_FALSE(local.failure.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
 }
@@ -253,7 +253,7 @@ TEST_F(CurlDownloadTest, ATransferThatHangsEndsAtItsLimit) {
         limits.connect = c.connect;
         CurlDownload download({}, limits);
         const DownloadResult result = download.download(tileAddress, target);
-        EXPECT_FALSE(result.complete);
+        EXPECT_FALSE(result.complete());
         EXPECT_TRUE(result.failure.contains(c.says, Qt::CaseInsensitive)) << result.failure.toStdString();
         EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
     }
@@ -266,13 +266,13 @@ TEST_F(CurlDownloadTest, ACancelEndsTheTransferInFlightWithinAMoment) {
     CurlDownload download([&yields] { ++yields; });
     download.cancelWhen([&yields] { return yields >= 4; });  // about 0.1 s into the transfer
     const DownloadResult result = download.download(tileAddress, target);
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.end, TransferEnd::cancelled);
+    EXPECT_FALSE(result.complete());
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
     // A tile that arrives within the grace after the cancel is still taken.
     service.answerAll({"slow:100"});
     const DownloadResult late = download.download(tileAddress, target);
-    EXPECT_TRUE(late.complete);
+    EXPECT_TRUE(late.complete());
     EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
 }
 
@@ -280,7 +280,7 @@ TEST_F(CurlDownloadTest, ARedirectLoopEndsAfterFiveRedirects) {
     service.answerAll({"redirect"});
     CurlDownload download;
     const DownloadResult result = download.download(tileAddress, target);
-    EXPECT_FALSE(result.complete);
+    EXPECT_FALSE(result.complete());
     EXPECT_TRUE(result.failure.contains("redirect", Qt::CaseInsensitive)) << result.failure.toStdString();
     EXPECT_EQ(service.requests().size(), 6u);
 }
@@ -300,7 +300,7 @@ TEST_F(CurlDownloadTest, TheTemporaryFileIsNeverWrittenThroughALink) {
         QFile::remove(target);
         ASSERT_TRUE(QFile::link(victim, target + ".part"));
         CurlDownload download;
-        EXPECT_TRUE(download.download(tileAddress, target).complete);
+        EXPECT_TRUE(download.download(tileAddress, target).complete());
         EXPECT_FALSE(QFileInfo(target).isSymLink());
         EXPECT_EQ(contentOf(target), service.tileJpeg(15, 17424, 11360));
         EXPECT_EQ(QFile::exists(victim), !dangling);

@@ -252,7 +252,8 @@ TEST(MapsIni, ReportsLinesItCannotRead) {
         {"SERVICE=google.com VERSION=v\nTIMEOUT=3601", "line 2: TIMEOUT takes whole seconds 1..3600"},
         {"SERVICE=google.com VERSION=v\nTIMEOUT=1.5", "line 2: TIMEOUT takes whole seconds"},
         {"SERVICE=google.com VERSION=v\nRATE=-1",
-         "line 2: RATE takes requests a second 0..1000 (0: no limit), not \"-1\""},
+         "line 2: RATE takes requests a second 0.01..1000 (0: no limit), not \"-1\""},
+        {"SERVICE=google.com VERSION=v\nRATE=0.000000001", "line 2: RATE takes requests a second 0.01..1000"},
         {"SERVICE=google.com VERSION=v\nRATE=fast", "line 2: RATE takes requests a second"},
         {"SERVICE=google.com VERSION=v\nRATE=1001", "line 2: RATE takes requests a second"},
     };

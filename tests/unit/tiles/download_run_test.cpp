@@ -441,12 +441,13 @@ TEST_F(DownloadRun, RemovesWhatStoppedRunsLeftInTheSideFolderWithoutReadingTheTi
     write(side + "15_1_2.jpg.0123456789abcdef.new", 60);
     write(side + "15_1_3.jpg.answer.part", -60);  // newer than the run's start: another run's
     write(cache.dir() + "15_1_2.jpg.part", 60);   // beside the tiles, where this version writes nothing
+    write(side + "notes.txt", 60);                // no side file's name: not the sweep's
 #ifndef _WIN32
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.filePath("nowhere.bin"), side + "15_17424_11360.jpg.answer.part"));
 #endif
     ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
-    EXPECT_EQ(QDir(side).entryList(QDir::Files | QDir::System), QStringList{"15_1_3.jpg.answer.part"});
+    EXPECT_EQ(QDir(side).entryList(QDir::Files | QDir::System), QStringList({"15_1_3.jpg.answer.part", "notes.txt"}));
     EXPECT_TRUE(QFile::exists(cache.dir() + "15_1_2.jpg.part"));
     EXPECT_TRUE(cache.has({15, 17424, 11360}));
 #ifndef _WIN32
@@ -479,7 +480,43 @@ TEST_F(DownloadRun, ATileCacheThatCannotBeMadeOrWrittenEndsTheRunWithTheCause) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.enabled(Command::download));
     EXPECT_EQ(state.tilesleft, 64);
+
+    // A folder under a tile's name: the judged answer cannot take it, and the cause says so.
+    QDir(TileCache(dir.path(), QString()).sideDir()).removeRecursively();
+    const QString tile = TileCache(dir.path(), QString()).file({15, 17424, 11360});
+    QDir().mkpath(tile);
+    host.messages.clear();
+    const DownloadReport blocked = downloadCommand(state, host, downloader);
+    EXPECT_EQ(blocked.end, RunEnd::cacheFailed);
+    EXPECT_TRUE(blocked.cause.startsWith(QDir::toNativeSeparators(tile) + " could not be written: "))
+        << blocked.cause.toStdString();
+    EXPECT_GT(blocked.cause.size(), (QDir::toNativeSeparators(tile) + " could not be written: ").size());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "The tile cache cannot be written: " + blocked.cause);
 }
+
+#ifndef _WIN32
+// A side folder that is a link would have side files written, and old files swept, in whatever
+// folder it names: the cache is refused and that folder stays as it was.
+TEST_F(DownloadRun, ASideFolderThatIsALinkIsRefusedAndNothingIsSweptThroughIt) {
+    oneBlock();
+    const TileCache cache(dir.path(), QString());
+    QTemporaryDir outside;
+    QFile notes(outside.filePath("15_1_2.jpg.answer.part"));  // even a side file's name
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(notes.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    notes.close();
+    QDir().mkpath(cache.dir());
+    ASSERT_TRUE(QFile::link(outside.path(), cache.sideDir().chopped(1)));
+    const DownloadReport run = downloadCommand(state, host, downloader);
+    EXPECT_EQ(run.end, RunEnd::cacheFailed);
+    EXPECT_TRUE(run.cause.contains("is a link")) << run.cause.toStdString();
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"15_1_2.jpg.answer.part"});
+    cache.removeLeftovers(QDateTime::currentDateTime());
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"15_1_2.jpg.answer.part"});
+}
+#endif
 
 // The terminal keeps a Ctrl-C made during the last tile of a border phase.
 struct KeepingHost : RecordingHost {
@@ -551,6 +588,19 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
         // Each forbidden tile's parent is asked once; ten such tiles in a row end the run.
         {"forbidden for good", [](FakeTileService& s) { s.answerAll({"status:403"}); }, RunEnd::serviceFailed, 0, 0, 10,
          20, 10, "HTTP 403 Forbidden", 54, 10},
+        // Any refusal that every tile and its parent get stops the run the same way, naming it.
+        {"a wrong key", [](FakeTileService& s) { s.answerAll({"status:401"}); }, RunEnd::serviceFailed, 0, 0, 10, 20,
+         10, "HTTP 401 Unauthorized", 54, 10},
+        {"a captive portal's page", [](FakeTileService& s) { s.answerAll({"page"}); }, RunEnd::serviceFailed, 0, 0, 10,
+         20, 10, "the service answers a page that is no picture", 54, 10},
+        {"pictures of 512 pixels", [](FakeTileService& s) { s.answerAll({"sizedjpeg:512"}); }, RunEnd::serviceFailed, 0,
+         0, 10, 20, 10, "the service answers pictures of 512 x 512 pixels; only tiles of 256 x 256 are supported", 54,
+         10},
+        // An answer cut off is a failed transfer: asked for again, never filled.
+        {"cut answers for good", [](FakeTileService& s) { s.answerAll({"truncclose"}); }, RunEnd::serviceFailed, 0, 0,
+         5, 25, 0, "the answer is no whole picture (cut off, or it does not decode)", 64},
+        {"one cut answer among good tiles", [](FakeTileService& s) { s.answer(15, 17426, 11362, {"cutjpeg"}); },
+         RunEnd::complete, 63, 0, 1, 68, 0, "the answer is no whole picture (cut off, or it does not decode)", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,6 +682,44 @@ TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
     std::sort(times.begin(), times.end());
     // 63 gaps of a 40th of a second at least (a little less where arrivals bunch up).
     EXPECT_GE(times.back() - times.front(), 63 / 40.0 * 0.9);
+}
+
+// The pace limits requests a second, not transfers in flight: with answers slower than the pace's
+// gap, the run keeps several connections busy (one at a time would make it as slow as the service).
+TEST_F(ServiceTrouble, ThePaceSpreadsOverTheConnections) {
+    state.net.rate = 8;
+    state.resumeat = 24;  // the last three rows
+    service.answerAll({"slow:600"});
+    CurlDownload eight([this] { host.yield(); }, {}, 8);
+    ASSERT_EQ(downloadCommand(state, host, eight).end, RunEnd::complete);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 24u);
+    QSet<QString> connections;
+    for (const auto& request : requests) connections << request.connection;
+    EXPECT_GE(connections.size(), 3);
+    // And the pace holds: no second holds more than its eight requests (and one at its edge).
+    for (const auto& first : requests) {
+        const auto within = std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+            return request.time >= first.time && request.time < first.time + 1.0;
+        });
+        EXPECT_LE(within, 9);
+    }
+}
+
+// Busy answers to requests that were in flight together are one episode: one wait as the service
+// asked, one slow-down, and their tiles asked for again at once.
+TEST_F(ServiceTrouble, OneBurstOfBusyAnswersInFlightTogetherCostsOneWait) {
+    state.net.rate = 0;
+    state.net.slowestRate = 0.25;  // as a run has it
+    state.resumeat = 8;            // the last row
+    for (int x = 17424; x <= 17431; ++x) service.answer(15, x, 11367, {"status:429:1", "jpeg"});
+    CurlDownload eight([this] { host.yield(); }, {}, 8);
+    const DownloadReport run = downloadCommand(state, host, eight);
+    ASSERT_EQ(run.end, RunEnd::complete);
+    EXPECT_EQ(run.fetched, 8);
+    EXPECT_EQ(service.requests().size(), 16u);
+    // The first answer's wait is the only one shown; the others were asked for again at once.
+    EXPECT_EQ(host.statuses.filter("asking again").size(), 1) << host.statuses.join('|').toStdString();
 }
 
 // A run without a limit slows down by itself once the service says it is busy.

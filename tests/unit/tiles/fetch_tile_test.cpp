@@ -16,7 +16,8 @@ struct FetchTile : TileFixture {
     // request once by itself when a kept connection turns out to be closed.
     TileOutcome fetchFresh() {
         CurlDownload fresh([this] { host.yield(); });
-        return fetchtile(state, host, fresh, cache(), tile);
+        ReadAhead freshTransfers(fresh);
+        return fetchtile(state, host, freshTransfers, cache(), tile);
     }
 };
 
@@ -40,9 +41,18 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
         {{"nothing"}, false, Preview::unchanged, TileOutcome::failed, 5},
         {{"broken"}, false, Preview::unchanged, TileOutcome::failed, 5},
         {{"nothing", "nothing", "nothing", "nothing", "jpeg"}, true, Preview::tile, TileOutcome::usable, 5},
+        // An answer that is no whole picture is a failed try like a broken transfer: asked for
+        // again after the back-off, never filled.
         {{"badjpeg", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},
-        {{"badjpeg"}, false, Preview::unchanged, TileOutcome::missing, 4},  // three loads fail, the fourth is not tried
+        {{"badjpeg"}, false, Preview::unchanged, TileOutcome::failed, 5},
         {{"truncclose", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},  // cut without a length: no tile
+        {{"truncclose"}, false, Preview::unchanged, TileOutcome::failed, 5},
+        {{"cutjpeg"}, false, Preview::unchanged, TileOutcome::failed, 5},  // cut in its scan, an end marker added
+        // Only a picture of 256 x 256 is a tile; one of another size, however small its file, is
+        // refused before it is decoded, as is a page that is no picture.
+        {{"sizedjpeg:512"}, false, Preview::unchanged, TileOutcome::refused, 1},
+        {{"sizedjpeg:30000"}, false, Preview::unchanged, TileOutcome::refused, 1},
+        {{"page"}, false, Preview::unchanged, TileOutcome::refused, 1},
         {{"png"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"short"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"gif"}, false, Preview::placeholder, TileOutcome::missing, 1},
@@ -53,7 +63,9 @@ TEST_F(FetchTile, EndsAsTheAnswerTells) {
         {{"status:410"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"status:204"}, false, Preview::unchanged, TileOutcome::missing, 1},
         {{"errjpeg:404"}, false, Preview::unchanged, TileOutcome::missing, 1},
-        {{"errjpeg:403"}, false, Preview::unchanged, TileOutcome::missing, 1},
+        // Any other error status is a refusal (a wrong key, a redirect not followed).
+        {{"errjpeg:403"}, false, Preview::unchanged, TileOutcome::refused, 1},
+        {{"status:401"}, false, Preview::unchanged, TileOutcome::refused, 1},
         // 429 and 5xx say "later": asked for again, never kept, then failed.
         {{"errjpeg:503", "jpeg"}, true, Preview::tile, TileOutcome::usable, 2},
         {{"status:429", "status:503", "jpeg"}, true, Preview::tile, TileOutcome::usable, 3},
@@ -103,13 +115,14 @@ TEST_F(FetchTile, WithoutAPreviewAJpegIsOnlyCheckedToLoad) {
     } cases[] = {
         {{"jpeg"}, true, 1},
         {{"badjpeg", "jpeg"}, true, 2},
-        {{"badjpeg"}, false, 4},
+        {{"badjpeg"}, false, 5},
+        {{"cutjpeg"}, false, 5},
     };
     for (const auto& c : cases) {
         service.reset();
         service.answerAll(c.answers);
         QFile::remove(cached(tile));
-        EXPECT_EQ(fetchFresh(), c.usable ? TileOutcome::usable : TileOutcome::missing)
+        EXPECT_EQ(fetchFresh(), c.usable ? TileOutcome::usable : TileOutcome::failed)
             << c.answers.join(',').toStdString();
         EXPECT_EQ(QFile::exists(cached(tile)), c.usable) << c.answers.join(',').toStdString();
         EXPECT_EQ(int(service.requests().size()), c.requests) << c.answers.join(',').toStdString();
@@ -119,11 +132,11 @@ TEST_F(FetchTile, WithoutAPreviewAJpegIsOnlyCheckedToLoad) {
 
 TEST_F(FetchTile, ACachedTileCostsNoDownloadAndAnAnswerThatStayedCountsAsCached) {
     service.answerAll({"picture"});
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::missing);
+    ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::missing);
     ASSERT_TRUE(QFile::exists(cached(tile)));
 
     service.reset();
-    EXPECT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::usable);
+    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(host.previews, 0);
     EXPECT_GE(host.yields, 2);  // once at the start of every fetch
@@ -159,7 +172,7 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
         state.service = c.service;
         state.version = c.version;
         for (const Tile& t : {Tile{15, 17430, 11363}, Tile{14, 8712, 5680}, Tile{13, 4357, 2841}}) {
-            EXPECT_EQ(fetchtile(state, host, downloader, cache(), t), TileOutcome::usable) << c.service.toStdString();
+            EXPECT_EQ(fetchtile(state, host, transfers, cache(), t), TileOutcome::usable) << c.service.toStdString();
         }
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), 3u) << c.service.toStdString();
@@ -183,7 +196,7 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
 
 TEST_F(FetchTile, AServiceNamedInAnotherLetterCaseGetsNoAddressAndEveryTryFails) {
     state.service = QStringLiteral("Google.com");
-    EXPECT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::failed);
+    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::failed);
     EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_TRUE(service.requests().empty());
 }
@@ -203,7 +216,7 @@ TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAga
         userContinues();
         QFile::remove(cached(tile));
 
-        ASSERT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::usable);
+        ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), 2u);
         ASSERT_EQ(host.verifications.size(), 1);
@@ -215,16 +228,17 @@ TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAga
 
 TEST_F(FetchTile, TheRetriesOfBadJpegsCarryOverAVerification) {
     userContinues();
-    service.answerAll({"badjpeg", "virus", "badjpeg", "badjpeg", "badjpeg", "jpeg"});
-    EXPECT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::missing);
+    // Five answers that do not load use up the tile's tries, the check page between them none.
+    service.answerAll({"badjpeg", "virus", "badjpeg", "badjpeg", "badjpeg", "badjpeg", "jpeg"});
+    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::failed);
     EXPECT_FALSE(QFile::exists(cached(tile)));
-    EXPECT_EQ(service.requests().size(), 5u);
+    EXPECT_EQ(service.requests().size(), 6u);
 }
 
 TEST_F(FetchTile, ARefusalThatNobodyCanAnswerEndsTheRunAndLeavesNoFile) {
     service.answerAll({"virus"});
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
-    EXPECT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::unanswered);
+    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::unanswered);
     EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_EQ(service.requests().size(), 1u);
 }

@@ -177,6 +177,18 @@ TEST_F(FilledRecord, ClearingTakesTheStripsFilledTilesFromCacheAndRecord) {
     EXPECT_EQ(outcome.filledAgain, 1);
     EXPECT_EQ(outcome.missing, 1);
     EXPECT_EQ(refetchSummary(outcome), "Filled tiles fetched again: 3 (1 whole, 1 filled again, 1 missing)");
+
+    // A filled tile that cannot be removed (a folder holds its name) stays listed, and the first
+    // such file is named with the system's reason.
+    const Tile stuck{15, 103, 203};
+    QDir().mkpath(tilesdir + Paths::tileName(15, 103, 203) + "/inside");
+    ASSERT_TRUE(recordFilled(tilesdir, stuck));
+    QString problem;
+    const std::vector<Tile> second = clearFilled(TileCache::at(tilesdir), strip, nullptr, &problem);
+    EXPECT_EQ(Tiles(second.begin(), second.end()), (Tiles{gone}));
+    EXPECT_TRUE(problem.startsWith(QDir::toNativeSeparators(tilesdir + Paths::tileName(15, 103, 203)) + ": "))
+        << problem.toStdString();
+    EXPECT_EQ(readFilled(tilesdir).count(stuck), 1u);
 }
 
 // The download records what its fallback fills and forgets what arrives whole.
@@ -206,6 +218,26 @@ TEST_F(FilledByDownload, TheFallbackRecordsTheTileAtTheMainZoom) {
     }
 }
 
+#ifndef _WIN32
+TEST_F(FilledByDownload, ARecordThatCannotLetAWholeTileGoEndsTheFetchAndTheTileIsFetchedAgainLater) {
+    // A record long enough that its rewrite fails on a nearly full disk, listing the tile.
+    const Tile tile{15, 17424, 11360};
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(recordFilled(tilesdir, {15, 1000 + i, 9000}));
+    ASSERT_TRUE(recordFilled(tilesdir, tile));
+    {
+        test::WriteLimit full(16 * 1024);
+        if (!full.active()) GTEST_SKIP() << "no write limit on this system";
+        EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::unwritable);
+    }
+    EXPECT_TRUE(transfers.lastFailure().endsWith(": File too large")) << transfers.lastFailure().toStdString();
+    EXPECT_FALSE(QFile::exists(cached(tile))) << "a whole tile that the record still lists";
+    // With room again, the tile comes and leaves the record.
+    ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
+    EXPECT_EQ(readFilled(tilesdir).count(tile), 0u);
+    EXPECT_EQ(readFilled(tilesdir).size(), 3000u);
+}
+#endif
+
 TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
     // A filled tile whose file the user deleted; the other stays listed.
     ASSERT_TRUE(recordFilled(tilesdir, {15, 17424, 11360}));
@@ -215,7 +247,7 @@ TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
         host.hasPreview = preview;
         QFile::remove(cached(15, 17424, 11360));
         ASSERT_TRUE(recordFilled(tilesdir, {15, 17424, 11360}));
-        ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
+        ASSERT_EQ(fetchtile(state, host, transfers, cache(), {15, 17424, 11360}), TileOutcome::usable);
         EXPECT_EQ(readFilled(tilesdir), (Tiles{{15, 17425, 11360}}));
     }
 }

@@ -101,10 +101,12 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
         {{"short"}, false, 1},
         {{"notfound"}, false, 1},
         {{"errjpeg:404"}, false, 1},  // a "no imagery" picture is no parent
-        {{"truncclose"}, false, 4},   // a parent cut off is no parent either
+        // A parent cut off, or one that does not decode, is a failed try like a broken transfer.
+        {{"truncclose"}, false, 5, TileOutcome::failed},
         {{"nothing"}, false, 5, TileOutcome::failed},
         {{"html"}, false, 5, TileOutcome::failed},
-        {{"badjpeg"}, false, 4},
+        {{"badjpeg"}, false, 5, TileOutcome::failed},
+        {{"status:401"}, false, 1, TileOutcome::refused},
         {{"badjpeg", "badjpeg", "jpeg"}, true, 3, TileOutcome::usable},
         {{"status:503", "jpeg"}, true, 2, TileOutcome::usable},
         {{"picture"}, false, 1},  // the parent's picture is never the tile itself
@@ -118,7 +120,8 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
         QFile::remove(cached(tile));
 
         CurlDownload fresh;  // no kept connection, which libcurl would try twice
-        EXPECT_EQ(fillfromparent(state, host, fresh, cache(), tile), c.outcome) << label;
+        ReadAhead freshTransfers(fresh);
+        EXPECT_EQ(fillfromparent(state, host, freshTransfers, cache(), tile), c.outcome) << label;
         EXPECT_EQ(QFile::exists(cached(tile)), c.filled) << label;
         EXPECT_EQ(host.preview.isNull(), !c.filled) << label;
         EXPECT_EQ(int(service.requests().size()), c.parentRequests) << label;
@@ -131,7 +134,7 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     service.answer(14, 8713, 5681, {"virus", "jpeg"});
     host.onVerification = [](const QString&) { return CheckAnswer::continued; };
     const Tile tile{15, 17426, 11363};
-    ASSERT_EQ(fillfromparent(state, host, downloader, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fillfromparent(state, host, transfers, cache(), tile), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(host.verifications, QStringList{requests[0].url});
@@ -141,7 +144,7 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
     service.answer(14, 8713, 5681, {"virus"});
     QFile::remove(cached(tile));
-    EXPECT_EQ(fillfromparent(state, host, downloader, cache(), tile), TileOutcome::unanswered);
+    EXPECT_EQ(fillfromparent(state, host, transfers, cache(), tile), TileOutcome::unanswered);
     EXPECT_FALSE(QFile::exists(cached(tile)));
 }
 
@@ -159,7 +162,8 @@ struct NotingDownload : UrlDownload {
 TEST_F(MainArea, TheParentLandsUnderASideNameAndOnlyTheQuarterTakesTheTilesName) {
     const Tile tile{15, 17426, 11363};
     NotingDownload noting(downloader);
-    ASSERT_EQ(fillfromparent(state, host, noting, cache(), tile), TileOutcome::usable);
+    ReadAhead notingTransfers(noting);
+    ASSERT_EQ(fillfromparent(state, host, notingTransfers, cache(), tile), TileOutcome::usable);
     ASSERT_EQ(noting.files.size(), 1);
     EXPECT_NE(noting.files[0], "15_17426_11363.jpg");
     EXPECT_TRUE(noting.files[0].startsWith("15_17426_11363.jpg.")) << noting.files[0].toStdString();

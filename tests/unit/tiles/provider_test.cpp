@@ -2,10 +2,12 @@
 // the fake tile service (HTTP and HTTPS).
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "core/shell/commands.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/fetch_tile.h"
+#include "core/tiles/parent_fill.h"
 #include "core/tiles/provider_address.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
@@ -59,6 +61,9 @@ TEST(ProviderAddress, TheKeyIsShownAsStars) {
     EXPECT_EQ(maskedAddress(provider, address), "https://h/15?key=***");
     EXPECT_EQ(maskedAddress(provider, "failed: " + address + " twice " + address),
               "failed: https://h/15?key=*** twice https://h/15?key=***");
+    // A key in the host comes back in lower case in failure texts.
+    EXPECT_EQ(maskedAddress(provider, "Could not resolve host: secretkey.h; target host name 'SECRETKEY.h'"),
+              "Could not resolve host: ***.h; target host name '***.h'");
 }
 
 // A provider entry in both forms of the imagery index gives the same provider.
@@ -120,12 +125,48 @@ TEST(ProviderFile, RefusesWithTheFileAndTheCause) {
         {R"({"url": "file:///etc/{z}"})", "bad.json: the url must begin with https:// or http://"},
         {R"({"url": "https://h/{z}", "custom-http-headers": {"X-A": "1\r\nX-B: 2"}})",
          "bad.json: the header \"X-A\" cannot be sent"},
+        // An id names a folder of TilesCache/: never one of the four services' files, nor a name
+        // Windows cannot give a folder.
+        {R"({"id": "filled_tiles.txt", "url": "https://h/{z}"})",
+         "bad.json: the id \"filled_tiles.txt\" names a file of the tile cache"},
+        {R"({"id": "15_17435_11364.jpg", "url": "https://h/{z}"})", "bad.json: the id \"15_17435_11364.jpg\" names"},
+        {R"({"id": "CON", "url": "https://h/{z}"})", "bad.json: the id \"CON\" cannot be a folder name on Windows"},
+        {R"({"id": "lpt1.ortho", "url": "https://h/{z}"})", "bad.json: the id \"lpt1.ortho\" cannot be a folder name"},
+        {R"({"id": "abc.", "url": "https://h/{z}"})", "bad.json: the id \"abc.\" cannot be a folder name"},
+        // Numbers are JSON numbers in range, or the file is refused naming the field.
+        {R"({"url": "https://h/{z}", "max_zoom": 18.5})",
+         "bad.json: \"max_zoom\" takes a whole number 0..30, not 18.5"},
+        {R"({"url": "https://h/{z}", "max_zoom": "18"})",
+         "bad.json: \"max_zoom\" takes a whole number 0..30, not \"18\""},
+        {R"({"url": "https://h/{z}", "min_zoom": 1e30})", "bad.json: \"min_zoom\" takes a whole number 0..30"},
+        {R"({"url": "https://h/{z}", "max_connections": "2"})",
+         "bad.json: \"max_connections\" takes a whole number 1..16"},
+        {R"({"url": "https://h/{z}", "max_connections": 2.5})", "bad.json: \"max_connections\" takes a whole number"},
+        {R"({"url": "https://h/{z}", "requests_per_second": 1e-11})",
+         "bad.json: \"requests_per_second\" takes a number 0.01..1000, not 1e-11"},
+        {R"({"url": "https://h/{z}", "requests_per_second": "2"})", "bad.json: \"requests_per_second\" takes a number"},
+        {R"({"url": "https://h/{z}", "tile_size": "256"})", "bad.json: \"tile_size\" takes a whole number"},
     };
     for (const auto& c : cases) {
         const ProviderRead read = parseProvider(c.json, "bad.json");
         EXPECT_FALSE(read.provider) << c.json.toStdString();
         EXPECT_TRUE(read.refusal.startsWith(c.refusal)) << read.refusal.toStdString();
     }
+}
+
+// A provider file is read only when it is a regular file, and never beyond 4 MiB whatever its
+// size says: a link to an endless device would be read without end.
+TEST(ProviderFile, ReadsOnlyARegularFileAndAtMost4MiBOfIt) {
+    QTemporaryDir dir;
+    QFile longer(dir.filePath("long.json"));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+    longer.write(QByteArray(4 * 1024 * 1024 + 1, ' '));
+    longer.close();
+    EXPECT_EQ(readProviderFile(longer.fileName()).refusal, "long.json: is too long for a provider file");
+#ifndef _WIN32
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.json")));
+    EXPECT_EQ(readProviderFile(dir.filePath("zero.json")).refusal, "zero.json: is not a regular file");
+#endif
 }
 
 TEST(ProviderFile, RefusesAZoomTheProviderDoesNotHave) {
@@ -178,7 +219,7 @@ struct ProviderRun : TileFixture {
 TEST_F(ProviderRun, APngAnswerIsCachedAsAJpegWithItsTransparentPixelsWhite) {
     choose(R"({"url": "http://t{switch:0,1}.provider.test/tms/{z}/{x}/{-y}.png"})");
     const Tile tile{15, 17424, 11360};
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
     const QString file = Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg";
     QFile cached(file);
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
@@ -211,7 +252,7 @@ TEST_F(ProviderRun, TheKeyNeverReachesTheWindow) {
         shown << address;
         return CheckAnswer::continued;
     };
-    ASSERT_EQ(fetchtile(state, host, downloader, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetchtile(state, host, transfers, cache(), {15, 17424, 11360}), TileOutcome::usable);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "http://provider.test/xyz/15/17424/11360.jpg?key=***");
     EXPECT_TRUE(service.requests()[0].url.endsWith("key=TOPSECRET"));  // the service has it
@@ -237,7 +278,8 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
     state.cafile = certificates.ca;
     CurlDownload verified([this] { host.yield(); }, DownloadLimits{}, 1);
     verified.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, verified, cache(), tile), TileOutcome::usable);
+    ReadAhead verifiedTransfers(verified);
+    ASSERT_EQ(fetchtile(state, host, verifiedTransfers, cache(), tile), TileOutcome::usable);
     ASSERT_EQ(secure.requests().size(), 1U);
     EXPECT_EQ(secure.requests()[0].url, "https://tiles.provider.test/xyz/15/17424/11360.jpg");
     EXPECT_EQ(secure.requests()[0].agent, "TileScenery/" TS_VERSION);
@@ -253,6 +295,44 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
     EXPECT_EQ(run.end, RunEnd::certificateFailed);
     EXPECT_TRUE(run.cause.contains("certificate of tiles.provider.test")) << run.cause.toStdString();
     EXPECT_EQ(secure.requests().size(), 1U);  // the handshake failed: no request was made
+}
+
+// An https provider that sends its tiles on to plain http ends the run at once, saying so; a key
+// in its host name is masked in every text, as in addresses.
+TEST_F(ProviderRun, HttpsSentOnToHttpEndsTheRunAtOnceAndAKeyInTheHostIsMasked) {
+    QTemporaryDir certDir;
+    const TestCertificates certificates = makeTestCertificates(certDir.path());
+    ASSERT_TRUE(certificates.made);
+    FakeTileService::Options options;
+    options.tlsCert = certificates.cert;
+    options.tlsKey = certificates.key;
+    FakeTileService secure(options);
+    ASSERT_TRUE(secure.started());
+    dir.write("providers/keys.txt", "p=TopSecret\n");
+    choose(R"({"url": "https://{apikey}.provider.test/xyz/{z}/{x}/{y}.jpg"})");
+    secure.answerAll({"downgrade"});
+    area("11.43", "48.22", "11.44", "48.21");
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
+    const auto run = [&](const QString& cafile) {
+        state.cafile = cafile;
+        curl.useRules(requestrules(state));
+        host.messages.clear();
+        host.statuses.clear();
+        return downloadCommand(state, host, curl);
+    };
+    const DownloadReport downgraded = run(certificates.ca);
+    EXPECT_EQ(downgraded.end, RunEnd::certificateFailed);
+    EXPECT_EQ(downgraded.cause, "***.provider.test redirected an https request to plain http, which is refused");
+    EXPECT_EQ(secure.requests().size(), 1U);  // asked once, never again
+    // Without the CA file, the certificate's failure names the host, its key masked.
+    qunsetenv("CURL_CA_BUNDLE");
+    const DownloadReport untrusted = run(QString());
+    EXPECT_EQ(untrusted.end, RunEnd::certificateFailed);
+    EXPECT_TRUE(untrusted.cause.startsWith("The certificate of ***.provider.test")) << untrusted.cause.toStdString();
+    QStringList everything = host.statuses + QStringList{downgraded.cause, downgraded.lastFailure, untrusted.cause};
+    for (const auto& message : host.messages) everything << message.text;
+    EXPECT_FALSE(everything.join('\n').contains("topsecret", Qt::CaseInsensitive))
+        << everything.join('\n').toStdString();
 }
 
 // An answer with the provider's no-tile header is no tile: filled from the parent, recorded as
@@ -274,6 +354,43 @@ TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
     EXPECT_TRUE(dir.read("TilesCache/p/filled_tiles.txt").contains("15_17425_11361"));
 }
 
+// A provider's answer is a tile only as a whole picture of 256 x 256: one cut off is asked for
+// again after the back-off, like a JPEG that does not load; one of another size is a refusal.
+TEST_F(ProviderRun, AnAnswerIsATileOnlyAsAWholePictureOf256Pixels) {
+    choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.png"})");
+    const Tile tile{15, 17424, 11360};
+    const struct {
+        QStringList answers;
+        TileOutcome outcome;
+        int requests;
+    } cases[] = {
+        {{"tilepng"}, TileOutcome::usable, 1},          {{"cutpng", "tilepng"}, TileOutcome::usable, 2},
+        {{"cutpng"}, TileOutcome::failed, 5},           {{"cutjpeg"}, TileOutcome::failed, 5},
+        {{"pngsize:512"}, TileOutcome::refused, 1},     {{"pngsize:128"}, TileOutcome::refused, 1},
+        {{"sizedjpeg:30000"}, TileOutcome::refused, 1}, {{"page"}, TileOutcome::refused, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.answers.join(',').toStdString();
+        service.reset();
+        service.answerAll(c.answers);
+        QFile::remove(cached(tile));
+        CurlDownload fresh([this] { host.yield(); });
+        ReadAhead freshTransfers(fresh);
+        EXPECT_EQ(fetchtile(state, host, freshTransfers, cache(), tile), c.outcome) << label;
+        EXPECT_EQ(cache().has(tile), c.outcome == TileOutcome::usable) << label;
+        EXPECT_EQ(int(service.requests().size()), c.requests) << label;
+    }
+}
+
+// Nothing is asked below the provider's lowest zoom: a tile it has not stays missing.
+TEST_F(ProviderRun, NoParentIsAskedForBelowTheProvidersLowestZoom) {
+    choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "min_zoom": 15})");
+    EXPECT_EQ(fillfromparent(state, host, transfers, cache(), {15, 17424, 11360}), TileOutcome::missing);
+    EXPECT_TRUE(service.requests().empty());
+    EXPECT_EQ(fillfromparent(state, host, transfers, cache(), {16, 34848, 22720}), TileOutcome::usable);
+    EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
+}
+
 // A provider that answers 429 with Retry-After is asked again after the wait it named, and the
 // tile then counts as fetched.
 TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
@@ -281,11 +398,27 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
     service.answer(15, 17424, 11360, {"status:429:1", "jpeg"});
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
     curl.useRules(requestrules(state));
-    ASSERT_EQ(fetchtile(state, host, curl, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    ReadAhead curlTransfers(curl);
+    ASSERT_EQ(fetchtile(state, host, curlTransfers, cache(), {15, 17424, 11360}), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_GE(requests[1].time - requests[0].time, 0.95);  // the service's clock: the second came after the wait
     EXPECT_EQ(dir.read("TilesCache/p/15_17424_11360.jpg"), service.tileJpeg(15, 17424, 11360));
+}
+
+// A cancel during the provider's pace ends the run at once, as during the run's own: nothing is
+// asked after it.
+TEST_F(ProviderRun, ACancelDuringTheProvidersPaceEndsTheRunAtOnce) {
+    choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "requests_per_second": 0.05})");
+    area("11.43", "48.22", "11.44", "48.21");
+    int yields = 0;
+    host.onYield = [&] {
+        if (state.running && !host.countTexts.empty() && ++yields > 10) backgroundPressed(state, host);
+    };
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 4);
+    curl.useRules(requestrules(state));
+    EXPECT_EQ(downloadCommand(state, host, curl).end, RunEnd::cancelled);
+    EXPECT_EQ(service.requests().size(), 1U);
 }
 
 // The provider's pace holds for the whole run with 8 connections, the requests ahead included;

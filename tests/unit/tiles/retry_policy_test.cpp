@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/tiles/failure_streak.h"
 #include "core/tiles/request_pacer.h"
 #include "core/tiles/retry_policy.h"
 
@@ -105,6 +108,49 @@ TEST(RequestPacer, SpacesRequestsAndSlowsDownAfterARefusal) {
     RequestPacer steady(8, 0);
     steady.refused();
     EXPECT_DOUBLE_EQ(steady.rate(), 8);
+    // The slowest pace a run may take bounds the gap: a pace that is too slow cannot overflow it.
+    RequestPacer crawling(1e-11, 0);
+    crawling.sent(at(0));
+    EXPECT_NEAR(std::chrono::duration<double>(crawling.next() - start).count(), 100, 1e-6);
+}
+
+// The tile steps' outcomes one after the other, with 3 failures or 4 refusals in a row to stop:
+// the step at which the run stops (0: it does not) and why.
+TEST(FailureStreak, ARowOfFailuresOrOfRefusalsStopsTheRunAnyOtherStepEndsIt) {
+    using O = TileOutcome;
+    using Stop = FailureStreak::Stop;
+    const struct {
+        const char* name;
+        std::vector<TileOutcome> steps;
+        int stopsAt;
+        Stop why;
+    } cases[] = {
+        {"three failures", {O::usable, O::failed, O::failed, O::failed}, 4, Stop::failures},
+        {"a tile between them", {O::failed, O::failed, O::usable, O::failed, O::failed}, 0, Stop::none},
+        {"a missing tile between them", {O::failed, O::failed, O::missing, O::failed, O::failed}, 0, Stop::none},
+        {"four refusals", {O::refused, O::refused, O::refused, O::refused}, 4, Stop::refusals},
+        {"refusals broken by a tile", {O::refused, O::refused, O::refused, O::usable, O::refused}, 0, Stop::none},
+        // A service that fails and refuses by turns keeps both rows going.
+        {"failures among refusals",
+         {O::refused, O::failed, O::refused, O::failed, O::refused, O::failed},
+         6,
+         Stop::failures},
+        {"refusals among failures",
+         {O::failed, O::refused, O::refused, O::failed, O::refused, O::refused},
+         6,
+         Stop::refusals},
+    };
+    for (const auto& c : cases) {
+        FailureStreak streak(3, 4);
+        int stoppedAt = 0;
+        Stop why = Stop::none;
+        for (std::size_t i = 0; i < c.steps.size() && stoppedAt == 0; ++i) {
+            why = streak.add(c.steps[i]);
+            if (why != Stop::none) stoppedAt = int(i) + 1;
+        }
+        EXPECT_EQ(stoppedAt, c.stopsAt) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/platform/curl_download.h"
 #include "core/shell/run_inputs.h"
 #include "core/shell/window_handlers.h"
+#include "core/tiles/read_ahead.h"
 #include "core/tiles/services.h"
 #include "fake_tile_service.h"
 #include "program_dir.h"
@@ -32,6 +33,8 @@ struct TileFixture : ::testing::Test {
     RecordingHost host;
     // One connection: the run's requests one after the other, in the order the tests pin.
     CurlDownload downloader{[this] { host.yield(); }, DownloadLimits{}, 1};
+    // The same as the transfers of a tile fetched on its own, outside a run.
+    ReadAhead transfers{downloader};
 
     // Pictures the tests can tell apart from any tile.
     static QImage plain(QColor color) {
