@@ -19,6 +19,20 @@ QImage onWhite(const QImage& picture) {
     return flat;
 }
 
+// Whether a PNG's chunks run whole from its signature to its end chunk. One cut off is refused
+// here rather than by the decoder, whose library writes its complaint straight to the terminal.
+bool wholePngChunks(const QByteArray& content) {
+    qsizetype at = 8;  // the signature
+    while (at + 12 <= content.size()) {
+        const auto* data = reinterpret_cast<const uchar*>(content.constData()) + at;
+        const quint32 length = (quint32(data[0]) << 24) | (quint32(data[1]) << 16) | (quint32(data[2]) << 8) | data[3];
+        if (length > quint32(content.size())) return false;
+        if (QByteArray::fromRawData(content.constData() + at + 4, 4) == "IEND") return true;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 }  // namespace
 
 QImage pictureOnWhite(const QByteArray& content) { return onWhite(QImage::fromData(content)); }
@@ -27,6 +41,7 @@ PictureTile pictureTile(const QByteArray& content) {
     PictureTile tile;
     QBuffer buffer;
     buffer.setData(content);
+    if (content.startsWith("\x89PNG\r\n\x1A\n") && !wholePngChunks(content)) return tile;  // broken: cut off
     QImageReader reader(&buffer);
     if (!reader.canRead()) {
         // A format no reader knows: no picture at all, unless its magic says it should be one.

@@ -124,7 +124,7 @@ std::optional<QString> tileFormProblem(const QJsonObject& entry) {
         }
     }
     for (const char* key : {"tile_size", "tileSize"}) {
-        const NumberField size = numberOf(entry, key, 1, 1e9, true);
+        const NumberField size = numberOf(entry, key, 1, 65536, true);
         if (!size.problem.isEmpty()) return size.problem;
         if (size.value && *size.value != 256) {
             return QStringLiteral("only tiles of 256 pixels are supported; the provider has %1").arg(*size.value);

@@ -23,7 +23,11 @@ RequestPacer::Clock::time_point RequestPacer::next() const {
 }
 
 void RequestPacer::sent(Clock::time_point now) {
-    last_ = now;
+    // A request that went a little after its turn (the caller looks every few milliseconds) takes
+    // its turn's place, so that such delays do not add up and the run keeps its rate; one that went
+    // a whole gap late or more counts from when it went, so no burst follows a pause.
+    const Clock::time_point turn = next();
+    last_ = anySent_ && rate() > 0 && now > turn && now - turn < turn - last_ ? turn : now;
     anySent_ = true;
 }
 

@@ -16,6 +16,7 @@ public:
 
     // When the next request may go out: now or later.
     Clock::time_point next() const;
+    // A request went at `now`: a little after its turn, it takes its turn's place.
     void sent(Clock::time_point now);
     void refused();
     void answered();

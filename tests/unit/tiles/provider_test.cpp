@@ -145,7 +145,8 @@ TEST(ProviderFile, RefusesWithTheFileAndTheCause) {
         {R"({"url": "https://h/{z}", "requests_per_second": 1e-11})",
          "bad.json: \"requests_per_second\" takes a number 0.01..1000, not 1e-11"},
         {R"({"url": "https://h/{z}", "requests_per_second": "2"})", "bad.json: \"requests_per_second\" takes a number"},
-        {R"({"url": "https://h/{z}", "tile_size": "256"})", "bad.json: \"tile_size\" takes a whole number"},
+        {R"({"url": "https://h/{z}", "tile_size": "256"})",
+         "bad.json: \"tile_size\" takes a whole number 1..65536, not \"256\""},
     };
     for (const auto& c : cases) {
         const ProviderRead read = parseProvider(c.json, "bad.json");

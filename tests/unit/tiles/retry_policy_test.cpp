@@ -108,6 +108,11 @@ TEST(RequestPacer, SpacesRequestsAndSlowsDownAfterARefusal) {
     RequestPacer steady(8, 0);
     steady.refused();
     EXPECT_DOUBLE_EQ(steady.rate(), 8);
+    // A request a little after its turn takes the turn's place: such delays do not add up.
+    RequestPacer punctual(8, 0);
+    punctual.sent(at(0));
+    punctual.sent(at(0.130));
+    EXPECT_NEAR(std::chrono::duration<double>(punctual.next() - start).count(), 0.25, 1e-6);
     // The slowest pace a run may take bounds the gap: a pace that is too slow cannot overflow it.
     RequestPacer crawling(1e-11, 0);
     crawling.sent(at(0));
