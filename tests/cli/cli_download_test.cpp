@@ -257,7 +257,9 @@ TEST_F(CliDownload, ImageReaderWarningsStayOffTheOutput) {
     EXPECT_EQ(service.requestedTiles().count("14/8712/5680"), 2);
     EXPECT_EQ(run.exitCode, 1);
     for (const QString& line : run.err.split('\n', Qt::SkipEmptyParts)) {
-        EXPECT_TRUE(line.startsWith("Download incomplete")) << line.toStdString();
+        // The wait before the parent's second request is shown, as every wait of a second or more.
+        EXPECT_TRUE(line.startsWith("Download incomplete") || line.contains(": asking again in "))
+            << line.toStdString();
     }
 }
 
