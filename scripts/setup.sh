@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgl-dev
   libcurl4-openssl-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
-  python3 openssl xvfb xauth clang-format
+  python3 openssl xvfb xauth openbox clang-format
 )
 scripts/install-missing.sh "${packages[@]}"
 

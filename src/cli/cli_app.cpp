@@ -147,9 +147,9 @@ std::optional<int> applyStartup(const CliOptions& options, const QString& basedi
     if (!options.provider.isEmpty()) {
         const ProviderChoice choice = chooseProvider(basedir, options.provider);
         if (!choice.provider) return refuse(QStringLiteral("--provider %1: %2").arg(options.provider, choice.refusal));
-        state.provider = choice.provider;
+        useProvider(state.source, *choice.provider);
     }
-    if (!options.cacert.isEmpty()) state.cafile = options.cacert;
+    if (!options.cacert.isEmpty()) state.source.cafile = options.cacert;
     for (const QString& notice : start.notices) std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(notice));
     host.setText(Field::Text6, start.window.compressionText);
     host.setText(Field::Text7, QStringLiteral("0"));
@@ -238,11 +238,11 @@ std::optional<int> downloadStep(const CliOptions& options, JobState& state, Term
         refetched = *removed;
     }
     DownloadLimits limits;
-    limits.total = std::chrono::seconds(state.net.timeout);
-    CurlDownload downloader([&host] { host.yield(); }, limits, runconnections(state));
+    limits.total = std::chrono::seconds(state.source.net.timeout);
+    CurlDownload downloader([&host] { host.yield(); }, limits, state.source.runConnections());
     downloader.useSession(session);
-    downloader.useRules(requestrules(state));
-    if (state.provider) std::printf("%s\n", qPrintable(attributionLine(*state.provider)));
+    downloader.useRules(requestrules(state.source));
+    if (!state.source.builtin) std::printf("%s\n", qPrintable(attributionLine(state.source.row)));
     std::fflush(stdout);
     host.beginRun(state.tilesleft);
     const DownloadReport run = downloadCommand(state, host, downloader);
@@ -325,7 +325,7 @@ int runCli(const CliOptions& options, const QString& programDir) {
     // the services' cookies, the user's bank and mail stay out.
     // A provider's own hosts keep theirs as well.
     WebSession session(Paths(basedir).cookieFile(),
-                       serviceSites() + (state.provider ? providerHosts(*state.provider) : QStringList{}));
+                       serviceSites() + (state.source.builtin ? QStringList{} : providerHosts(state.source.row)));
     if (!options.cookies.isEmpty()) {
         if (const auto problem = importCookies(session, options.cookies)) return refuse(*problem);
         warnUnsaved(session);
@@ -343,11 +343,11 @@ int runCli(const CliOptions& options, const QString& programDir) {
                                if (problems.isEmpty()) return std::nullopt;
                                return problems.join('\n');
                            }});
-    if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
+    if (options.connections) state.source.connections = *options.connections;
     if (options.polygon) state.polygonmode = *options.polygon;
     if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
-    if (options.timeout) state.net.timeout = *options.timeout;
-    if (options.rate) state.net.rate = *options.rate;
+    if (options.timeout) state.source.net.timeout = *options.timeout;
+    if (options.rate) state.source.net.rate = *options.rate;
 
     if (const auto refused = applyEdits(options, state, host)) return *refused;
 

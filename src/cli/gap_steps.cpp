@@ -18,7 +18,7 @@ int overviewStep(JobState& state, const TerminalHost& host) {
         std::fprintf(stderr, "tilescenery-cli: \"overview\" needs an area (--corners or a KML file)\n");
         return exitRefused;
     }
-    const Overview overview = areaoverview(TileCache(state.basedir, providerid(state)), *inputs);
+    const Overview overview = areaoverview(TileCache(state.basedir, state.source.cacheId()), *inputs);
     const QString file = Paths(state.basedir).overviewFile(state.scenename);
     QImageWriter writer(file, "PNG");
     if (!writer.write(overview.picture)) {
@@ -35,8 +35,9 @@ std::optional<std::vector<Tile>> refetchStarts(JobState& state, const TerminalHo
     // Nothing is removed while a corner field holds no number.
     const std::optional<RunInputs> inputs = runinputs(state, host);
     QString problem;
-    std::vector<Tile> removed =
-        inputs ? refetchfilled(TileCache(state.basedir, providerid(state)), *inputs, &problem) : std::vector<Tile>{};
+    std::vector<Tile> removed = inputs
+                                    ? refetchfilled(TileCache(state.basedir, state.source.cacheId()), *inputs, &problem)
+                                    : std::vector<Tile>{};
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "tilescenery-cli: The filled tiles cannot be removed to be fetched again: %s\n",
                      qPrintable(problem));
@@ -49,7 +50,7 @@ std::optional<std::vector<Tile>> refetchStarts(JobState& state, const TerminalHo
 
 void refetchEnded(const JobState& state, const std::vector<Tile>& removed) {
     std::printf("%s\n",
-                qPrintable(refetchSummary(refetchOutcome(TileCache(state.basedir, providerid(state)), removed))));
+                qPrintable(refetchSummary(refetchOutcome(TileCache(state.basedir, state.source.cacheId()), removed))));
 }
 
 }  // namespace ts

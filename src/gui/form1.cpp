@@ -1,6 +1,7 @@
 #include "gui/form1.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,15 +84,27 @@ Form1::Form1(WindowServices services, QWidget* parent)
     connect(ui.quality, &QCheckBox::clicked, this, [this] { recount(state_, *this); });
     connect(ui.maskmodus, &MouseCheckBox::mouseReleased, this,
             [this](bool checked) { maskClicked(state_, *this, checked); });
+    connect(ui.cancel, &QPushButton::clicked, this, [this] {
+        cancelAsked_ = true;
+        backgroundPressed(state_, *this);
+    });
+    // The overview and the re-fetch need an area and no run: after a completed download too.
     previewMenu_ = new PreviewMenu(
-        ui.Picture1, [this] { return ui.download->isEnabled(); }, [this] { showOverview(); },
-        [this] { refetchFilledClicked(); });
-    new ProviderMenu(previewMenu_->menu(), state_,
-                     [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); });
-    addAreaModeEntry(previewMenu_->menu(), state_, *this);
+        ui.Picture1, [this] { return !state_.runInProgress && readcorners(*this).has_value(); },
+        [this] { showOverview(); }, [this] { refetchFilledClicked(); });
+    new ProviderMenu(
+        previewMenu_->menu(), state_,
+        [this](const QString& refusal) { message(refusal, QStringLiteral("TileScenery")); },
+        [this] { return !state_.runInProgress; }, [this] { showChoices(); });
+    QAction* areaMode = addAreaModeEntry(previewMenu_->menu(), state_, *this);
+    connect(areaMode, &QAction::toggled, this, &Form1::showChoices);
     QAction* pickArea = previewMenu_->menu().addAction(QStringLiteral("Pick area on map\u2026"));
     connect(pickArea, &QAction::triggered, this, &Form1::showMap, Qt::QueuedConnection);
     new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this, this, &Form1::showMap);
+    // The preview takes no focus: the keyboard reaches its menu from anywhere in the window.
+    for (const char* keys : {"Shift+F10", "Menu"}) {
+        new QShortcut(QKeySequence(QString::fromLatin1(keys)), this, this, &Form1::openPreviewMenu);
+    }
 }
 
 Form1::~Form1() = default;
@@ -114,6 +127,7 @@ bool Form1::load(const QString& basedir) {
     ui.rand->setEnabled(start.window.randEnabled);
     ui.download->setEnabled(false);
     session_ = std::make_unique<WebSession>(Paths(basedir).cookieFile(), serviceSites());
+    showChoices();
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
@@ -135,27 +149,32 @@ void Form1::googleClicked() {
 void Form1::downloadClicked() {
     // A provider chosen since the last run may cap the connections: the downloader is made anew.
     if (services_.downloader && dynamic_cast<CurlDownload*>(services_.downloader.get()) &&
-        services_.downloader->connections() != runconnections(state_)) {
+        services_.downloader->connections() != state_.source.runConnections()) {
         services_.downloader.reset();
     }
     if (!services_.downloader) {
         DownloadLimits limits;
-        limits.total = std::chrono::seconds(state_.net.timeout);
-        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, runconnections(state_));
+        limits.total = std::chrono::seconds(state_.source.net.timeout);
+        auto downloader = std::make_unique<CurlDownload>([this] { yield(); }, limits, state_.source.runConnections());
         downloader->useSession(session());
         services_.downloader = std::move(downloader);
     }
     // The provider may have been chosen since the last run: its hosts' cookies are kept too.
-    if (state_.provider) session().addSites(providerHosts(*state_.provider));
-    if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) curl->useRules(requestrules(state_));
+    if (!state_.source.builtin) session().addSites(providerHosts(state_.source.row));
+    if (auto* curl = dynamic_cast<CurlDownload*>(services_.downloader.get())) {
+        curl->useRules(requestrules(state_.source));
+    }
     // The chosen provider's attribution stays in the title bar while it downloads.
     const QString title = windowTitle();
-    if (state_.provider) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(*state_.provider));
-    runActive_ = true;
+    if (!state_.source.builtin) setWindowTitle(title + QStringLiteral(" - ") + attributionLine(state_.source.row));
+    cancelAsked_ = false;
+    ui.cancel->show();
+    ui.cancel->raise();
     // The window's verification always has a human to answer, so the run never ends unanswered.
-    downloadCommand(state_, *this, *services_.downloader);
-    runActive_ = false;
+    const DownloadReport report = downloadCommand(state_, *this, *services_.downloader);
+    ui.cancel->hide();
     setWindowTitle(title);
+    if (report.end == RunEnd::cancelled && cancelAsked_) notice(QStringLiteral("Download cancelled"));
     // Said after the run, once: a message box in the middle of a transfer would hold it.
     if (const auto warning = session().takeSaveWarning()) {
         message(*warning, QStringLiteral("TileScenery"), MessageIcon::warning);
@@ -164,7 +183,6 @@ void Form1::downloadClicked() {
 
 void Form1::createbmpClicked() {
     if (!services_.runner) services_.runner = std::make_unique<QtProcessRunner>([this] { yield(); });
-    runActive_ = true;
     // A failed build has told the user with its "Break" message; a completed one says in the
     // notice what it wrote and how many tiles it painted white.
     BlockProgress progress;
@@ -174,17 +192,37 @@ void Form1::createbmpClicked() {
                    ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
                    : QStringLiteral("%1 written").arg(batch));
     };
-    buildCommand(state_, *this, *services_.runner, progress);
-    runActive_ = false;
+    // A failed build gives the commands back as they were: the user mends what its message names
+    // and builds again, or imports another area.
+    std::vector<std::pair<QPushButton*, bool>> before;
+    for (QPushButton* b : {ui.google, ui.download, ui.Createbmp, ui.delete_}) before.emplace_back(b, b->isEnabled());
+    const bool built = buildCommand(state_, *this, *services_.runner, progress).has_value();
+    if (!built) {
+        for (const auto& [b, enabled] : before) b->setEnabled(enabled);
+    }
 }
 
 void Form1::showOverview() {
     const std::optional<RunInputs> inputs = runinputs(state_, *this);
     if (!inputs) return;
-    const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, providerid(state_)), *inputs);
+    const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, state_.source.cacheId()), *inputs);
+    if (!overview) return;
     if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
     const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
     overviewWindow_->showPicture(overview->picture, "Overview" + of + ": " + overviewLegend(overview->counts));
+}
+
+void Form1::openPreviewMenu() {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, ui.Picture1->rect().center(),
+                            ui.Picture1->mapToGlobal(ui.Picture1->rect().center()));
+    QCoreApplication::sendEvent(ui.Picture1, &event);
+}
+
+// The imagery the next run takes and the area mode, where the user sees them.
+void Form1::showChoices() {
+    const QString imagery = state_.source.builtin ? state_.service : state_.source.row.name;
+    ui.choices->setText(
+        QStringLiteral("Imagery: %1 \u00b7 %2 area").arg(imagery, state_.polygonmode ? "polygon" : "box"));
 }
 
 // The map imports a picked area through the one entry point "Select KML" uses after its dialog.
@@ -196,7 +234,7 @@ void Form1::showMap() {
                 setCommandEnabled(Command::Createbmp, false);
                 return selectKml(state_, *this, path);
             },
-            [this] { return ui.google->isEnabled() && !runActive_; }, this);
+            [this] { return ui.google->isEnabled() && !state_.runInProgress; }, this);
     }
     mapWindow_->open();
 }
@@ -211,14 +249,15 @@ void Form1::refetchFilledClicked() {
     const std::optional<RunInputs> inputs = runinputs(state_, *this);
     QString problem;
     const std::vector<Tile> removed =
-        inputs ? refetchfilled(TileCache(state_.basedir, providerid(state_)), *inputs, &problem) : std::vector<Tile>{};
+        inputs ? refetchfilled(TileCache(state_.basedir, state_.source.cacheId()), *inputs, &problem)
+               : std::vector<Tile>{};
     if (!problem.isEmpty()) {
         message(QStringLiteral("The filled tiles cannot be removed to be fetched again: %1").arg(problem),
                 QStringLiteral("Fetch filled tiles again"), MessageIcon::warning);
         return;
     }
     downloadClicked();
-    message(refetchSummary(refetchOutcome(TileCache(state_.basedir, providerid(state_)), removed)),
+    message(refetchSummary(refetchOutcome(TileCache(state_.basedir, state_.source.cacheId()), removed)),
             QStringLiteral("Fetch filled tiles again"));
 }
 
@@ -233,7 +272,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             const QPoint at = press->position().toPoint();
             // A right press on the preview opens its menu; it is no press on the background.
             const bool opensMenu = press->button() == Qt::RightButton && childAt(at) == ui.Picture1;
-            if (!opensMenu && isBackground(at)) backgroundPressed(state_, *this);
+            if (!opensMenu && isBackground(at)) {
+                if (state_.runInProgress && !state_.cancel) cancelAsked_ = true;
+                backgroundPressed(state_, *this);
+            }
         }
         return false;
     }
@@ -281,20 +323,19 @@ bool Form1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// The background is the window itself, the frames and any disabled control; enabled controls
-// and the labels are not. A run leaves the fields and check boxes enabled, so a press on them
-// never cancels it.
+// The background is the window itself, the frames and the preview picture; controls and labels
+// are not, whether enabled or not: a click on a greyed-out button does nothing, as anywhere else,
+// and never cancels a run (the "Cancel" button in the place of "Download Tiles" does).
 bool Form1::isBackground(const QPoint& position) const {
     const QWidget* hit = childAt(position);
-    if (!hit) return true;
-    if (!hit->isEnabled()) return true;
+    if (!hit || hit == ui.Picture1) return true;
     const auto* frame = qobject_cast<const QFrame*>(hit);
     return frame && frame->metaObject() == &QFrame::staticMetaObject;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program at once, whatever is running.
-    if (runActive_) services_.endProgram();
+    if (state_.runInProgress) services_.endProgram();
     event->accept();
 }
 

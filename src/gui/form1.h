@@ -59,6 +59,9 @@ public:
     void beep(int hertz, int milliseconds) override;
     void pause(int milliseconds) override;
     void yield() override;
+    // A cancel the user asked for stops the run also when it came between two phases (during a
+    // notice, which no longer holds the window's events back).
+    bool keepsCancel() const override { return cancelAsked_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +73,8 @@ private:
     void downloadClicked();
     void createbmpClicked();
     void showOverview();
+    void openPreviewMenu();
+    void showChoices();
     void refetchFilledClicked();
     void fieldLeft(QObject* field);
     bool isBackground(const QPoint& position) const;
@@ -90,7 +95,7 @@ private:
     PreviewMenu* previewMenu_ = nullptr;
     OverviewWindow* overviewWindow_ = nullptr;
     MapWindow* mapWindow_ = nullptr;
-    bool runActive_ = false;
+    bool cancelAsked_ = false;  // the user cancelled the download in progress
 };
 
 }  // namespace ts

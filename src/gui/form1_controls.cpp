@@ -49,18 +49,23 @@ void Form1Controls::setup(QWidget* form) {
     frame(form, 50, 35, 154, 106);
     frame(form, 50, 147, 154, 106);
 
-    Text1 = textBox(form, "Text1", 128, 63, 60, 25);
-    Text2 = textBox(form, "Text2", 128, 105, 60, 25);
-    Text3 = textBox(form, "Text3", 128, 175, 60, 25);
-    Text4 = textBox(form, "Text4", 128, 217, 60, 25);
+    // The corner and count fields are wider than the original ones, within their frames: a
+    // longitude such as -162.4219 and a count of eight digits show whole in today's fonts.
+    Text1 = textBox(form, "Text1", 128, 63, 70, 25);
+    Text2 = textBox(form, "Text2", 128, 105, 70, 25);
+    Text3 = textBox(form, "Text3", 128, 175, 70, 25);
+    Text4 = textBox(form, "Text4", 128, 217, 70, 25);
     google = button(form, "google", QStringLiteral("Select KML"), 60, 266, 133, 36);
     download = button(form, "download", QStringLiteral("Download Tiles"), 60, 315, 133, 37);
+    cancel = button(form, "cancel", QStringLiteral("Cancel"), 60, 315, 133, 37);
+    cancel->setToolTip(QStringLiteral("Stops the download; \"Download Tiles\" goes on from where it stopped"));
+    cancel->hide();
     Createbmp = button(form, "Createbmp", QStringLiteral("Create BMP + Batch"), 60, 368, 133, 33);
     delete_ = button(form, "delete", QStringLiteral("Delete Temp-Directory"), 60, 416, 133, 36);
     Text5 = textBox(form, "Text5", 343, 315, 148, 22);
     Text6 = textBox(form, "Text6", 345, 350, 36, 20);
     Text6->setToolTip(QStringLiteral("50-100"));
-    Text7 = textBox(form, "Text7", 436, 350, 56, 20);
+    Text7 = textBox(form, "Text7", 436, 350, 76, 20);
     rand = textBox(form, "rand", 344, 384, 33, 20);
     quality = place<QCheckBox>(form, "quality", 272, 424, 113, 17);
     quality->setText(QStringLiteral("High quality mode"));
@@ -72,6 +77,8 @@ void Form1Controls::setup(QWidget* form) {
     }
 
     Picture1 = place<PreviewBox>(form, "Picture1", 259, 35, 260, 260);
+    choices = place<QLabel>(form, "choices", 259, 297, 260, 15);
+    choices->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Picture2 = place<QWidget>(form, "Picture2", 280, 456, 2048, 2048);
     Picture3 = place<QWidget>(form, "Picture3", 8, 464, 256, 256);
     Picture2->hide();

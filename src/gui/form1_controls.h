@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,9 +25,13 @@ struct Form1Controls {
     QPushButton* download = nullptr;
     QPushButton* Createbmp = nullptr;
     QPushButton* delete_ = nullptr;  // "delete" (a keyword here); its object name is "delete"
+    // "Cancel": in the place of "Download Tiles" while a download runs, hidden otherwise.
+    QPushButton* cancel = nullptr;
     QCheckBox* quality = nullptr;
     MouseCheckBox* maskmodus = nullptr;
     PreviewBox* Picture1 = nullptr;
+    // Under the preview: the imagery the runs take and the area mode.
+    QLabel* choices = nullptr;
     // The hidden canvases of the original window. The runs paint into images of their own, so
     // these only keep their places.
     QWidget* Picture2 = nullptr;

@@ -1,7 +1,5 @@
 #include "gui/form2.h"
 
-#include <QCoreApplication>
-
 namespace ts {
 
 Form2::Form2(QWidget* owner)
@@ -26,10 +24,10 @@ void Form2::notice(const QString& text, Host& host) {
     const QRect over = owner_->frameGeometry();
     move(over.center() - QPoint(width() / 2, height() / 2));
     show();
-    repaint();
-    // Lets the window system map and draw the window; user input waits until after the pause.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    raise();
     host.beep(800, 50);
+    // The run pauses, the window does not: a window manager maps the notice when it gets round to
+    // it, and only an event loop that goes on running paints it then and answers the user meanwhile.
     host.pause(2000);
     hide();
     // Where the window system gave the notice the activation after all, it goes back.

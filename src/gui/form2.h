@@ -14,8 +14,8 @@ class Form2 : public QWidget {
 public:
     explicit Form2(QWidget* owner);
 
-    // Shows the text centred on the owner, repaints, beeps, pauses two seconds without answering
-    // input, and hides again.
+    // Shows the text centred on the owner, beeps, pauses the run two seconds while the window
+    // goes on with its events (the notice is painted, clicks are answered), and hides again.
     void notice(const QString& text, Host& host);
 
     QLabel* Label1 = nullptr;

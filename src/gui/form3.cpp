@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QNetworkCookie>
 #include <QScreen>
 #include <QWebEngineCookieStore>
@@ -79,7 +80,16 @@ Form3::Form3(std::function<void()> endProgram, QWidget* owner)
         waiting_ = false;
         hide();
     });
-    connect(Command2, &QPushButton::clicked, this, [this] { endProgram_(); });
+    // "Break" sits where OK often is: it ends the program only once the user has said so.
+    connect(Command2, &QPushButton::clicked, this, [this] {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Break"),
+                        QStringLiteral("End TileScenery now? The download stops; the tiles fetched so far stay in "
+                                       "the cache, and \"Download Tiles\" goes on from them."),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("BreakQuestion"));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() == QMessageBox::Yes) endProgram_();
+    });
 }
 
 void Form3::share(WebSession& session) {

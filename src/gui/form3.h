@@ -17,7 +17,7 @@ class WebSession;
 
 // The verification window, in which the user answers a tile service's human check. It has no
 // close, minimise or maximise button: "Continue Download" goes on with the run, "Break" ends the
-// program.
+// program once the user has confirmed it.
 class Form3 : public QWidget {
     Q_OBJECT
 public:

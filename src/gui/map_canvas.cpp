@@ -16,12 +16,17 @@ namespace {
 const QColor failedGrey(128, 128, 128);   // a tile the map cannot get
 const QColor waitingGrey(224, 224, 224);  // a tile still on its way
 const QColor outsideWorld(48, 48, 48);
+const QColor faultMark(200, 40, 40);
 const QColor areaLine(255, 0, 255);
 const QColor areaFill(255, 0, 255, 48);
 const QColor blockTint(0, 160, 255, 72);
 
 // A drag starts once the mouse has moved this far with the button down; less is a click.
 constexpr double dragDistance = 4;
+// A press this close to a corner or to the middle of a side takes hold of it.
+constexpr double handleReach = 7;
+// Steps Ctrl+Z can take back.
+constexpr std::size_t undoSteps = 200;
 constexpr int panStep = 128;  // pixels an arrow key pans
 
 }  // namespace
@@ -31,6 +36,7 @@ MapCanvas::MapCanvas(MapTiles& tiles, QWidget* parent) : QWidget(parent), tiles_
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(256, 256);
+    setMouseTracking(true);  // the pointer shows where a corner can be taken hold of
     connect(&tiles_, &MapTiles::arrived, this, qOverload<>(&QWidget::update));
 }
 
@@ -47,14 +53,6 @@ void MapCanvas::setHighestZoom(int zoom) {
     if (view_.zoom > highest_) zoomBy(highest_ - view_.zoom, QPointF(width() / 2.0, height() / 2.0));
 }
 
-void MapCanvas::clearArea() {
-    points_.clear();
-    closed_ = false;
-    rectangleFrom_.reset();
-    emit areaChanged();
-    update();
-}
-
 void MapCanvas::setPicked(std::optional<PickedTiles> picked) {
     picked_ = std::move(picked);
     update();
@@ -66,6 +64,11 @@ void MapCanvas::setStates(const QImage& states, const TileStrip& strip) {
     update();
 }
 
+void MapCanvas::setAttribution(const QString& text) {
+    attribution_ = text;
+    update();
+}
+
 void MapCanvas::viewChanged() {
     tiles_.want([this] {
         std::vector<Tile> shown;
@@ -73,6 +76,50 @@ void MapCanvas::viewChanged() {
         return shown;
     }());
     update();
+}
+
+void MapCanvas::remember() {
+    undo_.push_back({points_, closed_});
+    if (undo_.size() > undoSteps) undo_.erase(undo_.begin());
+}
+
+void MapCanvas::undo() {
+    if (undo_.empty()) return;
+    points_ = std::move(undo_.back().points);
+    closed_ = undo_.back().closed;
+    undo_.pop_back();
+    emit areaChanged();
+    update();
+}
+
+QPointF MapCanvas::screenOf(const GeoPoint& point) const {
+    const PixelPoint s = view_.screenOf(point);
+    return {s.x, s.y};
+}
+
+QPointF MapCanvas::sideMiddle(std::size_t side) const {
+    return (screenOf(points_[side]) + screenOf(points_[(side + 1) % points_.size()])) / 2;
+}
+
+std::optional<std::size_t> MapCanvas::cornerAt(QPointF at) const {
+    std::optional<std::size_t> nearest;
+    double best = handleReach;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const double distance = QLineF(screenOf(points_[i]), at).length();
+        if (distance <= best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+std::optional<std::size_t> MapCanvas::sideAt(QPointF at) const {
+    if (!closed_) return std::nullopt;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        if (QLineF(sideMiddle(i), at).length() <= handleReach) return i;
+    }
+    return std::nullopt;
 }
 
 void MapCanvas::zoomBy(int steps, QPointF at) {
@@ -101,6 +148,12 @@ void MapCanvas::paintTiles(QPainter& painter) {
         }
         if (tiles_.failed(shown)) {
             painter.fillRect(target, failedGrey);
+            // A tile the service did not answer is crossed out: it may come when asked again.
+            if (tiles_.faulted(shown)) {
+                painter.setPen(QPen(faultMark, 2));
+                painter.drawLine(target.topLeft() + QPointF(96, 96), target.bottomRight() - QPointF(96, 96));
+                painter.drawLine(target.topRight() + QPointF(-96, 96), target.bottomLeft() + QPointF(96, -96));
+            }
             continue;
         }
         // While the tile is on its way, a coarser one already loaded stands in for it.
@@ -193,6 +246,27 @@ void MapCanvas::paintArea(QPainter& painter) {
     }
     painter.setBrush(Qt::white);
     for (const QPointF& p : shape) painter.drawEllipse(p, 3.5, 3.5);
+    // The middle of each side of a closed area: dragged, it becomes a corner.
+    if (closed_ && points_.size() >= 2) {
+        painter.setPen(QPen(areaLine, 1));
+        painter.setBrush(QColor(255, 255, 255, 160));
+        for (std::size_t i = 0; i < points_.size(); ++i) painter.drawEllipse(sideMiddle(i), 2.5, 2.5);
+    }
+}
+
+void MapCanvas::paintAttribution(QPainter& painter) {
+    if (attribution_.isEmpty()) return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QFont font = painter.font();
+    font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(attribution_, Qt::ElideRight, width() - 8);
+    const QRect box(width() - metrics.horizontalAdvance(text) - 8, height() - metrics.height() - 2,
+                    metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    painter.fillRect(box, QColor(255, 255, 255, 190));
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 void MapCanvas::paintEvent(QPaintEvent*) {
@@ -201,6 +275,7 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     paintTiles(painter);
     paintGrid(painter);
     paintArea(painter);
+    paintAttribution(painter);
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {
@@ -217,17 +292,28 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
     pressAt_ = event->position();
     lastAt_ = event->position();
     dragging_ = false;
+    pressedCorner_.reset();
+    pressedSide_.reset();
+    movingCorner_.reset();
     if (event->modifiers() & Qt::ShiftModifier) {
+        // A new rectangle in place of what was drawn, on purpose: Ctrl+Z brings that back.
+        remember();
         rectangleFrom_ = view_.geoOf(event->position().x(), event->position().y());
         points_.clear();
         closed_ = false;
         emit areaChanged();
+        return;
     }
+    pressedCorner_ = cornerAt(event->position());
+    if (!pressedCorner_) pressedSide_ = sideAt(event->position());
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressAt_ || !(event->buttons() & Qt::LeftButton)) return;
     const QPointF at = event->position();
+    if (!pressAt_ || !(event->buttons() & Qt::LeftButton)) {
+        setCursor(cornerAt(at) || sideAt(at) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+        return;
+    }
     if (rectangleFrom_) {
         lastAt_ = at;
         update();
@@ -235,6 +321,20 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!dragging_ && QLineF(*pressAt_, at).length() < dragDistance) return;
     dragging_ = true;
+    if (pressedCorner_ || pressedSide_) {
+        if (!movingCorner_) {
+            remember();
+            if (pressedSide_) {
+                movingCorner_ = *pressedSide_ + 1;
+                points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(*movingCorner_), GeoPoint{});
+            } else {
+                movingCorner_ = pressedCorner_;
+            }
+        }
+        points_[*movingCorner_] = view_.geoOf(at.x(), at.y());
+        update();
+        return;
+    }
     view_.pan(at.x() - lastAt_.x(), at.y() - lastAt_.y());
     lastAt_ = at;
     viewChanged();
@@ -249,33 +349,53 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
         points_ = {a, {b.lon, a.lat}, b, {a.lon, b.lat}};
         closed_ = true;
         emit areaChanged();
+    } else if (movingCorner_) {
+        emit areaChanged();
     } else if (!dragging_) {
         if (closed_) {
-            points_.clear();
-            closed_ = false;
+            emit closedClicked();
+        } else if (pressedCorner_ == std::size_t{0} && points_.size() >= 3) {
+            remember();
+            closed_ = true;
+            emit areaChanged();
+        } else if (!pressedCorner_) {
+            remember();
+            points_.push_back(view_.geoOf(at.x(), at.y()));
+            emit areaChanged();
         }
-        points_.push_back(view_.geoOf(at.x(), at.y()));
-        emit areaChanged();
     }
     pressAt_.reset();
     dragging_ = false;
+    pressedCorner_.reset();
+    pressedSide_.reset();
+    movingCorner_.reset();
     update();
 }
 
 void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    const QPointF at = event->position();
+    // Away from a polygon being drawn, a double click zooms in, as on web maps. The first click of
+    // a double click on an empty map began a polygon of one corner: that corner goes again.
+    if (closed_ || points_.empty()) {
+        if (!cornerAt(at)) zoomBy(1, at);
+        return;
+    }
+    if (points_.size() == 1 && QLineF(screenOf(points_.back()), at).length() < dragDistance) {
+        points_.clear();
+        if (!undo_.empty()) undo_.pop_back();
+        emit areaChanged();
+        zoomBy(1, at);
+        update();
+        return;
+    }
     // The first click of the double click placed the last corner; where the system sends no
     // such click first, the double click places it.
-    if (closed_) return;
-    const PixelPoint last = points_.empty() ? PixelPoint{-1e9, -1e9} : view_.screenOf(points_.back());
-    if (QLineF(QPointF(last.x, last.y), event->position()).length() >= dragDistance) {
-        points_.push_back(view_.geoOf(event->position().x(), event->position().y()));
-    }
-    if (!points_.empty()) {
-        closed_ = true;
-        emit areaChanged();
-        update();
-    }
+    remember();
+    if (!cornerAt(at)) points_.push_back(view_.geoOf(at.x(), at.y()));
+    closed_ = true;
+    emit areaChanged();
+    update();
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {
@@ -315,6 +435,7 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (!closed_ && !points_.empty()) {
+                remember();
                 closed_ = true;
                 emit areaChanged();
                 update();
@@ -324,6 +445,7 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Backspace:
             if (!points_.empty()) {
+                remember();
                 points_.pop_back();
                 closed_ = false;
                 emit areaChanged();
@@ -331,9 +453,24 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
             }
             break;
         case Qt::Key_Escape:
-            clearArea();
+            if (rectangleFrom_) {
+                // A rectangle being drawn is dropped, and what was there before comes back.
+                rectangleFrom_.reset();
+                pressAt_.reset();
+                undo();
+            } else if (!points_.empty()) {
+                remember();
+                points_.clear();
+                closed_ = false;
+                emit areaChanged();
+                update();
+            }
             break;
         default:
+            if (event->matches(QKeySequence::Undo)) {
+                undo();
+                break;
+            }
             QWidget::keyPressEvent(event);
     }
 }

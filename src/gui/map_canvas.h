@@ -14,9 +14,13 @@
 namespace ts {
 
 // The map itself: the tiles of the view, the block grid, the drawn area and the tile states.
-// Drag pans, the wheel and + / - zoom, arrow keys pan; Shift+drag draws a rectangle, clicks
-// place the corners of a polygon, a double click or Enter closes it, Backspace takes back the last
-// corner, Escape clears. Enter on a closed area, like "Use area", asks for it to be used.
+// Drag pans, the wheel, + / - and a double click away from a polygon being drawn zoom, arrow keys
+// pan; Shift+drag draws a rectangle, clicks place the corners of a polygon, a double click, Enter
+// or a click on the first corner closes it. Dragging a corner moves it; dragging the middle of a
+// side of a closed area inserts a corner there. Backspace takes back the last corner, Escape
+// clears, Ctrl+Z undoes each of these steps. A closed area stays until the user draws another or
+// clears it: a click beside it changes nothing. Enter on a closed area, like "Use area", asks
+// for it to be used.
 class MapCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -30,19 +34,22 @@ public:
     // The drawn corners in degrees (longitudes as drawn), and whether the area is closed.
     const std::vector<GeoPoint>& points() const { return points_; }
     bool closed() const { return closed_; }
-    void clearArea();
 
     // What the closed area would build, tinted from zoom 11 up; nothing: no tint.
     void setPicked(std::optional<PickedTiles> picked);
     // The tile states of the window's current area: one pixel a tile of `strip`; null: none shown.
     void setStates(const QImage& states, const TileStrip& strip);
+    // The imagery's attribution, in the bottom right corner as on web maps.
+    void setAttribution(const QString& text);
+    const QString& attribution() const { return attribution_; }
 
     // Zoom from which the block grid of zoom 15 shows.
     static constexpr int gridZoom = 11;
 
 signals:
-    void areaChanged();  // a corner added or taken back, the area closed or cleared
-    void useAsked();     // Enter on a closed area
+    void areaChanged();    // a corner added, moved or taken back, the area closed or cleared
+    void useAsked();       // Enter on a closed area
+    void closedClicked();  // a click beside a closed area, which it leaves as it is
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,9 +64,18 @@ protected:
 private:
     void viewChanged();
     void zoomBy(int steps, QPointF at);
+    // The drawn area before a change, for Ctrl+Z; and taking the last one back.
+    void remember();
+    void undo();
+    // The corner, or the side of a closed area by its middle, within reach of a screen point.
+    std::optional<std::size_t> cornerAt(QPointF at) const;
+    std::optional<std::size_t> sideAt(QPointF at) const;
+    QPointF screenOf(const GeoPoint& point) const;
+    QPointF sideMiddle(std::size_t side) const;
     void paintTiles(QPainter& painter);
     void paintGrid(QPainter& painter);
     void paintArea(QPainter& painter);
+    void paintAttribution(QPainter& painter);
     QRectF worldRect(double left, double top, double right, double bottom, int zoom) const;
 
     MapTiles& tiles_;
@@ -67,15 +83,25 @@ private:
     int highest_ = mapMaxZoom;
     std::vector<GeoPoint> points_;
     bool closed_ = false;
-    // A press of the left button: where, and whether it has become a drag or a rectangle.
+    struct Drawn {
+        std::vector<GeoPoint> points;
+        bool closed = false;
+    };
+    std::vector<Drawn> undo_;
+    // A press of the left button: where, and whether it has become a drag or a rectangle; the
+    // corner or side it was on, and the corner being moved.
     std::optional<QPointF> pressAt_;
     QPointF lastAt_;
     bool dragging_ = false;
+    std::optional<std::size_t> pressedCorner_;
+    std::optional<std::size_t> pressedSide_;
+    std::optional<std::size_t> movingCorner_;
     std::optional<GeoPoint> rectangleFrom_;
     int wheelRest_ = 0;
     std::optional<PickedTiles> picked_;
     QImage states_;
     TileStrip statesStrip_;
+    QString attribution_;
 };
 
 }  // namespace ts

@@ -24,6 +24,7 @@ void MapTiles::setCache(const TileCache& cache) {
     cache_ = cache;
     pictures_.clear();
     failed_.clear();
+    faulted_.clear();
 }
 
 void MapTiles::want(const std::vector<Tile>& tiles) {
@@ -65,7 +66,9 @@ bool MapTiles::load(const Tile& tile) {
 }
 
 void MapTiles::step() {
-    if (stopped_ || fetching_) return;
+    // While a fetch waits for the service, the steps the event loop runs meanwhile still load
+    // what the cache holds: one slow request holds up no tile on disk.
+    if (stopped_) return;
     QElapsedTimer clock;
     clock.start();
     bool loaded = false;
@@ -85,7 +88,7 @@ void MapTiles::step() {
         schedule();
         return;
     }
-    if (!toFetch) return;
+    if (!toFetch || fetching_) return;  // the fetch in flight schedules the next step at its end
     fetching_ = true;
     const TileOutcome outcome = fetch_(*toFetch);
     fetching_ = false;
@@ -94,6 +97,12 @@ void MapTiles::step() {
         if (!load(*toFetch)) failed_.insert(key(*toFetch));
     } else if (outcome != TileOutcome::cancelled) {
         failed_.insert(key(*toFetch));
+        // The service has no such tile: said by the grey alone. Anything else is trouble the
+        // user is told of.
+        if (outcome != TileOutcome::missing) {
+            faulted_.insert(key(*toFetch));
+            emit trouble(outcome);
+        }
     } else {
         // Not now (the window runs a download, or the map was hidden): asked again in a while.
         if (!stopped_ && !scheduled_) {

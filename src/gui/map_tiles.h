@@ -15,10 +15,11 @@ namespace ts {
 
 // The map's tile pictures: decoded from the tile cache into memory as the view wants them, and
 // fetched into the cache first where they are not there yet. The work is done in small steps
-// from the event loop (cached tiles a few milliseconds at a time; one fetch a step, during which
-// the fetch lets the window handle its events), so the window never waits for it. A tile that
-// cannot be had is remembered as failed and drawn grey; it is not asked for again while the map
-// shows the same imagery. A fetch that ends cancelled (not now) is tried again after a while.
+// from the event loop (cached tiles a few milliseconds at a time, also while a fetch is under way;
+// one fetch at a time, during which the fetch lets the window handle its events), so the window
+// never waits for it. A tile that cannot be had is remembered as failed and drawn grey; it is not
+// asked for again while the map shows the same imagery. A fetch that ends cancelled (not now) is
+// tried again after a while.
 class MapTiles : public QObject {
     Q_OBJECT
 public:
@@ -32,10 +33,16 @@ public:
     // No more fetches until the next want().
     void stop();
     // The tiles that failed are asked for again when wanted.
-    void retryFailed() { failed_.clear(); }
+    void retryFailed() {
+        failed_.clear();
+        faulted_.clear();
+    }
 
     const QPixmap* picture(const Tile& tile) const { return pictures_.object(key(tile)); }
     bool failed(const Tile& tile) const { return failed_.contains(key(tile)); }
+    // A failed tile that the service did not answer (as opposed to one it has not).
+    bool faulted(const Tile& tile) const { return faulted_.contains(key(tile)); }
+    int faultedCount() const { return static_cast<int>(faulted_.size()); }
     // Whether every wanted tile is loaded or failed.
     bool settled() const;
     // True while a fetch is under way (the window handles its events meanwhile).
@@ -45,6 +52,9 @@ public:
 
 signals:
     void arrived();
+    // A fetch ended for another reason than the service not having the tile: the service fails,
+    // its certificate is refused, the cache cannot be written.
+    void trouble(TileOutcome outcome);
 
 private:
     static quint64 key(const Tile& tile) {
@@ -60,6 +70,7 @@ private:
     std::vector<Tile> wanted_;
     mutable QCache<quint64, QPixmap> pictures_;
     QSet<quint64> failed_;
+    QSet<quint64> faulted_;
     bool scheduled_ = false;
     bool fetching_ = false;
     bool stopped_ = false;

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/app/field_numbers.h"
 #include "core/app/paths.h"
@@ -30,13 +33,22 @@ namespace ts {
 namespace {
 
 const QString title = QStringLiteral("Pick area");
-const QString hint =
-    QStringLiteral("Shift+drag: rectangle. Click: corners; double-click or Enter closes. Backspace: back. Esc: clear.");
+const QString hint = QStringLiteral(
+    "Shift+drag: rectangle. Click: corners; double-click, Enter or the first corner closes. Drag a corner to move "
+    "it. Backspace: back. Esc: clear. Ctrl+Z: undo.");
+const QString closedHint = QStringLiteral(
+    "The area is closed: drag a corner to move it, or the middle of a side to add one. Esc clears it, Shift+drag "
+    "draws another, Ctrl+Z undoes.");
 
 // The tile states of an area drawn over it: like the overview, missing tiles red, filled ones
 // yellow, tiles a polygon run does not fetch dark grey; tiles in the cache stay clear.
 constexpr int stateAlpha = 110;
 QRgb translucent(QRgb colour) { return qRgba(qRed(colour), qGreen(colour), qBlue(colour), stateAlpha); }
+
+// The size the map opens at, where the screen has room for it.
+constexpr QSize preferredSize(1024, 720);
+// Room the window's frame and caption take on the screen besides its inside.
+constexpr int frameAllowance = 64;
 
 // An overlay of more tiles than this is not drawn: one pixel a tile, it would take too much memory.
 constexpr std::int64_t mostStateTiles = std::int64_t{1} << 24;
@@ -65,6 +77,7 @@ MapWindow::MapWindow(const JobState& state, Window& window, WebSession& session,
     count_->setObjectName(QStringLiteral("MapCount"));
     status_->setObjectName(QStringLiteral("MapStatus"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setWordWrap(true);  // a long refusal does not widen the window beyond the screen
     use_->setAutoDefault(false);
     use_->setFocusPolicy(Qt::NoFocus);  // the keys stay with the map
     states_->setFocusPolicy(Qt::NoFocus);
@@ -78,58 +91,70 @@ MapWindow::MapWindow(const JobState& state, Window& window, WebSession& session,
     layout->addWidget(canvas_, 1);
     layout->addLayout(bottom);
     layout->addWidget(status_);
-    resize(1024, 720);
 
-    fetchState_.running = false;
     DownloadLimits limits;
-    limits.total = std::chrono::seconds(state_.net.timeout);
+    limits.total = std::chrono::seconds(state_.source.net.timeout);
     downloader_ = std::make_unique<CurlDownload>([this] { host_.yield(); }, limits, 1);
     downloader_->useSession(session_);
-    downloader_->cancelWhen([this] { return !fetchState_.running; });
-    fetch_ = std::make_unique<MapFetch>(*downloader_, fetchState_, host_);
+    downloader_->cancelWhen([this] { return cancel_; });
+    fetch_ = std::make_unique<MapFetch>(*downloader_, source_, RunControl{.cancel = cancel_, .random = random_}, host_,
+                                        state_.basedir);
 
     connect(canvas_, &MapCanvas::areaChanged, this, &MapWindow::areaChanged);
     connect(canvas_, &MapCanvas::useAsked, this, &MapWindow::useArea);
+    connect(canvas_, &MapCanvas::closedClicked, this, [this] { say(closedHint); });
+    connect(&tiles_, &MapTiles::trouble, this, &MapWindow::tellTrouble);
     connect(use_, &QPushButton::clicked, this, &MapWindow::useArea);
     connect(states_, &QCheckBox::toggled, this, &MapWindow::showStates);
 }
 
 MapWindow::~MapWindow() {
-    fetchState_.running = false;
+    cancel_ = true;
     tiles_.stop();
 }
 
-// The service, provider, cache and limits of the window's state; another cache starts afresh.
+// The window's tile source, with its cache and limits; another cache starts afresh.
 void MapWindow::takeSettings() {
-    const TileCache cache(state_.basedir, providerid(state_));
-    const bool another = cache.dir() != cacheDir_ || state_.net.rate != fetchState_.net.rate;
+    const TileCache cache(state_.basedir, state_.source.cacheId());
+    const bool another = cache.dir() != cacheDir_ || state_.source.net.rate != source_.net.rate;
     cacheDir_ = cache.dir();
-    fetchState_.service = state_.service;
-    fetchState_.version = state_.version;
-    fetchState_.provider = state_.provider;
-    fetchState_.cafile = state_.cafile;
-    fetchState_.basedir = state_.basedir;
-    fetchState_.net = state_.net;
+    source_ = state_.source;
     // A tile the service fails is grey at once rather than asked for again after waits that hold up
     // the tiles behind it; opening the map again asks for it anew.
-    fetchState_.net.tries = 1;
+    source_.net.tries = 1;
     if (another) fetch_->restart();
     tiles_.setCache(cache);
-    downloader_->useRules(requestrules(fetchState_));
-    if (state_.provider) session_.addSites(providerHosts(*state_.provider));
-    const int highest = state_.provider ? std::min(state_.provider->maxZoom, mapMaxZoom) : mapMaxZoom;
-    canvas_->setHighestZoom(highest);
-    const QString source = state_.provider ? state_.provider->name : state_.service;
-    setWindowTitle(source.isEmpty() ? title : title + QStringLiteral(" - ") + source);
+    downloader_->useRules(requestrules(source_));
+    if (!source_.builtin) session_.addSites(providerHosts(source_.row));
+    // Other imagery: the view's tiles are asked for at once, not when the view next moves.
+    if (another && opened_) canvas_->setView(canvas_->view());
+    canvas_->setAttribution(source_.builtin ? QStringLiteral("Imagery: %1").arg(state_.service)
+                                            : attributionLine(source_.row));
+    canvas_->setHighestZoom(source_.builtin ? mapMaxZoom : std::min(source_.row.maxZoom, mapMaxZoom));
+    const QString name = source_.row.name;
+    setWindowTitle(name.isEmpty() ? title : title + QStringLiteral(" - ") + name);
 }
 
 void MapWindow::open() {
     if (!tiles_.fetching()) takeSettings();
     tiles_.retryFailed();
-    fetchState_.running = true;
+    cancel_ = false;
+    if (!opened_) {
+        // As large as the main window's screen has room for, up to its usual size (a scaled
+        // screen has less), in the middle of it.
+        const QRect screen = (parentWidget() ? parentWidget()->screen() : this->screen())->availableGeometry();
+        resize(std::min(preferredSize.width(), screen.width() - frameAllowance),
+               std::min(preferredSize.height(), screen.height() - frameAllowance));
+        move(screen.center() - rect().center());
+    }
     show();
     layout()->activate();
-    if (!canvas_->isVisible() || canvas_->view().width == 0 || !opened_) {
+    // A new area in the main window since the map last opened on one: the map opens on it.
+    QStringList corners;
+    for (Field f : {Field::Text1, Field::Text2, Field::Text3, Field::Text4}) corners << window_.text(f);
+    const bool newArea = corners != shownCorners_;
+    shownCorners_ = corners;
+    if (!canvas_->isVisible() || canvas_->view().width == 0 || !opened_ || newArea) {
         opened_ = true;
         MapView view;  // the whole world, centred on 0, 0
         view.centre = {MapView::worldSize(view.zoom) / 2, MapView::worldSize(view.zoom) / 2};
@@ -152,7 +177,7 @@ bool MapWindow::event(QEvent* event) {
     // Back from the main window: its mode, border or provider may have changed.
     if (event->type() == QEvent::WindowActivate && opened_) {
         if (!tiles_.fetching()) takeSettings();
-        fetchState_.running = true;
+        cancel_ = false;
         areaChanged();
     }
     return QWidget::event(event);
@@ -160,7 +185,7 @@ bool MapWindow::event(QEvent* event) {
 
 void MapWindow::hideEvent(QHideEvent* event) {
     // A fetch in flight ends; the map asks for its tiles again when it shows.
-    fetchState_.running = false;
+    cancel_ = true;
     tiles_.stop();
     QWidget::hideEvent(event);
 }
@@ -174,7 +199,9 @@ void MapWindow::areaChanged() {
     if (!canvas_->closed()) {
         canvas_->setPicked(std::nullopt);
         count_->setText(points.empty() ? QStringLiteral("Tiles: no area drawn")
-                                       : QStringLiteral("Tiles: the polygon is open (%1 corners)").arg(points.size()));
+                                       : QStringLiteral("Tiles: the polygon is open (%1 %2)")
+                                             .arg(points.size())
+                                             .arg(points.size() == 1 ? "corner" : "corners"));
         say(hint);
         return;
     }
@@ -195,7 +222,47 @@ void MapWindow::areaChanged() {
     }
     canvas_->setPicked(tiles);
     count_->setText(QStringLiteral("Tiles:%1 in %2 mode").arg(countText(tiles.count), m.polygon ? "polygon" : "box"));
-    say(QStringLiteral("Return or \"Use area\" uses this area."));
+    if (const QString refusal = zoomRefused(); !refusal.isEmpty()) {
+        say(QStringLiteral("Refused: ") + refusal);
+        return;
+    }
+    QString use = QStringLiteral("Return or \"Use area\" uses this area.");
+    // An area whose download takes days at the run's pace is said to take them, before it is used.
+    if (state_.source.net.rate > 0) {
+        const double days = static_cast<double>(tiles.count) / state_.source.net.rate / 86400;
+        if (days >= 1) {
+            use += QStringLiteral(" Its download takes about %1 days at RATE %2.")
+                       .arg(days < 10 ? QString::number(days, 'f', 1) : QString::number(std::round(days)))
+                       .arg(state_.source.net.rate);
+        }
+    }
+    say(use);
+}
+
+// The imagery cannot give the zooms a run of the area needs: the download would refuse it.
+QString MapWindow::zoomRefused() const {
+    if (state_.source.builtin) return QString();
+    const AreaMode m = mode();
+    const int main = m.highQuality ? 16 : 15;
+    return zoomRefusal(state_.source.row, !m.polygon && m.border > 0 ? 13 : main, main);
+}
+
+void MapWindow::tellTrouble(TileOutcome outcome) {
+    switch (outcome) {
+        case TileOutcome::unwritable:
+            say(QStringLiteral("The tile cache cannot be written: the map gets no tiles."));
+            break;
+        case TileOutcome::insecure:
+            say(
+                QStringLiteral("The service's connection is not secure (its certificate could not be verified, or "
+                               "it sent https on to http): the map gets no tiles."));
+            break;
+        default:
+            say(QStringLiteral("The service does not answer: %1 tiles could not be had (crossed out). The map asks "
+                               "for them again when it opens anew.")
+                    .arg(tiles_.faultedCount()));
+            break;
+    }
 }
 
 QString MapWindow::defaultName() const {
@@ -205,14 +272,61 @@ QString MapWindow::defaultName() const {
     }
 }
 
+// In a corner of the map away from the drawn area, which the dialog would hide in the middle.
+void MapWindow::placeAside(QWidget& dialog) const {
+    dialog.adjustSize();
+    QRectF drawn;
+    for (const GeoPoint& p : canvas_->points()) {
+        const PixelPoint at = canvas_->view().screenOf(p);
+        drawn |= QRectF(at.x, at.y, 1, 1);
+    }
+    const QRect area = drawn.toAlignedRect().translated(canvas_->mapToGlobal(QPoint(0, 0)));
+    const QRect map(canvas_->mapToGlobal(QPoint(0, 0)), canvas_->size());
+    constexpr int margin = 16, frame = 40;  // room for the dialog's own frame and caption
+    const QSize size = dialog.size() + QSize(frame, frame);
+    const QRect corners[] = {
+        QRect(QPoint(map.right() - size.width() - margin, map.bottom() - size.height() - margin), size),
+        QRect(QPoint(map.right() - size.width() - margin, map.top() + margin), size),
+        QRect(QPoint(map.left() + margin, map.bottom() - size.height() - margin), size),
+        QRect(QPoint(map.left() + margin, map.top() + margin), size),
+    };
+    QRect chosen = corners[0];
+    for (const QRect& corner : corners) {
+        if (!corner.intersects(area)) {
+            chosen = corner;
+            break;
+        }
+    }
+    dialog.move(chosen.topLeft());
+}
+
+// Asked again, with the reason, until the name is one the import takes or the user cancels.
 std::optional<QString> MapWindow::askNameInDialog(const QString& proposed) {
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("AreaNameDialog"));
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(QStringLiteral("Name of the area and its scenery:"));
-    dialog.setTextValue(proposed);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue();
+    QString name = proposed, refusal;
+    for (;;) {
+        QInputDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("AreaNameDialog"));
+        dialog.setWindowTitle(title);
+        const QString ask = QStringLiteral("Name of the area and its scenery:");
+        dialog.setLabelText(refusal.isEmpty() ? ask : refusal + QStringLiteral("\n\n") + ask);
+        dialog.setTextValue(name);
+        placeAside(dialog);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        name = dialog.textValue();
+        if (!validScenename(name)) {
+            refusal = QStringLiteral("Refused: %1: %2").arg(invalidScenenameText, refusedLetterText(name));
+            continue;
+        }
+        // An area drawn before under the same name is replaced only when the user says so.
+        const QString file = QDir::toNativeSeparators(areaKmlFile(state_.basedir, name));
+        if (!QFileInfo::exists(file)) return name;
+        QMessageBox replace(QMessageBox::Question, title,
+                            QStringLiteral("%1 exists. Replace it with this area?").arg(file),
+                            QMessageBox::Yes | QMessageBox::No, this);
+        replace.setDefaultButton(QMessageBox::No);
+        if (replace.exec() == QMessageBox::Yes) return name;
+        refusal = QStringLiteral("Not replaced: %1").arg(file);
+    }
 }
 
 void MapWindow::useArea() {
@@ -225,16 +339,16 @@ void MapWindow::useArea() {
         say(QStringLiteral("Refused: ") + tooLargeText);
         return;
     }
+    if (const QString refusal = zoomRefused(); !refusal.isEmpty()) {
+        say(QStringLiteral("Refused: ") + refusal);
+        return;
+    }
     if (!windowIdle_()) {
         say(QStringLiteral("Refused: \"Select KML\" is not available now; use the area once the main window is idle."));
         return;
     }
     const auto name = askNameInDialog(defaultName());
     if (!name) return;
-    if (!validScenename(*name)) {
-        say(QStringLiteral("Refused: %1: %2").arg(invalidScenenameText, refusedLetterText(*name)));
-        return;
-    }
     const QString file = areaKmlFile(state_.basedir, *name);
     if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
         say(QStringLiteral("Refused: %1 cannot be made").arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
@@ -269,7 +383,7 @@ void MapWindow::showStates(bool shown) {
         states_->setChecked(false);
         return;
     }
-    const TileCache cache(state_.basedir, providerid(state_));
+    const TileCache cache(state_.basedir, state_.source.cacheId());
     const AreaTiles* polygon = inputs->polygon.get();
     QImage picture(strip.cols.size(), strip.rows.size(), QImage::Format_ARGB32);
     picture.fill(Qt::transparent);

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "core/app/job_state.h"
 #include "core/shell/window.h"
@@ -58,8 +59,11 @@ private:
     void useArea();
     void showStates(bool shown);
     void say(const QString& text);
+    void tellTrouble(TileOutcome outcome);
+    QString zoomRefused() const;
     AreaMode mode() const;
     std::optional<QString> askNameInDialog(const QString& proposed);
+    void placeAside(QWidget& dialog) const;
 
     const JobState& state_;
     Window& window_;
@@ -67,8 +71,13 @@ private:
     std::function<bool(const QString&)> importKml_;
     std::function<bool()> windowIdle_;
     bool opened_ = false;
-    JobState fetchState_;  // the map's own: the window's service, provider, cache and limits
-    QString cacheDir_;     // the tile cache the map shows, as the settings last gave it
+    // The map's own: a copy of the window's tile source, its cancel request (set while the map
+    // does not show) and random source.
+    TileSource source_;
+    bool cancel_ = true;
+    std::mt19937 random_;
+    QString cacheDir_;          // the tile cache the map shows, as the settings last gave it
+    QStringList shownCorners_;  // the main window's corner fields when the map last opened
     MapHost host_;
     std::unique_ptr<CurlDownload> downloader_;
     std::unique_ptr<MapFetch> fetch_;

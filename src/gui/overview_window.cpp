@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace ts {
@@ -19,6 +20,10 @@ OverviewWindow::OverviewWindow(QWidget* parent) : QWidget(parent, Qt::Window), l
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Closed from the keyboard as other viewers are.
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
+        new QShortcut(keys, this, this, &QWidget::close);
+    }
 }
 
 void OverviewWindow::showPicture(const QImage& picture, const QString& title) {

@@ -9,13 +9,16 @@
 
 namespace ts {
 
-ProviderMenu::ProviderMenu(QMenu& parent, JobState& state, std::function<void(const QString&)> refused)
+ProviderMenu::ProviderMenu(QMenu& parent, JobState& state, std::function<void(const QString&)> refused,
+                           std::function<bool()> idle, std::function<void()> chosen)
     : QObject(&parent),
       state_(state),
       refused_(std::move(refused)),
+      idle_(std::move(idle)),
+      chosen_(std::move(chosen)),
       menu_(parent.addMenu(QStringLiteral("Imagery provider"))) {
     menu_->setObjectName(QStringLiteral("ProviderMenu"));
-    connect(&parent, &QMenu::aboutToShow, this, [this] { menu_->setEnabled(!state_.running); });
+    connect(&parent, &QMenu::aboutToShow, this, [this] { menu_->setEnabled(idle_()); });
     connect(menu_, &QMenu::aboutToShow, this, &ProviderMenu::fill);
     fill();
 }
@@ -26,7 +29,7 @@ void ProviderMenu::fill() {
     const auto add = [this, group](const QString& text, const QString& id, bool usable) {
         QAction* action = menu_->addAction(text);
         action->setCheckable(true);
-        action->setChecked(providerid(state_) == id);
+        action->setChecked(state_.source.cacheId() == id);
         action->setEnabled(usable);
         action->setData(id);
         group->addAction(action);
@@ -36,7 +39,7 @@ void ProviderMenu::fill() {
         return action;
     };
     add(QStringLiteral("Service of maps.ini (%1)").arg(state_.service), QString(),
-        serviceOf(state_.service) != Service::none);
+        findService(state_.service) != nullptr);
     for (const ProviderRead& read : readProviderDir(Paths(state_.basedir).providersDir())) {
         if (read.provider) {
             add(QStringLiteral("%1 (%2)").arg(read.provider->name, read.provider->id), read.provider->id, true);
@@ -47,17 +50,19 @@ void ProviderMenu::fill() {
 }
 
 void ProviderMenu::choose(const QString& id) {
-    if (state_.running) return;
+    if (!idle_()) return;
     if (id.isEmpty()) {
-        state_.provider.reset();
-        return;
+        if (const BuiltinService* service = findService(state_.service))
+            useService(state_.source, *service, state_.version);
+    } else {
+        const ProviderChoice choice = chooseProvider(state_.basedir, id);
+        if (!choice.provider) {
+            refused_(choice.refusal);
+            return;
+        }
+        useProvider(state_.source, *choice.provider);
     }
-    const ProviderChoice choice = chooseProvider(state_.basedir, id);
-    if (!choice.provider) {
-        refused_(choice.refusal);
-        return;
-    }
-    state_.provider = choice.provider;
+    chosen_();
 }
 
 }  // namespace ts

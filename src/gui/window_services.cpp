@@ -1,7 +1,8 @@
 #include "gui/window_services.h"
 
 #include <QApplication>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,7 +27,11 @@ WindowServices WindowServices::system() {
         QApplication::beep();
 #endif
     };
-    services.pause = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
+    services.pause = [](int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     services.endProgram = [] {
         // Closing the main window or "Break" ends everything at once, runs included: no handler
         // may go on after it, so the process ends here without unwinding back into the run.

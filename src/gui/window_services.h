@@ -17,7 +17,7 @@ struct WindowServices {
     // The open-file dialog for KML files: the chosen path, or an empty text when cancelled.
     std::function<QString(QWidget* owner)> opendialog;
     std::function<void(int hertz, int milliseconds)> beep;
-    // A pause during which the program answers no input.
+    // A pause of the caller during which the window goes on handling its events.
     std::function<void(int milliseconds)> pause;
     // Ends the program at once, in the middle of whatever runs.
     std::function<void()> endProgram;

@@ -88,7 +88,8 @@ TEST_F(GuiRoad, FromKmlToSceneryWithACancelAResumeAndAHumanCheck) {
     EXPECT_EQ(form->state().resumeat, countAtClick.trimmed().toInt());
     EXPECT_EQ(enabledCommands(), (QStringList{"google", "download"}));
     EXPECT_TRUE(ui().download->hasFocus());
-    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(notices, QStringList{"Download cancelled"});
+    notices.clear();
 
     // The resumed run meets a refusal page, answered in the verification window.
     service.reset();

@@ -44,8 +44,10 @@ TEST_F(AreaModeEntryTest, ShowsTheModeOfMapsIniAndRemembersTheChoice) {
     importArea();
     const QString polygonCount = ui().Text7->text();
 
+    EXPECT_EQ(ui().choices->text(), QString::fromUtf8("Imagery: google.com \u00b7 polygon area"));
     entry()->trigger();  // off: box mode, counted anew
     EXPECT_FALSE(checkedWhenOpened());
+    EXPECT_EQ(ui().choices->text(), QString::fromUtf8("Imagery: google.com \u00b7 box area"));
     EXPECT_TRUE(dir.read("maps.ini").contains("AREA=box\r\n"));
     EXPECT_FALSE(dir.read("maps.ini").contains("polygon"));
     EXPECT_NE(ui().Text7->text(), polygonCount);

@@ -107,7 +107,7 @@ TEST_F(Form1Runs, APressOnAFieldOrCheckBoxDuringARunDoesNotCancel) {
         for (QWidget* w : std::initializer_list<QWidget*>{ui().Text1, ui().rand, ui().quality, ui().maskmodus}) {
             const QPoint at = w->mapTo(form.get(), QPoint(3, 3));
             QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
-            stillRunning.push_back(form->state().running);
+            stillRunning.push_back(!form->state().cancel);
         }
     });
     QTest::mouseClick(ui().download, Qt::LeftButton);
@@ -115,6 +115,81 @@ TEST_F(Form1Runs, APressOnAFieldOrCheckBoxDuringARunDoesNotCancel) {
     EXPECT_EQ(stillRunning, std::vector<bool>(4, true));
     EXPECT_EQ(cachedTiles(), 64);
     EXPECT_TRUE(ui().Createbmp->isEnabled());
+}
+
+TEST_F(Form1Runs, CancelStandsInForDownloadTilesAndTheRunSaysItWasCancelled) {
+    struct {
+        bool cancelShown = false, stillRunning = false;
+    } seen;
+    QTimer::singleShot(0, form.get(), [&] {
+        seen.cancelShown = ui().cancel->isVisible() && ui().cancel->isEnabled() &&
+                           ui().cancel->geometry() == ui().download->geometry() &&
+                           form->childAt(ui().download->geometry().center()) == ui().cancel;
+        // A press on the greyed-out "Create BMP + Batch" does nothing.
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, ui().Createbmp->geometry().center());
+        seen.stillRunning = !form->state().cancel;
+        QTest::mouseClick(ui().cancel, Qt::LeftButton);
+    });
+    QString notice;
+    duringNotice = [&] { notice = form->findChild<QLabel*>("Label1")->text(); };
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+
+    EXPECT_TRUE(seen.cancelShown);
+    EXPECT_TRUE(seen.stillRunning);
+    EXPECT_EQ(notice, "Download cancelled");
+    EXPECT_FALSE(ui().cancel->isVisible());
+    EXPECT_TRUE(ui().download->isEnabled());
+    EXPECT_LT(cachedTiles(), 64);
+    EXPECT_FALSE(ui().Createbmp->isEnabled());
+
+    // A run that ends whole says nothing of the kind.
+    notice.clear();
+    duringNotice = [&] {
+        if (notice.isEmpty()) notice = form->findChild<QLabel*>("Label1")->text();
+    };
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(notice, "Download Zoom=15 ok !");
+    EXPECT_EQ(form->findChild<QLabel*>("Label1")->text(), "Download Zoom=15 ok !");
+    EXPECT_TRUE(ui().Createbmp->isEnabled());
+}
+
+TEST_F(Form1Runs, ACancelDuringTheNoticeStopsTheRunBeforeItsBorder) {
+    form->state().border = 1;
+    QStringList notices;
+    duringNotice = [&] {
+        notices << form->findChild<QLabel*>("Label1")->text();
+        if (notices.size() == 1) QTest::mouseClick(ui().cancel, Qt::LeftButton);
+    };
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    EXPECT_EQ(notices, (QStringList{"Download Zoom=15 ok !", "Download cancelled"}));
+    EXPECT_TRUE(QDir(dir.file("TilesCache")).entryList({"14_*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(ui().download->isEnabled());
+    EXPECT_FALSE(ui().Createbmp->isEnabled());
+}
+
+TEST_F(Form1Runs, AFailedBuildGivesTheCommandsBackAsTheyWere) {
+    QTest::mouseClick(ui().download, Qt::LeftButton);
+    ASSERT_TRUE(ui().Createbmp->isEnabled());
+    const auto states = [this] {
+        return std::vector<bool>{ui().google->isEnabled(), ui().download->isEnabled(), ui().Createbmp->isEnabled(),
+                                 ui().delete_->isEnabled()};
+    };
+    const std::vector<bool> before = states();
+    // The converter is missing: the build ends with its message.
+    ASSERT_TRUE(QFile::rename(dir.file("Iview/i_view32.exe"), dir.file("Iview/elsewhere.exe")));
+    {
+        test::MessageAnswer messages;
+        QTest::mouseClick(ui().Createbmp, Qt::LeftButton);
+        ASSERT_FALSE(messages.seen.isEmpty());
+        EXPECT_TRUE(messages.seen.back().startsWith("Break: ")) << messages.seen.join('\n').toStdString();
+    }
+    EXPECT_EQ(states(), before);
+    // Mended, the build is made again from the same window.
+    ASSERT_TRUE(QFile::rename(dir.file("Iview/elsewhere.exe"), dir.file("Iview/i_view32.exe")));
+    test::MessageAnswer messages;
+    QTest::mouseClick(ui().Createbmp, Qt::LeftButton);
+    EXPECT_TRUE(messages.seen.isEmpty()) << messages.seen.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("Isar corner.bat")));
 }
 
 TEST_F(Form1Runs, TheVerificationWindowLetsTheUserGoOn) {

@@ -104,10 +104,19 @@ TEST_F(Form1Test, StartsWithTheControlsAsConfigured) {
     EXPECT_EQ(ui().download->text(), "Download Tiles");
     EXPECT_EQ(ui().Createbmp->text(), "Create BMP + Batch");
     EXPECT_EQ(ui().delete_->text(), "Delete Temp-Directory");
-    EXPECT_EQ(ui().Text1->geometry(), QRect(128, 63, 60, 25));
+    EXPECT_EQ(ui().Text1->geometry(), QRect(128, 63, 70, 25));
     EXPECT_EQ(ui().download->geometry(), QRect(60, 315, 133, 37));
     EXPECT_EQ(ui().Picture1->geometry(), QRect(259, 35, 260, 260));
     EXPECT_EQ(ui().Picture1->contentsRect().size(), QSize(256, 256));
+    // The count of a large area and a corner of four decimals show whole (frame and margins: 8).
+    for (const auto& [field, text] : {std::pair(ui().Text7, " 24709248"), std::pair(ui().Text1, "-162.4219")}) {
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(text) + 8, field->width())
+            << field->objectName().toStdString();
+    }
+    // The line under the preview names the imagery and the area mode, above the scenery field.
+    EXPECT_EQ(ui().choices->text(), QString::fromUtf8("Imagery: google.com \u00b7 box area"));
+    EXPECT_LE(ui().choices->geometry().bottom(), ui().Text5->geometry().top());
+    EXPECT_GE(ui().choices->geometry().top(), ui().Picture1->geometry().bottom());
 }
 
 class Form1MaskConfigured : public Form1Test {
@@ -331,24 +340,25 @@ TEST_F(Form1Test, ABackgroundPressStopsARunAndTakesTheResumePoint) {
     } cases[] = {{" 300", 300}, {"12", 12}, {"", 12}, {"abc", 12}, {" 0", 0}};
     for (const auto& c : cases) {
         form->setText(Field::Text7, c.count);
-        state.running = true;
+        state.cancel = false;
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_FALSE(state.running) << c.count;
+        EXPECT_TRUE(state.cancel) << c.count;
         EXPECT_EQ(state.resumeat, c.resumeat) << c.count;
     }
 
-    // The frames and disabled controls are background; labels and enabled controls are not. The
+    // The frames and the preview are background; labels and controls, enabled or not, are not. The
     // presses go to the window, which finds the control under the pointer as for a real mouse.
     const auto pressAt = [&](QWidget* on, QPoint at) {
-        state.running = true;
+        state.cancel = false;
         const QPoint inWindow = on->mapTo(form.get(), at);
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
-        return !state.running;
+        return state.cancel;
     };
     form->setText(Field::Text7, " 576");
     EXPECT_TRUE(pressAt(form.get(), QPoint(51, 100)));  // the left line of a frame
     EXPECT_TRUE(pressAt(ui().Picture1, QPoint(100, 100)));
-    EXPECT_TRUE(pressAt(ui().Createbmp, QPoint(10, 10)));
+    ASSERT_FALSE(ui().Createbmp->isEnabled());
+    EXPECT_FALSE(pressAt(ui().Createbmp, QPoint(10, 10)));
     EXPECT_FALSE(pressAt(ui().Text5, QPoint(10, 10)));
     EXPECT_FALSE(pressAt(ui().quality, QPoint(5, 5)));
     const auto labels = form->findChildren<QLabel*>();

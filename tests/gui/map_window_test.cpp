@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -15,6 +17,8 @@
 #include "core/import/kml_polygons.h"
 #include "core/import/picked_area.h"
 #include "core/platform/web_session.h"
+#include "core/tiles/provider_choice.h"
+#include "core/tiles/services.h"
 #include "gui/form1.h"
 #include "gui/form3.h"
 #include "gui/map_window.h"
@@ -37,28 +41,39 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 15000) {
     return true;
 }
 
-// Answers the area's name dialog when it shows: types `name` over the proposal (or keeps it when
-// empty) and presses Return; records the proposal.
+// Answers the area's name dialog each time it shows: types the next of `names` over the
+// proposal (or keeps it for an empty one) and presses Return; once they are used up, cancels.
+// Records what each dialog proposed and said.
 class NameAnswer {
 public:
-    explicit NameAnswer(QString name = {}) : name_(std::move(name)) {
+    explicit NameAnswer(QString name = {}) : NameAnswer(QStringList{name}) {}
+    explicit NameAnswer(QStringList names) : names_(std::move(names)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible()) return;
             proposed << dialog->textValue();
+            said << dialog->labelText();
+            where << dialog->frameGeometry();
+            if (proposed.size() > names_.size()) {
+                dialog->reject();
+                return;
+            }
+            const QString name = names_[proposed.size() - 1];
             auto* edit = dialog->findChild<QLineEdit*>();
-            if (!name_.isEmpty() && edit) {
+            if (!name.isEmpty() && edit) {
                 edit->selectAll();
-                QTest::keyClicks(edit, name_);
+                QTest::keyClicks(edit, name);
             }
             QTest::keyClick(edit ? static_cast<QWidget*>(edit) : dialog, Qt::Key_Return);
         });
         timer_.start(10);
     }
     QStringList proposed;
+    QStringList said;
+    QList<QRect> where;  // the dialog on the screen
 
 private:
-    QString name_;
+    QStringList names_;
     QTimer timer_;
 };
 
@@ -201,7 +216,7 @@ protected:
 };
 
 TEST_F(MapPaced, TheMapAsksAtTheDownloadsPace) {
-    ASSERT_EQ(form->state().net.rate, 8);
+    ASSERT_EQ(form->state().source.net.rate, 8);
     openMap();
     ASSERT_TRUE(settled());
     const auto requests = service.requests();
@@ -210,6 +225,16 @@ TEST_F(MapPaced, TheMapAsksAtTheDownloadsPace) {
     for (std::size_t i = 1; i < requests.size(); ++i) {
         EXPECT_GE(requests[i].time - requests[i - 1].time, 0.115) << i;
     }
+}
+
+TEST_F(MapPaced, AnAreaWhoseDownloadTakesDaysSaysSoBeforeItIsUsed) {
+    openMap();
+    // Most of Europe and Africa's north at zoom 2: millions of tiles, 8 a second.
+    drag({400, 150}, {620, 300}, Qt::ShiftModifier);
+    const double tiles = shownCount().toDouble();
+    ASSERT_GT(tiles, 8 * 86400 * 10);
+    const QString days = QString::number(std::round(tiles / 8 / 86400));
+    EXPECT_EQ(status(), "Return or \"Use area\" uses this area. Its download takes about " + days + " days at RATE 8.");
 }
 
 TEST_F(MapWindowTest, WhileTheMainWindowDownloadsTheMapFetchesNothing) {
@@ -323,6 +348,7 @@ protected:
         NameAnswer answer(name);
         key(Qt::Key_Return);
         proposed = answer.proposed;
+        dialogAt = answer.where;
     }
     // The fields and state as "Select KML" makes them of the same file, from a fresh import.
     QStringList selectKml(const QString& file) {
@@ -332,6 +358,7 @@ protected:
         return fields();
     }
     QStringList proposed;
+    QList<QRect> dialogAt;
 };
 
 TEST_F(MapDrawing, ARectangleIsWrittenAsKmlAndImportedAsSelectKmlWould) {
@@ -343,8 +370,12 @@ TEST_F(MapDrawing, ARectangleIsWrittenAsKmlAndImportedAsSelectKmlWould) {
     EXPECT_TRUE(form->mapWindow()->countLine().text().endsWith("in box mode"));
     EXPECT_GT(count.toInt(), 64);
 
+    const QRect drawn(canvas().mapToGlobal(QPoint(300, 200)), canvas().mapToGlobal(QPoint(420, 290)));
     use();
     EXPECT_EQ(proposed, QStringList{"Area1"});
+    // The name dialog leaves the drawn area in sight.
+    ASSERT_EQ(dialogAt.size(), 1);
+    EXPECT_FALSE(dialogAt[0].intersects(drawn));
     const QString file = dir.file("areas/Area1.kml");
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_FALSE(form->mapWindow()->isVisible());
@@ -369,6 +400,33 @@ TEST_F(MapDrawing, ARectangleIsWrittenAsKmlAndImportedAsSelectKmlWould) {
     drag({300, 200}, {420, 290}, Qt::ShiftModifier);
     use();
     EXPECT_EQ(proposed, QStringList{"Area2"});
+
+    // An existing name: the file is replaced only once the user says so; "No" asks for a name again.
+    const QByteArray area1 = dir.read("areas/Area1.kml");
+    openMap();
+    drag({500, 300}, {600, 380}, Qt::ShiftModifier);
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        QTimer questions;
+        QObject::connect(&questions, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(answer)) return;
+            asked = box->text();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        questions.start(10);
+        NameAnswer names("Area1");
+        key(Qt::Key_Return);
+        EXPECT_EQ(asked, QDir::toNativeSeparators(dir.file("areas/Area1.kml")) + " exists. Replace it with this area?");
+        if (answer == QMessageBox::No) {
+            ASSERT_EQ(names.said.size(), 2);  // asked again, then cancelled
+            EXPECT_TRUE(names.said[1].startsWith("Not replaced: ")) << names.said[1].toStdString();
+            EXPECT_EQ(dir.read("areas/Area1.kml"), area1);
+        } else {
+            EXPECT_NE(dir.read("areas/Area1.kml"), area1);
+            EXPECT_EQ(form->state().scenename, "Area1");
+        }
+    }
 }
 
 class MapDrawingPolygonMode : public MapDrawing {
@@ -424,15 +482,108 @@ TEST_F(MapDrawingPolygonMode, APolygonIsWrittenAndImportedWithItsTileCountAndBlo
     EXPECT_EQ(form->state().area, rings);
 }
 
-TEST_F(MapDrawing, EscapeClearsAndAClickAfterAClosedAreaStartsAnew) {
+TEST_F(MapDrawing, AClosedAreaStaysThroughClicksDoubleClicksAndTheClickThatBringsTheMapBack) {
     polygon({{300, 200}, {400, 200}, {350, 300}});
     ASSERT_TRUE(canvas().closed());
+    const std::vector<GeoPoint> drawn = canvas().points();
+    const QString count = form->mapWindow()->countLine().text();
+    const auto kept = [&] { return canvas().closed() && canvas().points() == drawn; };
+
     click({100, 100});
-    EXPECT_FALSE(canvas().closed());
-    EXPECT_EQ(canvas().points().size(), 1u);
+    EXPECT_TRUE(kept());
+    EXPECT_TRUE(status().startsWith("The area is closed")) << status().toStdString();
+    // The user goes to the main window and comes back with a click on the map.
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::setActiveWindow(form->mapWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->mapWindow()));
+    click({600, 500});
+    EXPECT_TRUE(kept());
+    EXPECT_EQ(form->mapWindow()->countLine().text(), count);
+    // A double click beside it zooms in, as on web maps, and leaves it as it is.
+    const int zoom = canvas().view().zoom;
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, {120, 120});
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, {120, 120});
+    EXPECT_EQ(canvas().view().zoom, zoom + 1);
+    EXPECT_TRUE(kept());
+    key(Qt::Key_Minus);
+
+    // Escape and Backspace are taken back with Ctrl+Z, step by step.
     key(Qt::Key_Escape);
     EXPECT_TRUE(canvas().points().empty());
     EXPECT_EQ(form->mapWindow()->countLine().text(), "Tiles: no area drawn");
+    QTest::keyClick(&canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(kept());
+    EXPECT_EQ(form->mapWindow()->countLine().text(), count);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(form->mapWindow()->countLine().text(), "Tiles: the polygon is open (1 corner)");
+    QTest::keyClick(&canvas(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(kept());
+    // A new area is drawn on purpose: Shift+drag; Ctrl+Z brings the old one back.
+    drag({500, 400}, {600, 480}, Qt::ShiftModifier);
+    EXPECT_EQ(canvas().points().size(), 4u);
+    QTest::keyClick(&canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(kept());
+}
+
+TEST_F(MapDrawing, ADoubleClickOnAnEmptyMapZoomsInAndPlacesNoCorner) {
+    const int zoom = canvas().view().zoom;
+    const QPoint at(400, 300);
+    const GeoPoint under = geoAt(at);
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(canvas().view().zoom, zoom + 1);
+    EXPECT_NEAR(geoAt(at).lon, under.lon, 1e-9);
+    EXPECT_TRUE(canvas().points().empty());
+    EXPECT_EQ(form->mapWindow()->countLine().text(), "Tiles: no area drawn");
+}
+
+TEST_F(MapDrawing, CornersAreMovedAndInsertedByDraggingAndTheCountFollows) {
+    drag({300, 200}, {420, 290}, Qt::ShiftModifier);
+    ASSERT_EQ(canvas().points().size(), 4u);
+    const std::vector<GeoPoint> rectangle = canvas().points();
+    const QString count = shownCount();
+
+    // The south-east corner, dragged far out: the area and its count grow.
+    drag({420, 290}, {560, 420});
+    ASSERT_EQ(canvas().points().size(), 4u);
+    EXPECT_NEAR(canvas().points()[2].lon, geoAt({560, 420}).lon, 1e-9);
+    EXPECT_NEAR(canvas().points()[2].lat, geoAt({560, 420}).lat, 1e-9);
+    EXPECT_EQ(canvas().points()[0], rectangle[0]);
+    EXPECT_TRUE(canvas().closed());
+    EXPECT_GT(shownCount().toInt(), count.toInt());
+
+    // The middle of the north side, dragged up, becomes a fifth corner between the first two.
+    const QPoint middle(360, 200);
+    drag(middle, {360, 120});
+    ASSERT_EQ(canvas().points().size(), 5u);
+    EXPECT_NEAR(canvas().points()[1].lat, geoAt({360, 120}).lat, 1e-9);
+    EXPECT_EQ(canvas().points()[0], rectangle[0]);
+    EXPECT_EQ(canvas().points()[2], rectangle[1]);
+
+    // Each change is taken back, one at a time.
+    QTest::keyClick(&canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(canvas().points().size(), 4u);
+    QTest::keyClick(&canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(canvas().points(), rectangle);
+    EXPECT_EQ(shownCount(), count);
+
+    // A drag that starts beside the corners pans the map, as before.
+    const PixelPoint centre = canvas().view().centre;
+    drag({700, 500}, {650, 500});
+    EXPECT_NEAR(canvas().view().centre.x, centre.x + 50, 1e-9);
+    EXPECT_EQ(canvas().points(), rectangle);
+}
+
+TEST_F(MapDrawing, AClickOnTheFirstCornerClosesThePolygon) {
+    click({300, 200});
+    click({400, 200});
+    click({350, 300});
+    click({302, 201});
+    EXPECT_TRUE(canvas().closed());
+    EXPECT_EQ(canvas().points().size(), 3u);
 }
 
 TEST_F(MapDrawing, BadAreasAndNamesAreRefusedInTheStatusLineWithNothingWritten) {
@@ -489,11 +640,20 @@ TEST_F(MapDrawing, BadAreasAndNamesAreRefusedInTheStatusLineWithNothingWritten) 
         EXPECT_EQ(status(), antimeridianText);
         EXPECT_TRUE(answer.proposed.isEmpty());
     }
-    // A name against the scenery-name rules.
+    // Names against the scenery-name rules: the dialog says why and asks again, until cancelled.
     key(Qt::Key_Escape);
     polygon({{middle + 60, 250}, {middle + 160, 250}, {middle + 100, 330}});
-    use("Isar:Loop");
-    EXPECT_TRUE(status().startsWith("Refused: Sceneryname contain invalid letters")) << status().toStdString();
+    {
+        NameAnswer answer(QStringList{"Isar:Loop", "CON"});
+        key(Qt::Key_Return);
+        ASSERT_EQ(answer.said.size(), 3);
+        EXPECT_EQ(answer.said[0], "Name of the area and its scenery:");
+        EXPECT_TRUE(answer.said[1].startsWith("Refused: Sceneryname contain invalid letters"))
+            << answer.said[1].toStdString();
+        EXPECT_TRUE(answer.said[1].contains("\":\" in \"Isar:Loop\"")) << answer.said[1].toStdString();
+        EXPECT_TRUE(answer.said[2].contains("\"CON\"")) << answer.said[2].toStdString();
+        EXPECT_EQ(answer.proposed.mid(1), (QStringList{"Isar:Loop", "CON"}));  // what was typed stays
+    }
     EXPECT_TRUE(form->mapWindow()->isVisible());
 
     EXPECT_FALSE(anyAreaWritten());
@@ -531,6 +691,150 @@ TEST_F(MapDrawing, TheTileStatesOfTheCurrentAreaShowInTheOverviewsColours) {
     map.statesBox().setChecked(false);
     EXPECT_EQ(canvas().grab().toImage().pixelColor(pixelOfTile(17426, 11360)),
               plain.pixelColor(pixelOfTile(17426, 11360)));
+}
+
+TEST_F(MapWindowTest, OnTheSmallerScreenOfAScaledLaptopTheWholeWindowFits) {
+    // The main window on the second screen: 1280 x 720 of the windows' pixels (1080p at 150 %).
+    QScreen* laptop = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == "laptop") laptop = screen;
+    }
+    if (!laptop) GTEST_SKIP() << "the platform has no second screen";
+    form->move(laptop->geometry().topLeft() + QPoint(40, 40));
+    ASSERT_EQ(form->screen(), laptop);
+    MapWindow& map = openMap();
+    const QRect room = laptop->availableGeometry();
+    const auto text = [](QRect r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    EXPECT_TRUE(room.contains(map.frameGeometry()))
+        << qPrintable(text(map.frameGeometry())) << " on " << qPrintable(text(room));
+    for (QWidget* w : std::initializer_list<QWidget*>{&map.useButton(), &map.statusLine(), &map.countLine()}) {
+        EXPECT_TRUE(room.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
+    }
+    // In the middle of the screen, not over its corner.
+    EXPECT_LE((map.frameGeometry().center() - room.center()).manhattanLength(), 40);
+}
+
+TEST_F(MapWindowTest, AfterANewImportTheMapOpensOnTheNewArea) {
+    MapWindow& map = openMap();
+    EXPECT_EQ(canvas().view().zoom, 2);  // no area yet: the world
+    map.close();
+    importArea();
+    openMap();
+    EXPECT_EQ(canvas().view().zoom, 13);
+    const GeoPoint middle = geoAt(QPoint(canvas().width() / 2, canvas().height() / 2));
+    EXPECT_NEAR(middle.lon, 11.43, 0.1);
+    EXPECT_NEAR(middle.lat, 48.2, 0.1);
+    // Opened again on the same area, it keeps the user's view.
+    key(Qt::Key_Minus);
+    map.close();
+    openMap();
+    EXPECT_EQ(canvas().view().zoom, 12);
+}
+
+TEST_F(MapWindowTest, CachedTilesShowWhileOneRequestWaitsForASlowService) {
+    // Every zoom-2 tile keeps the map waiting; the zoom-3 tiles lie in the cache already.
+    service.answerAll({"silent"});
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) dir.write("TilesCache/" + Paths::tileName(3, x, y), service.tileJpeg(3, x, y));
+    }
+    MapWindow& map = openMap();
+    MapTiles& tiles = map.tiles();
+    // The fetch waits inside the event loop: what happens meanwhile is seen from a timer.
+    bool zoomedIn = false, settledDuringFetch = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!tiles.fetching()) return;
+        if (!zoomedIn) {
+            zoomedIn = true;
+            key(Qt::Key_Plus);
+        } else if (tiles.settled()) {
+            settledDuringFetch = true;
+            for (const Tile& t : canvas().view().tiles()) EXPECT_NE(tiles.picture(wrapped(t)), nullptr);
+            map.close();  // ends the slow request
+        }
+    });
+    user.start(20);
+    EXPECT_TRUE(waitFor([&] { return settledDuringFetch; }));
+    EXPECT_EQ(canvas().view().zoom, 3);
+}
+
+TEST_F(MapWindowTest, AServiceThatFailsIsSaidInTheStatusLineAndItsTilesAreCrossedOut) {
+    service.answer(2, 1, 1, {"status:404"});  // a tile the service has not: plain grey, no word
+    service.answer(2, 2, 1, {"status:503"});
+    openMap();
+    ASSERT_TRUE(settled());
+    MapTiles& tiles = form->mapWindow()->tiles();
+    EXPECT_TRUE(tiles.failed({2, 1, 1}));
+    EXPECT_FALSE(tiles.faulted({2, 1, 1}));
+    EXPECT_TRUE(tiles.faulted({2, 2, 1}));
+    EXPECT_TRUE(status().startsWith("The service does not answer: 1 tiles could not be had")) << status().toStdString();
+    const QImage shown = canvas().grab().toImage();
+    const auto at = [&](double x, double y) {
+        const PixelPoint p = canvas().view().screenOf(PixelPoint{x * 256, y * 256});
+        return shown.pixelColor(int(p.x), int(p.y));
+    };
+    // The middle of the failed tile carries the cross; the tile the service has not does not.
+    EXPECT_NE(at(2.5, 1.5), QColor(128, 128, 128));
+    EXPECT_EQ(at(2.1, 1.5), QColor(128, 128, 128));
+    EXPECT_EQ(at(1.5, 1.5), QColor(128, 128, 128));
+}
+
+TEST_F(MapWindowTest, AnotherProviderFillsTheMapAtOnceAndItsAttributionShowsOnIt) {
+    dir.write("providers/ortho.json",
+              R"({"id": "ortho", "name": "Ortho", "url": "http://provider.test/xyz/{z}/{x}/{y}.jpg",
+        "attribution": {"text": "Ortho contributors"}})");
+    MapWindow& map = openMap();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(canvas().attribution(), "Imagery: google.com");
+    const QImage before = canvas().grab().toImage();
+
+    // Chosen in the main window; back on the map, without moving it.
+    const auto chosen = chooseProvider(dir.path(), "ortho").provider;
+    ASSERT_TRUE(chosen);
+    useProvider(form->state().source, *chosen);
+    service.reset();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::setActiveWindow(&map);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&map));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(service.requests().empty());
+    for (const auto& r : service.requests()) EXPECT_EQ(r.service, "provider.test");
+    for (const Tile& t : canvas().view().tiles()) EXPECT_NE(form->mapWindow()->tiles().picture(wrapped(t)), nullptr);
+    EXPECT_EQ(canvas().attribution(), "Imagery: Ortho contributors");
+
+    // The attribution is painted in the bottom right corner, and only there.
+    const QImage after = canvas().grab().toImage();
+    const QImage plain = [&] {
+        canvas().setAttribution({});
+        return canvas().grab().toImage();
+    }();
+    const QPoint corner(after.width() - 20, after.height() - 6);
+    EXPECT_NE(after.pixel(corner), plain.pixel(corner));
+    EXPECT_EQ(after.pixel(after.width() / 2, after.height() / 2), plain.pixel(plain.width() / 2, plain.height() / 2));
+    (void)before;
+}
+
+TEST_F(MapDrawing, AnAreaTheProviderHasNoZoomForIsRefusedOnTheMap) {
+    dir.write("providers/low.json",
+              R"({"id": "low", "name": "Low", "url": "http://provider.test/{z}/{x}/{y}.jpg", "max_zoom": 12})");
+    const auto chosen = chooseProvider(dir.path(), "low").provider;
+    ASSERT_TRUE(chosen);
+    useProvider(form->state().source, *chosen);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::setActiveWindow(form->mapWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->mapWindow()));
+    drag({300, 200}, {420, 290}, Qt::ShiftModifier);
+    const QString refusal = "Refused: The provider \"low\" has tiles up to zoom 12; this run needs zoom 15";
+    EXPECT_EQ(status(), refusal);
+    NameAnswer answer("Never");
+    key(Qt::Key_Return);
+    EXPECT_EQ(status(), refusal);
+    EXPECT_TRUE(answer.proposed.isEmpty());
+    EXPECT_FALSE(anyAreaWritten());
 }
 
 }  // namespace

@@ -45,13 +45,16 @@ protected:
     std::set<Tile> recorded() const { return readFilled(dir.file("TilesCache/")); }
 };
 
-TEST_F(PreviewMenuTest, ItsEntriesAreEnabledExactlyWhenTheDownloadCommandIs) {
-    const auto entries = [this] {
+TEST_F(PreviewMenuTest, ItsEntriesAreEnabledWheneverThereIsAnAreaAndNoRun) {
+    auto* providers = menu().menu().findChild<QMenu*>("ProviderMenu");
+    ASSERT_NE(providers, nullptr);
+    // The overview, the re-fetch and the provider's entry, as the menu opens.
+    const auto entries = [&] {
         EXPECT_TRUE(openMenu());
         EXPECT_EQ(menu().showOverview()->isEnabled(), menu().refetchFilled()->isEnabled());
-        return std::pair(ui().download->isEnabled(), menu().showOverview()->isEnabled());
+        return std::pair(menu().showOverview()->isEnabled(), providers->isEnabled());
     };
-    EXPECT_EQ(entries(), std::pair(false, false));  // after start-up
+    EXPECT_EQ(entries(), std::pair(false, true));  // after start-up: no area yet
     importArea();
     EXPECT_EQ(entries(), std::pair(true, true));
     std::pair<bool, bool> duringRun;
@@ -59,9 +62,25 @@ TEST_F(PreviewMenuTest, ItsEntriesAreEnabledExactlyWhenTheDownloadCommandIs) {
     QTest::mouseClick(ui().download, Qt::LeftButton);
     EXPECT_EQ(duringRun, std::pair(false, false));
     duringNotice = nullptr;
-    EXPECT_EQ(entries(), std::pair(false, false));  // after a complete run
+    // After a complete run, when the overview tells what came, and after a build.
+    ASSERT_TRUE(ui().Createbmp->isEnabled());
+    EXPECT_EQ(entries(), std::pair(true, true));
+    test::MessageAnswer messages;
+    QTest::mouseClick(ui().Createbmp, Qt::LeftButton);
+    EXPECT_EQ(entries(), std::pair(true, true));
     importArea();
     EXPECT_EQ(entries(), std::pair(true, true));
+}
+
+TEST_F(PreviewMenuTest, ShiftF10AndTheMenuKeyOpenItFromTheKeyboard) {
+    importArea();
+    for (const QKeySequence& keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        QTest::keySequence(form.get(), keys);
+        EXPECT_TRUE(menu().menu().isVisible()) << keys.toString().toStdString();
+        const QRect preview(ui().Picture1->mapToGlobal(QPoint(0, 0)), ui().Picture1->size());
+        EXPECT_TRUE(preview.contains(menu().menu().pos())) << keys.toString().toStdString();
+        menu().menu().hide();
+    }
 }
 
 TEST_F(PreviewMenuTest, ARightPressOnThePreviewDuringARunOpensTheMenuWithoutCancelling) {
@@ -73,7 +92,7 @@ TEST_F(PreviewMenuTest, ARightPressOnThePreviewDuringARunOpensTheMenuWithoutCanc
         const QPoint at = ui().Picture1->mapTo(form.get(), QPoint(20, 20));
         for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
             QTest::mouseClick(form->windowHandle(), button, {}, at);
-            stillRunning.emplace_back(button, form->state().running);
+            stillRunning.emplace_back(button, !form->state().cancel);
             if (button == Qt::RightButton) menuShown = menu().menu().isVisible();
             menu().menu().hide();
         }
@@ -143,6 +162,7 @@ TEST_F(PreviewMenuTest, ItsProviderEntryChoosesTheImageryProviderOfTheNextRuns) 
     dir.write("providers/broken.json", R"({"name": "no address"})");
     auto* providers = menu().menu().findChild<QMenu*>("ProviderMenu");
     ASSERT_NE(providers, nullptr);
+    EXPECT_EQ(ui().choices->text(), QString::fromUtf8("Imagery: google.com \u00b7 box area"));
     Q_EMIT providers->aboutToShow();
     QStringList entries;
     QAction* ortho = nullptr;
@@ -155,13 +175,14 @@ TEST_F(PreviewMenuTest, ItsProviderEntryChoosesTheImageryProviderOfTheNextRuns) 
     ASSERT_NE(ortho, nullptr);
     ortho->trigger();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form->state().provider);
-    EXPECT_EQ(form->state().provider->id, "ortho");
+    ASSERT_FALSE(form->state().source.builtin);
+    EXPECT_EQ(form->state().source.row.id, "ortho");
 
     importArea();
     const QString title = form->windowTitle();
     QString during;
     duringNotice = [&] { during = form->windowTitle(); };
+    EXPECT_EQ(ui().choices->text(), QString::fromUtf8("Imagery: Ortho \u00b7 box area"));
     QTest::mouseClick(ui().download, Qt::LeftButton);
     EXPECT_EQ(during, title + " - Imagery: Ortho contributors");
     EXPECT_EQ(form->windowTitle(), title);

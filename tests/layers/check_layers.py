@@ -21,6 +21,12 @@ ALLOWED = {
     "shell": {"import", "tiles", "scenery", "cache", "geo", "app", "platform"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"core/([a-z_]+)/')
+# Single headers a folder may not include although their layer is allowed. The tile runs take
+# their source and live control as values (RunInputs, RunControl), never the window's job state.
+FORBIDDEN = {
+    "tiles": {"core/app/job_state.h"},
+}
+HEADER = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def main() -> int:
@@ -38,6 +44,9 @@ def main() -> int:
                 match = INCLUDE.match(line)
                 if match and match.group(1) != folder and match.group(1) not in ALLOWED[folder]:
                     faults.append(f"{path.relative_to(core.parent)}:{number}: {folder} includes core/{match.group(1)}")
+                header = HEADER.match(line)
+                if header and header.group(1) in FORBIDDEN.get(folder, set()):
+                    faults.append(f"{path.relative_to(core.parent)}:{number}: {folder} includes {header.group(1)}")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

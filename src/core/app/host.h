@@ -33,7 +33,7 @@ public:
 
     // A plain message box with one OK button; returns when the user has closed it.
     virtual void message(const QString& text, const QString& title, MessageIcon icon = MessageIcon::none) = 0;
-    // The notice window: shows the text, beeps, waits two seconds unresponsive, hides.
+    // The notice window: shows the text, beeps, keeps the run waiting two seconds, hides.
     virtual void notice(const QString& text) = 0;
 
     // The verification window. `navigateVerification` loads an address and returns once the page
@@ -48,7 +48,7 @@ public:
     virtual void status(const QString& text) { (void)text; }
 
     virtual void beep(int hertz, int milliseconds) = 0;
-    virtual void pause(int milliseconds) = 0;  // the window answers no input meanwhile
+    virtual void pause(int milliseconds) = 0;  // the run waits; a window goes on with its events
     virtual void yield() = 0;                  // lets the window handle pending events
     // Whether a cancel handled during the last tile of a border phase still stops the run at the
     // next tile (the terminal's Ctrl-C); in the window such a click has no effect.

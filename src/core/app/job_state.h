@@ -3,11 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <optional>
 #include <random>
 
-#include "core/app/net_limits.h"
-#include "core/app/provider.h"
+#include "core/app/tile_source.h"
 #include "core/geo/area_rings.h"
 
 namespace ts {
@@ -16,16 +14,18 @@ namespace ts {
 // one and hands it by reference to every procedure; it is never saved. Values a procedure computes
 // for its caller come back as results (a tile, a corner, how a run ended), not through here.
 struct JobState {
-    // The cancel flag.
-    bool running = false;  // a download run may go on; a background click clears it
+    // The run's live control. A background click sets the cancel request; the download command
+    // sets runInProgress while its run works (the provider menu waits for its end).
+    bool cancel = false;
+    bool runInProgress = false;
 
     // Files and names.
     QString scenename;  // scenery name: the KML file's name without its extension
-    QString service;    // tile service identifier from maps.ini
-    QString version;    // VERSION of the service line, inserted into tile addresses
-    // The imagery provider (PROVIDER= in maps.ini, --provider) in place of the SERVICE line's service.
-    std::optional<Provider> provider;
-    QString cafile;   // a file of CA certificates for HTTPS (CAFILE= in maps.ini, --cacert); empty: the system's
+    QString service;    // the SERVICE line's service identifier, as maps.ini gives it
+    QString version;    // the SERVICE line's VERSION
+    // Where the next run's tiles come from: that service, or the imagery provider chosen in its
+    // place (PROVIDER= in maps.ini, --provider, the preview's menu), with the run's limits.
+    TileSource source;
     QString basedir;  // the program directory
 
     // Settings and the download's progress.
@@ -34,8 +34,6 @@ struct JobState {
     std::int16_t border = 0;         // border width; never negative
     std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
-    std::int16_t connections = 4;    // transfers a download run may keep in flight (maps.ini CONNECTIONS)
-    NetLimits net;                   // deadlines, rate and back-off of a download run (maps.ini TIMEOUT, RATE)
 
     // Polygon areas (maps.ini AREA= and FEATHER=). The polygons of the last KML import in polygon
     // mode are the run's area while the corner fields still hold the texts that import wrote.
@@ -47,9 +45,5 @@ struct JobState {
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;
 };
-
-// The chosen provider's id; empty for the service of the SERVICE line. It names the run's tile
-// cache (Paths::tilesDir).
-inline QString providerid(const JobState& state) { return state.provider ? state.provider->id : QString(); }
 
 }  // namespace ts

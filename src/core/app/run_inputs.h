@@ -3,10 +3,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "core/app/net_limits.h"
-#include "core/app/provider.h"
+#include "core/app/tile_source.h"
 #include "core/geo/area_rings.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -29,12 +27,9 @@ struct RunInputs {
     std::int16_t compression = 0;    // written into every control file
     std::int16_t deltaLatPixel = 0;  // latitude shift of the blocks in pixels
     bool maskMode = false;           // "Mask modus": masked control files
-    std::optional<Provider> provider;
-    NetLimits net;
+    TileSource source;               // where the tiles come from, and the run's limits
 
     int mainZoom() const { return highQuality ? 16 : 15; }
-    // The provider's id, which names the run's tile cache; empty for the SERVICE line's service.
-    QString providerId() const { return provider ? provider->id : QString(); }
 };
 
 }  // namespace ts

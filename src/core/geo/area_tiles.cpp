@@ -1,5 +1,7 @@
 #include "core/geo/area_tiles.h"
 
+#include "core/geo/block_geometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,6 +81,16 @@ bool AreaTiles::contains(const Tile& tile) const {
     }
     return member_[static_cast<std::size_t>(tile.y - strip_.rows.first) * strip_.cols.size() +
                    (tile.x - strip_.cols.first)] != 0;
+}
+
+bool AreaTiles::holdsBlock(std::int32_t x, std::int32_t y) const {
+    const int n = blockTiles(strip_.zoom);
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            if (contains({strip_.zoom, x + i, y + j})) return true;
+        }
+    }
+    return false;
 }
 
 TileArea polygonTileArea(const AreaShape& shape, int feather) {

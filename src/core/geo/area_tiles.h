@@ -18,6 +18,9 @@ public:
     AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int feather);
 
     bool contains(const Tile& tile) const;
+    // Whether the block whose top-left main-zoom tile is (x, y), blockTiles(zoom) tiles a side,
+    // holds a tile of the run: the one rule for the blocks a polygon run builds.
+    bool holdsBlock(std::int32_t x, std::int32_t y) const;
     std::int64_t count() const { return count_; }
     const TileStrip& strip() const { return strip_; }
     const AreaShape& shape() const { return shape_; }

@@ -33,6 +33,7 @@ struct TileStrip {
 // A tile area at zoom 15, whole blocks of 8 x 8 tiles, both ends included.
 struct TileArea {
     std::int32_t xmin = 0, xmax = -1, ymin = 0, ymax = -1;
+    bool operator==(const TileArea&) const = default;
 };
 
 // The main area: zoom 15, or its zoom-16 tiles in high quality mode.

@@ -84,20 +84,15 @@ PickedTiles pickedTiles(const AreaRings& rings, const AreaMode& mode) {
         const PolygonRun run = polygonrun(rings, mode.highQuality, mode.feather);
         picked.area = run.area;
         picked.count = run.tiles->count();
-        // A block is built when it holds a tile of the run (16 x 16 of zoom 16 in high quality mode).
-        const int per = mode.highQuality ? 16 : 8;
-        const auto zoom = static_cast<std::int16_t>(mode.highQuality ? 16 : 15);
+        // The blocks the build makes: those that hold a tile of the run. A block's top-left tile at
+        // the main zoom has twice its zoom-15 numbers in high quality mode.
+        const std::int32_t scale = mode.highQuality ? 2 : 1;
         const std::int32_t columns = picked.blockColumns(), rows = (picked.area.ymax - picked.area.ymin + 1) / 8;
         picked.blocks.assign(static_cast<std::size_t>(columns) * std::max(rows, 0), false);
-        const int scale = per / 8;
         for (std::int32_t r = 0; r < rows; ++r) {
             for (std::int32_t c = 0; c < columns; ++c) {
-                const std::int32_t x0 = (picked.area.xmin + 8 * c) * scale, y0 = (picked.area.ymin + 8 * r) * scale;
-                bool any = false;
-                for (int dy = 0; dy < per && !any; ++dy) {
-                    for (int dx = 0; dx < per && !any; ++dx) any = run.tiles->contains({zoom, x0 + dx, y0 + dy});
-                }
-                picked.blocks[static_cast<std::size_t>(r) * columns + c] = any;
+                picked.blocks[static_cast<std::size_t>(r) * columns + c] =
+                    run.tiles->holdsBlock((picked.area.xmin + 8 * c) * scale, (picked.area.ymin + 8 * r) * scale);
             }
         }
         return picked;

@@ -59,7 +59,15 @@ struct Flight {
             return 0;
         }
         transfer->received += bytes;
-        if (transfer->out.write(data, bytes) == bytes) {
+        // A write the disk takes only in part is followed by one for the rest, which then fails
+        // with the system's reason (a short write alone sets none).
+        qint64 written = 0;
+        while (written < bytes) {
+            const qint64 part = transfer->out.write(data + written, bytes - written);
+            if (part <= 0) break;
+            written += part;
+        }
+        if (written == bytes) {
             transfer->body.append(data, bytes);
             return size * count;
         }
@@ -266,10 +274,13 @@ Transfer CurlDownload::begin(const QString& address, const QString& file, Landin
     // new (an open that creates fails on any name that is there, a link too), so nothing is ever
     // written through a link.
     transfer->direct = landing == Landing::direct;
+    // Unbuffered: libcurl hands over large pieces anyway, and a write that fails then fails at
+    // once with the system's reason ("No space left on device"), not in a later flush.
     transfer->out.setFileName(transfer->direct ? file : file + QStringLiteral(".part"));
-    if (!transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const auto mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    if (!transfer->out.open(mode)) {
         QFile::remove(transfer->out.fileName());
-        transfer->out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        transfer->out.open(mode);
     }
     if (!transfer->out.isOpen()) {
         // The one cause that is not libcurl's: the temporary file cannot be made.

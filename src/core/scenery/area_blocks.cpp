@@ -16,16 +16,6 @@ namespace ts {
 
 namespace {
 
-bool holdsRunTiles(const AreaTiles& tiles, std::int16_t zoom, const BlockPosition& p) {
-    const int n = blockTiles(zoom);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-            if (tiles.contains({zoom, p.x + i, p.y + j})) return true;
-        }
-    }
-    return false;
-}
-
 // A block of the pass that is built, with its number and whether it has a mask.
 struct AreaBlock {
     BlockPosition position;
@@ -69,10 +59,16 @@ void writeMasks(const Paths& paths, const AreaTiles& tiles, std::vector<AreaBloc
 
 }  // namespace
 
+std::vector<BlockPosition> polygonBlocks(const AreaTiles& tiles) {
+    std::vector<BlockPosition> built;
+    for (const BlockPosition& p : blockPositions(tiles.strip())) {
+        if (tiles.holdsBlock(p.x, p.y)) built.push_back(p);
+    }
+    return built;
+}
+
 std::int64_t polygonBlockCount(const AreaTiles& tiles) {
-    std::int64_t count = 0;
-    for (const BlockPosition& p : blockPositions(tiles.strip())) count += holdsRunTiles(tiles, tiles.strip().zoom, p);
-    return count;
+    return static_cast<std::int64_t>(polygonBlocks(tiles).size());
 }
 
 std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
@@ -80,7 +76,7 @@ std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
     std::vector<AreaBlock> blocks;
     std::int32_t blockno = 0;
     for (const BlockPosition& p : blockPositions(strip)) {
-        if (holdsRunTiles(tiles, strip.zoom, p)) blocks.push_back({p, blockno, false});
+        if (tiles.holdsBlock(p.x, p.y)) blocks.push_back({p, blockno, false});
         ++blockno;
     }
     writeMasks(ctx.paths, tiles, blocks);

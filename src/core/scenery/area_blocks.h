@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geo/area_tiles.h"
 #include "core/scenery/build_block.h"
+#include "core/scenery/build_strips.h"
 
 namespace ts {
 
@@ -14,7 +16,9 @@ namespace ts {
 // built as an ordinary block. Returns the number of block positions.
 std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles);
 
-// The blocks a polygon run builds.
+// The blocks a polygon run builds, in the pass's order: those of the strip that hold a tile of
+// the run (AreaTiles::holdsBlock).
+std::vector<BlockPosition> polygonBlocks(const AreaTiles& tiles);
 std::int64_t polygonBlockCount(const AreaTiles& tiles);
 
 }  // namespace ts

@@ -95,7 +95,7 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
                              ctx.in.compression,
                              ctx.in.deltaLatPixel,
                              {},
-                             ctx.in.providerId()};
+                             ctx.in.source.cacheId()};
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);

@@ -86,7 +86,7 @@ void prepare(const RunInputs& in, const Paths& paths, const BuildForm& form, std
     checkBatchPath(form.batch, paths.sceneryDir(in.scenename));
     checkBatchPath(form.batch, paths.bglCacheDir());
     checkControlPaths(paths, form.control);
-    if (!fileexists(paths.tilesDir(in.providerId()))) createDirectory(paths.tilesDir(in.providerId()));
+    if (!fileexists(paths.tilesDir(in.source.cacheId()))) createDirectory(paths.tilesDir(in.source.cacheId()));
     if (!fileexists(paths.bglCacheDir())) createDirectory(paths.bglCacheDir());
     if (!fileexists(paths.tempDir())) createDirectory(paths.tempDir());
     // The pictures the program directory ships, named before anything is painted (the converter
@@ -149,7 +149,7 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
                          canvas,
                          progress,
                          form,
-                         TileCache(paths, in.providerId())};
+                         TileCache(paths, in.source.cacheId())};
         const std::vector<RunPhase> phases = runPhases(in.area, in.highQuality, in.border, RingRows::betweenColumns);
         ctx.blocksTotal =
             in.polygon ? polygonBlockCount(*in.polygon) : buildBlockCount(in.area, in.highQuality, in.border);
@@ -161,7 +161,7 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
         }
         batch->close();
         ctx.record.write(paths.blockRecord());
-        if (in.provider) attributionfile(paths, in.scenename, *in.provider);
+        if (!in.source.builtin) attributionfile(paths, in.scenename, in.source.row);
         finish(in, host, paths);
         ctx.report.batchFile = paths.batchFile(in.scenename);
         ctx.report.exclusionFile = paths.exclusionFile(in.scenename);

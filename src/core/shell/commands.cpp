@@ -20,10 +20,21 @@ void cancelCleanup(JobState& state, Window& window) {
     window.setCommandEnabled(Command::download, true);
     window.focusCommand(Command::download);
     counttiles(state, window);
-    showsourcepicture(state, window, QStringLiteral("globus.jpg"));
+    showsourcepicture(state.basedir, window, QStringLiteral("globus.jpg"));
     window.repaint();
-    state.running = false;
 }
+
+// Marks a command's run as in progress for as long as it works.
+class RunInProgress {
+public:
+    explicit RunInProgress(JobState& state) : state_(state) { state_.runInProgress = true; }
+    ~RunInProgress() { state_.runInProgress = false; }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+
+private:
+    JobState& state_;
+};
 
 }  // namespace
 
@@ -54,7 +65,8 @@ bool selectKml(JobState& state, Window& window, const QString& path) {
 }
 
 DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& downloader) {
-    if (auto failed = openTileCache(state, window)) return *failed;
+    const RunInProgress inProgress(state);
+    if (auto failed = openTileCache(TileCache(state.basedir, state.source.cacheId()), window)) return *failed;
     window.setCommandEnabled(Command::deleteTemp, false);
     window.setCommandEnabled(Command::download, false);
     window.setCommandEnabled(Command::google, false);
@@ -74,7 +86,12 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
     // Corners that hold no number end the run as a cancel would.
     DownloadReport report;
     report.end = RunEnd::cancelled;
-    if (inputs) report = downloadrun(state, window, downloader, *inputs, progress);
+    if (inputs) {
+        const RunControl control{
+            .cancel = state.cancel, .random = state.random, .steps = state.tilesleft, .resumeAt = state.resumeat};
+        report = downloadrun(state.basedir, window, downloader, *inputs, control, progress);
+    }
+    if (report.end == RunEnd::serviceFailed) state.resumeat = report.resumeAt;
     if (report.end != RunEnd::complete) {
         cancelCleanup(state, window);
         return report;
@@ -82,7 +99,7 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
     window.setCommandEnabled(Command::google, true);
     window.setCommandEnabled(Command::Createbmp, true);
     window.focusCommand(Command::Createbmp);
-    showsourcepicture(state, window, QStringLiteral("globus.jpg"));
+    showsourcepicture(state.basedir, window, QStringLiteral("globus.jpg"));
     window.repaint();
     window.beep(800, 500);
     return report;
@@ -90,6 +107,7 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
 
 std::optional<BuildReport> buildCommand(JobState& state, Window& window, ProcessRunner& runner,
                                         const BlockProgress& progress, const BuildForm& form) {
+    const RunInProgress inProgress(state);
     // Disabled while it works; a failed run leaves them so, with its "Break" message.
     for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
         window.setCommandEnabled(command, false);

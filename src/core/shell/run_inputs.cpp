@@ -53,8 +53,7 @@ std::optional<RunInputs> runinputs(const JobState& state, const Window& window) 
     inputs.compression = state.compression;
     inputs.deltaLatPixel = state.deltalatpixel;
     inputs.maskMode = window.maskmodus();
-    inputs.provider = state.provider;
-    inputs.net = state.net;
+    inputs.source = state.source;
     return inputs;
 }
 

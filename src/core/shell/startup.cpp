@@ -88,14 +88,14 @@ public:
                     .arg(maxConnections)
                     .arg(value);
             }
-            state_.connections = static_cast<std::int16_t>(connections);
+            state_.source.connections = connections;
         }
         // Keys of their own lines only: a service's VERSION may hold any word.
         if (upper().trimmed().startsWith("TIMEOUT")) {
             const auto seconds = readTimeout(value());
             if (!seconds)
                 return QStringLiteral("TIMEOUT takes whole seconds 1..%1, not \"%2\"").arg(maxTimeout).arg(value());
-            state_.net.timeout = *seconds;
+            state_.source.net.timeout = *seconds;
         }
         if (upper().trimmed().startsWith("RATE")) {
             const auto rate = readRate(value());
@@ -105,7 +105,7 @@ public:
                     .arg(maxRate)
                     .arg(value());
             }
-            state_.net.rate = *rate;
+            state_.source.net.rate = *rate;
         }
         return std::nullopt;
     }
@@ -163,15 +163,6 @@ private:
     QString notice_;
 };
 
-// The service's identifier as tile addresses know it (in lower case), whatever the letter case
-// maps.ini gives it in; nothing for a service this program does not know.
-std::optional<QString> knownService(const QString& service) {
-    for (const QString& id : {googleId, virtualEarthId, heroldId, goYellowId}) {
-        if (service.compare(id, Qt::CaseInsensitive) == 0) return id;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<int> readTimeout(const QString& text) {
@@ -214,7 +205,7 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
             continue;
         }
         if (trimmed.startsWith(QStringLiteral("CAFILE="), Qt::CaseInsensitive)) {
-            state.cafile = trimmed.mid(7).trimmed();
+            state.source.cafile = trimmed.mid(7).trimmed();
             continue;
         }
         LineReader reader(state, result.window, line);
@@ -252,9 +243,7 @@ Startup startup(JobState& state, const QString& basedir) {
     state.random.seed(static_cast<std::uint32_t>(QTime::currentTime().msecsSinceStartOfDay()));
     state.basedir = basedir;
     state.deltalatpixel = 0;
-    state.connections = defaultConnections;
-    state.provider.reset();
-    state.net = NetLimits{};
+    state.source = TileSource{};
     Startup result = readmapsini(state, Paths(basedir).mapsIni());
     if (result.status != Startup::Status::ok) return result;
     if (!result.provider.isEmpty()) {
@@ -264,12 +253,14 @@ Startup startup(JobState& state, const QString& basedir) {
             result.error =
                 QStringLiteral("%1: PROVIDER=%2: %3").arg(Paths(basedir).mapsIni(), result.provider, choice.refusal);
         }
-        state.provider = choice.provider;
-    } else if (const auto id = knownService(state.service)) {
-        state.service = *id;
+        if (choice.provider) useProvider(state.source, *choice.provider);
+    } else if (const BuiltinService* service = findService(state.service, Qt::CaseInsensitive)) {
+        // Held in the letter case of tile addresses, whatever the case maps.ini gives it in.
+        state.service = service->id;
+        useService(state.source, *service, state.version);
     } else {
         // The traditional text, then where and what: the file, the line and the services known.
-        const QString known = QStringList{googleId, virtualEarthId, heroldId, goYellowId}.join(QStringLiteral(", "));
+        const QString known = serviceList();
         const QString path = Paths(basedir).mapsIni();
         result.status = Startup::Status::serviceNotConfigured;
         result.error = serviceNotConfiguredText + QLatin1Char('\n') +

@@ -49,9 +49,6 @@ inline constexpr std::int16_t maxCompression = 100;
 // option) was kept within that range: `used` is used.
 QString compressionKeptNotice(const QString& source, const QString& given, int used);
 
-// The transfers a download run may keep in flight: maps.ini's CONNECTIONS, or this many.
-inline constexpr int defaultConnections = 4;
-
 // maps.ini's TIMEOUT and --timeout: whole seconds 1..maxTimeout.
 std::optional<int> readTimeout(const QString& text);
 // maps.ini's RATE and --rate: requests a second minRate..maxRate, "." as the decimal point, or 0:

@@ -70,7 +70,7 @@ void takeResumePoint(JobState& state, const Window& host) {
 void countLeft(JobState& state, Window& host) { takeResumePoint(state, host); }
 
 void backgroundPressed(JobState& state, Window& host) {
-    state.running = false;
+    state.cancel = true;
     takeResumePoint(state, host);
 }
 

@@ -30,25 +30,25 @@ enum class Source { cache, fetched, filled, other };
 // every step; a recount while a fetch yields cannot change it.
 class TilePass {
 public:
-    TilePass(JobState& state, Host& host, ReadAhead& downloader, const TileCache& cache, const NetLimits& net,
-             const TileProgress& progress, std::int32_t tilesleft)
-        : state_(state),
+    TilePass(const TileSource& source, const RunControl& control, Host& host, ReadAhead& downloader,
+             const TileCache& cache, QString basedir, const TileProgress& progress)
+        : source_(source),
+          control_(control),
           host_(host),
           downloader_(downloader),
           cache_(cache),
+          basedir_(std::move(basedir)),
           progress_(progress),
-          tilesleft_(tilesleft),
-          streak_(net.failuresInARow, net.refusedInARow) {}
+          tilesleft_(control.steps),
+          streak_(source.net.failuresInARow, source.net.refusedInARow) {}
 
-    // Visits every tile of the strips, rows outer and columns inner, after setting running; a
-    // step starts only while running is still set. The main area and the border phases differ in
-    // their steps, and in a click handled during their last tile: it cancels the main area, while
-    // a border phase ends as complete (the next phase sets running again, unless the host keeps
-    // the cancel).
+    // Visits every tile of the strips, rows outer and columns inner, after clearing the cancel
+    // request; a step starts only while none is made. The main area and the border phases differ
+    // in their steps, and in a click handled during their last tile: it cancels the main area,
+    // while a border phase ends as complete (the next phase clears the request again, unless the
+    // host keeps the cancel).
     RunEnd walk(const std::vector<TileStrip>& strips) {
-        if (state_.running || !host_.keepsCancel() || strips.front().phase == StepPhase::mainArea) {
-            state_.running = true;
-        }
+        if (!host_.keepsCancel() || strips.front().phase == StepPhase::mainArea) control_.cancel = false;
         const bool mainArea = strips.front().phase == StepPhase::mainArea;
         if (only_) {
             std::vector<Tile> listed;
@@ -69,7 +69,7 @@ public:
         // While a step waits, a connection that comes free, or the pace's next turn, is used at
         // once for the steps after it.
         downloader_.whileWaiting([this] {
-            if (state_.running) requestAhead(step_ + 1);
+            if (!control_.cancel) requestAhead(step_ + 1);
         });
         const RunEnd end = visit(mainArea);
         downloader_.whileWaiting({});
@@ -92,7 +92,7 @@ public:
 private:
     RunEnd visit(bool mainArea) {
         for (std::size_t i = 0; i < tiles_.size(); ++i) {
-            if (!state_.running) return RunEnd::cancelled;
+            if (control_.cancel) return RunEnd::cancelled;
             step_ = i;
             stepCount_ = tilesleft_;
             requestAhead(i);
@@ -123,7 +123,7 @@ private:
                     return RunEnd::serviceFailed;
             }
         }
-        return mainArea && !state_.running ? RunEnd::cancelled : RunEnd::complete;
+        return mainArea && control_.cancel ? RunEnd::cancelled : RunEnd::complete;
     }
 
     // Keeps up to the downloader's connections in flight for the tiles from step `from` on (the
@@ -148,11 +148,11 @@ private:
                 std::int64_t{stepCount_} - static_cast<std::int64_t>(j - step_) - (mainArea_ ? 0 : 1);
             // The answer lands under the side name the step's fetch downloads into.
             const QString side = cache_.side(tiles_[j], TileCache::Side::answer);
-            if (state_.resumeat < count || downloader_.requested(side) || cachedAt(j)) {
+            if (control_.resumeAt < count || downloader_.requested(side) || cachedAt(j)) {
                 ++nextAhead_;
                 continue;
             }
-            const QString address = runaddress(state_, tiles_[j]);
+            const QString address = runaddress(source_, control_.random, tiles_[j]);
             if (address.isEmpty()) return;
             // Not yet at the run's pace (or not startable): the wait's next turn tries again.
             if (!downloader_.requestAhead(address, side, j, Landing::direct)) return;
@@ -168,7 +168,7 @@ private:
         return known->second;
     }
 
-    bool resumed() const { return state_.resumeat >= tilesleft_; }
+    bool resumed() const { return control_.resumeAt >= tilesleft_; }
 
     void countDown() {
         --tilesleft_;
@@ -182,7 +182,7 @@ private:
         const auto known = cachedAt_.extract(step_);
         const bool before = known ? known.mapped() : cache_.has(tile);
         const TileOutcome outcome =
-            before ? TileOutcome::usable : fetchuncached(state_, host_, downloader_, cache_, tile);
+            before ? TileOutcome::usable : fetchuncached(source_, control_, host_, downloader_, cache_, tile, basedir_);
         note(file, before ? Source::cache : outcome == TileOutcome::usable ? Source::fetched : Source::other);
         return outcome;
     }
@@ -203,8 +203,8 @@ private:
         } else {
             note(cache_.file(tile), Source::cache);
         }
-        if ((outcome == TileOutcome::missing || outcome == TileOutcome::refused) && state_.running) {
-            const TileOutcome filled = fillfromparent(state_, host_, downloader_, cache_, tile);
+        if ((outcome == TileOutcome::missing || outcome == TileOutcome::refused) && !control_.cancel) {
+            const TileOutcome filled = fillfromparent(source_, control_, host_, downloader_, cache_, tile);
             // A refused tile whose parent is merely not there stays a refusal.
             if (outcome != TileOutcome::refused || filled != TileOutcome::missing) outcome = filled;
             if (outcome == TileOutcome::usable) note(cache_.file(tile), Source::filled);
@@ -232,10 +232,12 @@ private:
         if (streak_.failing() == 0) failingSince_ = tilesleft_;
     }
 
-    JobState& state_;
+    const TileSource& source_;
+    const RunControl& control_;
     Host& host_;
     ReadAhead& downloader_;
     const TileCache& cache_;
+    QString basedir_;
     const TileProgress& progress_;
     std::int32_t tilesleft_;
     StripTiles tiles_;  // found by index: the strips of a wide border are never listed tile by tile
@@ -253,10 +255,10 @@ private:
 };
 
 // Counts the tiles the run visited as the cache holds them now.
-DownloadReport report(const JobState& state, RunEnd end, const TilePass& pass, const ReadAhead& transfers) {
+DownloadReport report(const TileSource& source, RunEnd end, const TilePass& pass, const ReadAhead& transfers) {
     DownloadReport counts;
     counts.end = end;
-    counts.lastFailure = shownaddress(state, transfers.lastFailure());
+    counts.lastFailure = shownaddress(source, transfers.lastFailure());
     for (auto it = pass.visited().begin(); it != pass.visited().end(); ++it) {
         if (!tileCached(it.key())) {
             ++counts.missing;
@@ -273,9 +275,8 @@ DownloadReport report(const JobState& state, RunEnd end, const TilePass& pass, c
 
 }  // namespace
 
-std::optional<DownloadReport> openTileCache(JobState& state, Host& host) {
+std::optional<DownloadReport> openTileCache(const TileCache& cache, Host& host) {
     const QDateTime started = QDateTime::currentDateTime();
-    const TileCache cache(state.basedir, providerid(state));
     if (QString cause; !cache.make(&cause)) {
         DownloadReport failed;
         failed.end = RunEnd::cacheFailed;
@@ -289,22 +290,23 @@ std::optional<DownloadReport> openTileCache(JobState& state, Host& host) {
     return std::nullopt;
 }
 
-DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader, const RunInputs& inputs,
-                           const TileProgress& progress) {
+DownloadReport downloadrun(const QString& basedir, Host& host, UrlDownload& downloader, const RunInputs& inputs,
+                           const RunControl& control, const TileProgress& progress) {
     // A cancel ends the transfer in flight at once; waits for the run's pace end with it too.
-    downloader.cancelWhen([&state] { return !state.running; });
+    downloader.cancelWhen([&control] { return control.cancel; });
     struct NoCancel {
         UrlDownload& downloader;
         ~NoCancel() { downloader.cancelWhen({}); }
     } noCancel{downloader};
+    const TileSource& source = inputs.source;
     ReadAhead transfers(
-        downloader, RequestPacer(runrate(inputs.net, inputs.provider), inputs.net.slowestRate),
-        [&state, &host](std::chrono::milliseconds wait) { return waitwhilerunning(state, host, wait); });
-    const TileCache cache(state.basedir, providerid(state));
-    TilePass pass(state, host, transfers, cache, inputs.net, progress, state.tilesleft);
+        downloader, RequestPacer(source.runRate(), source.net.slowestRate),
+        [&control, &host](std::chrono::milliseconds wait) { return waitUnlessCancelled(control.cancel, host, wait); });
+    const TileCache cache(basedir, source.cacheId());
+    TilePass pass(source, control, host, transfers, cache, basedir, progress);
     // Ends the run early: for an unusable cache or a failing service the message with its cause.
     const auto stop = [&](RunEnd end) {
-        DownloadReport ended = report(state, end, pass, transfers);
+        DownloadReport ended = report(source, end, pass, transfers);
         if (end == RunEnd::certificateFailed) {
             ended.cause = ended.lastFailure;
             host.message(ended.cause, QStringLiteral("TileScenery"), MessageIcon::warning);
@@ -316,22 +318,21 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         }
         if (end == RunEnd::serviceFailed) {
             ended.cause = ended.lastFailure;
-            state.resumeat = pass.failingSince();
+            ended.resumeAt = pass.failingSince();
             host.message(QStringLiteral("The tile service failed for %1 tiles in a row (%2); the download stopped "
                                         "at %3 tiles left")
                              .arg(pass.stoppedAfter())
                              .arg(ended.cause)
-                             .arg(state.resumeat),
+                             .arg(ended.resumeAt),
                          QStringLiteral("TileScenery"), MessageIcon::warning);
         }
         return ended;
     };
-    if (inputs.provider) {
+    if (!source.builtin) {
         // Nothing is asked outside the provider's zoom range: the run is refused before its first request.
-        const QString refusal =
-            zoomRefusal(*inputs.provider, inputs.border > 0 ? 13 : inputs.mainZoom(), inputs.mainZoom());
+        const QString refusal = zoomRefusal(source.row, inputs.border > 0 ? 13 : inputs.mainZoom(), inputs.mainZoom());
         if (!refusal.isEmpty()) {
-            DownloadReport refused = report(state, RunEnd::providerRefused, pass, transfers);
+            DownloadReport refused = report(source, RunEnd::providerRefused, pass, transfers);
             refused.cause = refusal;
             host.message(refusal, QStringLiteral("TileScenery"), MessageIcon::warning);
             return refused;
@@ -344,7 +345,7 @@ DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader,
         if (end != RunEnd::complete) return stop(end);
         if (progress.phaseDone) progress.phaseDone(phase.zoom);
     }
-    return report(state, RunEnd::complete, pass, transfers);
+    return report(source, RunEnd::complete, pass, transfers);
 }
 
 }  // namespace ts

@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_control.h"
 #include "core/app/run_inputs.h"
+#include "core/cache/tile_cache.h"
 #include "core/platform/url_download.h"
 
 namespace ts {
@@ -18,7 +19,7 @@ enum class RunEnd {
     cancelled,      // a background click (or corners that hold no number) stopped it
     unanswered,     // a human check that nobody can answer ended it; the tile cache stays as it is
     cacheFailed,    // the tile cache could not be created or written; `cause` says why
-    serviceFailed,  // the service failed or refused several tiles in a row; `cause` says how, resumeat where to go on
+    serviceFailed,  // the service failed or refused several tiles in a row; `cause` says how, resumeAt where to go on
     certificateFailed,  // an HTTPS server's certificate could not be verified, or it redirected https to http;
                         // `cause` names the host
     providerRefused,    // the provider has no tiles at a zoom the run needs; `cause` says so, nothing was asked
@@ -34,6 +35,7 @@ struct DownloadReport {
     int missing = 0;
     QString lastFailure;  // the last transfer's failure text; empty when none failed
     QString cause;        // why the tile cache is unusable, for cacheFailed; the service's failure, for serviceFailed
+    std::int32_t resumeAt = 0;  // for serviceFailed: the step where a run goes on (the first tile of the failing row)
 
     // Every tile of a completed run lies in the cache.
     bool whole() const { return end == RunEnd::complete && missing == 0; }
@@ -50,29 +52,31 @@ struct TileProgress {
 // The run's tile cache made ready: created when it is missing, and the temporary files that
 // earlier runs left in it removed. A cache that cannot be created ends the run before it starts:
 // the message has been shown, and the report (cacheFailed, with the cause) comes back.
-std::optional<DownloadReport> openTileCache(JobState& state, Host& host);
+std::optional<DownloadReport> openTileCache(const TileCache& cache, Host& host);
 
 // The download run behind "Download Tiles": the main area in the chosen mode (a tile that cannot
 // be had is filled from its parent), then the zoom-14 frame and the zoom-13 rings when a border
-// is set, each phase reported when done. It works on `inputs`, taken once at its start: the
-// window's recounts meanwhile do not reach it. It counts its own steps down from state.tilesleft
-// (the count when it starts), one per tile step, reported to `progress`; a step fetches its tile
-// only while resumeat >= the steps left. A run that does not complete has shown the cause of a
-// failure as a message; the window's clean-up is the caller's.
+// is set, each phase reported when done. It works on `inputs`, taken once at its start, source
+// and limits included: the window's recounts, a provider chosen or a limit changed meanwhile do
+// not reach it; its tiles go to the cache of basedir for inputs.source. Of the window it reads
+// only `control`: it counts its own steps down from control.steps, one per tile step, reported
+// to `progress`; a step fetches its tile only while control.resumeAt >= the steps left; a cancel
+// request stops it. A run that does not complete has shown the cause of a failure as a message;
+// the window's clean-up is the caller's.
 //
 // Up to the downloader's connections transfers are in flight: the tiles the run will fetch next
 // are requested ahead, while every step (judging, the cache file, the preview, the count) still
 // happens one tile at a time in the visiting order. A refusal drops what was requested ahead.
 // The tile cache is opened (openTileCache) before the run.
 //
-// The run's requests go out at its pace (runrate: inputs.net.rate, or the provider's slower one),
-// spread over the connections. A cancel ends the transfer in flight, or any wait, at once and
-// fills nothing after it. A tile whose service kept failing (transfers, 429, 5xx, answers that are
-// no whole picture) stays missing, never filled from its parent; when that happens to
-// inputs.net.failuresInARow tiles one after the other, the run stops (serviceFailed) with the
+// The run's requests go out at its pace (TileSource::runRate: inputs.source.net.rate, or the
+// provider's slower one), spread over the connections. A cancel ends the transfer in flight, or
+// any wait, at once and fills nothing after it. A tile whose service kept failing (transfers, 429,
+// 5xx, answers that are no whole picture) stays missing, never filled from its parent; when that
+// happens to net.failuresInARow tiles one after the other, the run stops (serviceFailed) with the
 // resume point at the first of them. Tiles the service refuses (and their parents) stop it after
-// inputs.net.refusedInARow, the resume point after them (FailureStreak).
-DownloadReport downloadrun(JobState& state, Host& host, UrlDownload& downloader, const RunInputs& inputs,
-                           const TileProgress& progress = {});
+// net.refusedInARow, the resume point after them (FailureStreak).
+DownloadReport downloadrun(const QString& basedir, Host& host, UrlDownload& downloader, const RunInputs& inputs,
+                           const RunControl& control, const TileProgress& progress = {});
 
 }  // namespace ts

@@ -19,7 +19,7 @@ namespace ts {
 namespace {
 
 // A downloaded JPEG checked as a tile, and shown in the preview where there is one.
-PictureCheck takejpeg(Host& host, const QByteArray& content) {
+PictureCheck takeJpeg(Host& host, const QByteArray& content) {
     const PictureCheck check = jpegTile(content);
     if (check.kind == PictureCheck::Kind::tile && host.previewShown()) host.showPreview(QImage::fromData(content));
     return check;
@@ -38,7 +38,7 @@ std::optional<Taken> forgotten(const TileCache& cache, const Tile& tile) {
 
 // A provider's PNG (or WebP) answer, which lies under the side name: kept as a JPEG tile under
 // the tile's name, its transparent pixels white.
-Taken takepicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
+Taken takePicture(Host& host, const TileCache& cache, const Tile& tile, const QString& side,
                   const QByteArray& content) {
     const PictureTile picture = pictureTile(content);
     QFile::remove(side);
@@ -81,13 +81,15 @@ Taken notATile(const PictureCheck& check) {
     return {TileOutcome::usable};
 }
 
-TileOutcome fetchtile(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache, const Tile& tile) {
+TileOutcome fetchtile(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                      const TileCache& cache, const Tile& tile, const QString& basedir) {
     host.yield();
     if (cache.has(tile)) return TileOutcome::usable;
-    return fetchuncached(state, host, transfers, cache, tile);
+    return fetchuncached(source, control, host, transfers, cache, tile, basedir);
 }
 
-TileOutcome fetchuncached(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache, const Tile& tile) {
+TileOutcome fetchuncached(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                          const TileCache& cache, const Tile& tile, const QString& basedir) {
     const QString file = cache.file(tile);
     const QString side = cache.side(tile, TileCache::Side::answer);
     const auto take = [&](const Answer& answer, AnswerKind kind) -> Taken {
@@ -107,7 +109,7 @@ TileOutcome fetchuncached(JobState& state, Host& host, ReadAhead& transfers, con
         }
         switch (kind) {
             case AnswerKind::jpeg: {
-                const PictureCheck check = takejpeg(host, answer.content);
+                const PictureCheck check = takeJpeg(host, answer.content);
                 if (check.kind != PictureCheck::Kind::tile) {
                     QFile::remove(side);
                     return notATile(check);
@@ -119,7 +121,7 @@ TileOutcome fetchuncached(JobState& state, Host& host, ReadAhead& transfers, con
                 return {TileOutcome::usable};
             }
             case AnswerKind::png:
-                if (state.provider) return takepicture(host, cache, tile, side, answer.content);
+                if (source.picturesAreTiles()) return takePicture(host, cache, tile, side, answer.content);
                 QFile::remove(side);
                 return {TileOutcome::missing};
             case AnswerKind::tooShort:
@@ -129,10 +131,10 @@ TileOutcome fetchuncached(JobState& state, Host& host, ReadAhead& transfers, con
                 return {TileOutcome::missing};
             case AnswerKind::gif:
                 QFile::remove(side);
-                showsourcepicture(state, host, QStringLiteral("noimage.jpg"));
+                showsourcepicture(basedir, host, QStringLiteral("noimage.jpg"));
                 return {TileOutcome::missing};
             case AnswerKind::other: {
-                if (state.provider) return takepicture(host, cache, tile, side, answer.content);
+                if (source.picturesAreTiles()) return takePicture(host, cache, tile, side, answer.content);
                 // It stays only when it loads as a picture (a format the judging does not know,
                 // such as WebP): an error page of a server, a router or a captive portal would
                 // otherwise be taken for the tile by every later run and by the build.
@@ -149,11 +151,11 @@ TileOutcome fetchuncached(JobState& state, Host& host, ReadAhead& transfers, con
         }
         return {TileOutcome::missing};
     };
-    return askservice(state, host, transfers, tile, side, take);
+    return askservice(source, control, host, transfers, tile, side, take);
 }
 
-void showsourcepicture(const JobState& state, Host& host, const QString& name) {
-    const QImage picture(Paths(state.basedir).sourceFile(name));
+void showsourcepicture(const QString& basedir, Host& host, const QString& name) {
+    const QImage picture(Paths(basedir).sourceFile(name));
     if (!picture.isNull()) host.showPreview(picture);
 }
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/app/host.h"
-#include "core/app/job_state.h"
 #include "core/app/run_inputs.h"
 #include "core/cache/tile_cache.h"
 #include "core/geo/area_tiles.h"

@@ -17,7 +17,7 @@ namespace {
 constexpr int tileSize = tilePixels;
 
 // The parent's answer as a picture of 256 x 256 pixels, or what the step makes of it.
-std::variant<QImage, Taken> parentPicture(const JobState& state, const Answer& answer, AnswerKind kind) {
+std::variant<QImage, Taken> parentPicture(const TileSource& source, const Answer& answer, AnswerKind kind) {
     switch (statusKind(answer.status)) {
         case StatusKind::answer:
             break;
@@ -34,7 +34,7 @@ std::variant<QImage, Taken> parentPicture(const JobState& state, const Answer& a
         return QImage::fromData(answer.content).convertToFormat(QImage::Format_RGB32);
     }
     // A provider may answer in PNG (or WebP), its transparent pixels white.
-    if (state.provider && (kind == AnswerKind::png || kind == AnswerKind::other)) {
+    if (source.picturesAreTiles() && (kind == AnswerKind::png || kind == AnswerKind::other)) {
         const PictureTile picture = pictureTile(answer.content);
         if (picture.check.kind != PictureCheck::Kind::tile) return notATile(picture.check);
         return picture.picture;
@@ -57,8 +57,8 @@ QImage enlargequarter(const QImage& parent, Quarter quarter) {
         .scaled(tileSize, tileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-TileOutcome fillfromparent(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache,
-                           const Tile& tile) {
+TileOutcome fillfromparent(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                           const TileCache& cache, const Tile& tile) {
     const QString file = cache.file(tile);
     // The parent lands under a side name, so a process ended in between never leaves the whole
     // parent as the tile; only the saved quarter takes the tile's name. A file the tile's own
@@ -66,10 +66,10 @@ TileOutcome fillfromparent(JobState& state, Host& host, ReadAhead& transfers, co
     const QString side = cache.side(tile, TileCache::Side::parent);
     QFile::remove(file);
     // Nothing is asked of a provider below its lowest zoom: the tile stays missing.
-    if (state.provider && tile.zoom - 1 < state.provider->minZoom) return TileOutcome::missing;
+    if (!source.builtin && tile.zoom - 1 < source.row.minZoom) return TileOutcome::missing;
     const auto take = [&](const Answer& answer, AnswerKind kind) -> Taken {
         QFile::remove(side);
-        const auto picture = parentPicture(state, answer, kind);
+        const auto picture = parentPicture(source, answer, kind);
         if (const auto* taken = std::get_if<Taken>(&picture)) return *taken;
         const QImage filled = enlargequarter(std::get<QImage>(picture), tile.quarter());
         host.showPreview(filled);
@@ -82,7 +82,7 @@ TileOutcome fillfromparent(JobState& state, Host& host, ReadAhead& transfers, co
         if (!failed->cause.isEmpty()) return {TileOutcome::unwritable, failed->cause};
         return {TileOutcome::missing};
     };
-    return askservice(state, host, transfers, tile.parent(), side, take);
+    return askservice(source, control, host, transfers, tile.parent(), side, take);
 }
 
 }  // namespace ts

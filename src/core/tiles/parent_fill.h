@@ -3,7 +3,8 @@
 #include <QImage>
 
 #include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_control.h"
+#include "core/app/tile_source.h"
 #include "core/geo/tile.h"
 #include "core/tiles/fetch_tile.h"
 #include "core/tiles/read_ahead.h"
@@ -22,6 +23,7 @@ QImage enlargequarter(const QImage& parent, Quarter quarter);
 // white); when its service kept failing or refused it, the outcome says so (failed, refused);
 // when the record or the tile cannot be written, the cache is unwritable. The failure texts go to
 // `transfers`.
-TileOutcome fillfromparent(JobState& state, Host& host, ReadAhead& transfers, const TileCache& cache, const Tile& tile);
+TileOutcome fillfromparent(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                           const TileCache& cache, const Tile& tile);
 
 }  // namespace ts

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <algorithm>
 
 #include "core/app/paths.h"
 #include "core/tiles/provider_address.h"
@@ -106,14 +105,14 @@ QStringList providerHosts(const Provider& provider) {
     return hosts;
 }
 
-RequestRules requestrules(const JobState& state) {
+RequestRules requestrules(const TileSource& source) {
     RequestRules rules;
-    rules.caFile = state.cafile;
-    if (!state.provider) return rules;
-    rules.hosts = providerHosts(*state.provider);
+    rules.caFile = source.cafile;
+    if (source.builtin) return rules;
+    rules.hosts = providerHosts(source.row);
     rules.userAgent = QStringLiteral("TileScenery/" TS_VERSION);
-    rules.noTileHeader = state.provider->noTileHeader;
-    for (const auto& [name, value] : state.provider->headers) {
+    rules.noTileHeader = source.row.noTileHeader;
+    for (const auto& [name, value] : source.row.headers) {
         if (name.compare(QStringLiteral("User-Agent"), Qt::CaseInsensitive) == 0) {
             rules.userAgent = value;
         } else {
@@ -121,17 +120,6 @@ RequestRules requestrules(const JobState& state) {
         }
     }
     return rules;
-}
-
-double runrate(const NetLimits& net, const std::optional<Provider>& provider) {
-    const double own = provider ? provider->requestsPerSecond : 0;
-    if (own <= 0) return net.rate;
-    return net.rate > 0 ? std::min(net.rate, own) : own;
-}
-
-int runconnections(const JobState& state) {
-    if (!state.provider || state.provider->maxConnections <= 0) return state.connections;
-    return std::min<int>(state.connections, state.provider->maxConnections);
 }
 
 QString attributionLine(const Provider& provider) {

@@ -3,9 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "core/app/job_state.h"
-#include "core/app/net_limits.h"
 #include "core/app/provider.h"
+#include "core/app/tile_source.h"
 #include "core/platform/request_rules.h"
 
 namespace ts {
@@ -29,13 +28,6 @@ QString providerKey(const QString& keysFile, const QString& id);
 // Nothing is asked above the provider's max_zoom (or below its min_zoom).
 QString zoomRefusal(const Provider& provider, int lowest, int highest);
 
-// The requests a second of a run (0: no limit): the run's RATE, and the provider's
-// requests_per_second where that is slower. Every request of the run goes at this one pace.
-double runrate(const NetLimits& net, const std::optional<Provider>& provider);
-
-// The transfers a run keeps in flight: the run's count, capped by the provider's max_connections.
-int runconnections(const JobState& state);
-
 // The attribution as one line: the text, the attribution URL and the licence URL that are given.
 QString attributionLine(const Provider& provider);
 
@@ -45,6 +37,6 @@ QStringList providerHosts(const Provider& provider);
 // What the run's requests carry: the CA file, and for a provider its headers (to its hosts only)
 // and an honest User-Agent, TileScenery/VERSION, unless its headers set one. The described
 // services keep the session's browser User-Agent.
-RequestRules requestrules(const JobState& state);
+RequestRules requestrules(const TileSource& source);
 
 }  // namespace ts

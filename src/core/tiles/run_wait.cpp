@@ -5,12 +5,12 @@
 
 namespace ts {
 
-bool waitwhilerunning(const JobState& state, Host& host, std::chrono::milliseconds duration) {
+bool waitUnlessCancelled(const bool& cancel, Host& host, std::chrono::milliseconds duration) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + duration;
     for (;;) {
         host.yield();
-        if (!state.running) return false;
+        if (cancel) return false;
         const auto now = Clock::now();
         if (now >= until) return true;
         std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::milliseconds(20)));

@@ -8,7 +8,6 @@
 #include "core/tiles/answer_kind.h"
 #include "core/tiles/retry_policy.h"
 #include "core/tiles/run_wait.h"
-#include "core/tiles/services.h"
 #include "core/tiles/tile_address.h"
 
 namespace ts {
@@ -25,25 +24,25 @@ QString waitText(const QString& failure, std::chrono::milliseconds wait, bool as
 
 // The wait after the tile's `failures`-th failed try, shown when it is long enough to notice; how
 // the tries end instead when they are used up (failed) or the run was cancelled meanwhile.
-std::optional<TransferEnd> waitToAskAgain(JobState& state, Host& host, const QString& failure, int failures,
-                                          int retryAfter) {
+std::optional<TransferEnd> waitToAskAgain(const TileSource& source, const RunControl& control, Host& host,
+                                          const QString& failure, int failures, int retryAfter) {
     std::uniform_real_distribution<double> spread(0.0, 1.0);
-    const auto wait = retryDelay(state.net, failures, retryAfter, spread(state.random));
+    const auto wait = retryDelay(source.net, failures, retryAfter, spread(control.random));
     if (!wait) return TransferEnd::failed;
     const bool shown = *wait >= std::chrono::seconds(1);
     if (shown) host.status(waitText(failure, *wait, retryAfter >= 0));
-    if (!waitwhilerunning(state, host, *wait)) return TransferEnd::cancelled;
+    if (!waitUnlessCancelled(control.cancel, host, *wait)) return TransferEnd::cancelled;
     if (shown) host.status(QString());  // the wait is over
     return std::nullopt;
 }
 
 }  // namespace
 
-Answer requestanswer(JobState& state, Host& host, ReadAhead& transfers, const Tile& tile, const QString& file,
-                     int& failures) {
+Answer requestanswer(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                     const Tile& tile, const QString& file, int& failures) {
     Answer answer;
     // The address stays the same for all tries of one attempt.
-    answer.address = runaddress(state, tile);
+    answer.address = runaddress(source, control.random, tile);
     for (;;) {
         // The file is a side file on the answer's way: written straight, so it takes the tile's
         // name with one rename.
@@ -56,7 +55,7 @@ Answer requestanswer(JobState& state, Host& host, ReadAhead& transfers, const Ti
             case TransferEnd::downgraded:
             case TransferEnd::unwritable:
                 answer.end = result.end;
-                answer.failure = shownaddress(state, result.failure);
+                answer.failure = shownaddress(source, result.failure);
                 return answer;
             case TransferEnd::complete:
             case TransferEnd::failed:
@@ -81,31 +80,30 @@ Answer requestanswer(JobState& state, Host& host, ReadAhead& transfers, const Ti
             answer.content.clear();
             answer.failure = statusText(result.status);
         } else {
-            answer.failure = shownaddress(state, result.failure);
+            answer.failure = shownaddress(source, result.failure);
         }
-        if (const auto ended = waitToAskAgain(state, host, answer.failure, ++failures, result.retryAfter)) {
+        if (const auto ended = waitToAskAgain(source, control, host, answer.failure, ++failures, result.retryAfter)) {
             answer.end = *ended;
             return answer;
         }
     }
 }
 
-CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file) {
+CheckAnswer verification(const TileSource& source, Host& host, const QString& address, const QString& file) {
     QFile::remove(file);
     host.beep(800, 500);
-    const bool google = !state.provider && serviceOf(state.service) == Service::google;
-    if (google) host.navigateVerification(address);
-    if (host.showVerification(shownaddress(state, address)) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
+    if (source.reloadsCheckPage) host.navigateVerification(address);
+    if (host.showVerification(shownaddress(source, address)) == CheckAnswer::unanswered) return CheckAnswer::unanswered;
     host.hideVerification();
-    if (google) host.navigateVerification(address);
+    if (source.reloadsCheckPage) host.navigateVerification(address);
     return CheckAnswer::continued;
 }
 
-TileOutcome askservice(JobState& state, Host& host, ReadAhead& transfers, const Tile& tile, const QString& file,
-                       const TakeAnswer& take) {
+TileOutcome askservice(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                       const Tile& tile, const QString& file, const TakeAnswer& take) {
     int failures = 0;  // the tile's failed tries: transfers, busy answers and answers that do not load
     for (;;) {
-        const Answer answer = requestanswer(state, host, transfers, tile, file, failures);
+        const Answer answer = requestanswer(source, control, host, transfers, tile, file, failures);
         switch (answer.end) {
             case TransferEnd::complete:
                 break;
@@ -130,7 +128,7 @@ TileOutcome askservice(JobState& state, Host& host, ReadAhead& transfers, const 
             // refused as well, and the run goes slower from now on.
             transfers.abandonAll();
             transfers.refused();
-            if (verification(state, host, answer.address, file) == CheckAnswer::unanswered) {
+            if (verification(source, host, answer.address, file) == CheckAnswer::unanswered) {
                 return TileOutcome::unanswered;
             }
             continue;
@@ -139,7 +137,7 @@ TileOutcome askservice(JobState& state, Host& host, ReadAhead& transfers, const 
         if (!taken.failure.isEmpty()) transfers.noteFailure(taken.failure);
         if (taken.outcome != TileOutcome::failed) return taken.outcome;
         // No whole picture: a failed try like a broken transfer.
-        if (const auto ended = waitToAskAgain(state, host, taken.failure, ++failures, -1)) {
+        if (const auto ended = waitToAskAgain(source, control, host, taken.failure, ++failures, -1)) {
             return *ended == TransferEnd::cancelled ? TileOutcome::cancelled : TileOutcome::failed;
         }
     }

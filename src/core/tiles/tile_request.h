@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "core/app/host.h"
-#include "core/app/job_state.h"
+#include "core/app/run_control.h"
+#include "core/app/tile_source.h"
 #include "core/geo/tile.h"
 #include "core/platform/url_download.h"
 #include "core/tiles/answer_kind.h"
@@ -32,12 +33,13 @@ struct Answer {
 // the tile's tries are used up; `failures` counts the tile's failed tries, here and wherever its
 // answers fail to load. A file that cannot be written, an insecure connection, or a cancel, ends
 // the tries at once.
-Answer requestanswer(JobState& state, Host& host, ReadAhead& transfers, const Tile& tile, const QString& file,
-                     int& failures);
+Answer requestanswer(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                     const Tile& tile, const QString& file, int& failures);
 
 // The service answered with a refusal page: the file goes, the verification window is shown
-// (loaded with the address for Google, before and after), and the user's answer comes back.
-CheckAnswer verification(const JobState& state, Host& host, const QString& address, const QString& file);
+// (loaded with the address before and after where the source reloads its check page), and the
+// user's answer comes back.
+CheckAnswer verification(const TileSource& source, Host& host, const QString& address, const QString& file);
 
 // How one tile step ended.
 enum class TileOutcome {
@@ -69,7 +71,7 @@ using TakeAnswer = std::function<Taken(const Answer& answer, AnswerKind kind)>;
 // refusal page drops what was requested ahead, slows the run and opens the verification window
 // before the tile is asked for again; anything else goes to `take`, and an answer that is no whole
 // picture is asked for again after the back-off, within the tile's tries.
-TileOutcome askservice(JobState& state, Host& host, ReadAhead& transfers, const Tile& tile, const QString& file,
-                       const TakeAnswer& take);
+TileOutcome askservice(const TileSource& source, const RunControl& control, Host& host, ReadAhead& transfers,
+                       const Tile& tile, const QString& file, const TakeAnswer& take);
 
 }  // namespace ts

@@ -5,7 +5,6 @@
 #include "core/geo/map_view.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_math.h"
-#include "core/import/picked_area.h"
 #include "qt_print.h"
 
 namespace ts {
@@ -70,78 +69,6 @@ TEST(MapView, TilesOfTheViewNearestFirstRepeatingEastAndWest) {
     const MapView on = viewOn(11.4, 48.2, 11.5, 48.1, 800, 600);
     EXPECT_EQ(on.zoom, 12);
     EXPECT_NEAR(on.geoOf(400, 300).lon, 11.45, 1e-9);
-}
-
-std::vector<GeoPoint> ring(std::initializer_list<GeoPoint> points) { return points; }
-
-TEST(PickedArea, BadRingsAreRefusedWithTheirReason) {
-    const struct {
-        const char* what;
-        std::vector<GeoPoint> drawn;
-        QString refusal;
-    } cases[] = {
-        {"nothing", {}, emptyAreaText},
-        {"two corners", ring({{11, 48}, {11.1, 48}}), emptyAreaText},
-        {"three corners on one line", ring({{11, 48}, {11.1, 48}, {11.2, 48}}), emptyAreaText},
-        {"a bow tie", ring({{11, 48}, {11.1, 48.1}, {11.1, 48}, {11, 48.1}}),
-         "Refused: a boundary crosses or touches itself."},
-        {"across 180 drawn on", ring({{179, 10}, {181, 10}, {180, 12}}), antimeridianText},
-        {"across -180 drawn on", ring({{-179, 10}, {-181, 10}, {-180, 12}}), antimeridianText},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const PickedArea picked = pickedArea(c.drawn);
-        EXPECT_EQ(picked.refusal.value_or("taken"), c.refusal);
-        EXPECT_TRUE(picked.rings.empty());
-    }
-}
-
-TEST(PickedArea, ARingDrawnOnAnotherCopyOfTheWorldComesBackToTheFirst) {
-    const PickedArea picked = pickedArea(ring({{371, 48}, {371.1, 48}, {371.1, 48.1}, {371, 48}}));
-    ASSERT_FALSE(picked.refusal) << picked.refusal->toStdString();
-    ASSERT_EQ(picked.rings.size(), 1u);
-    ASSERT_EQ(picked.rings[0].points.size(), 3u);  // the closing repetition goes
-    EXPECT_NEAR(picked.rings[0].points[1].lon, 11.1, 1e-9);
-}
-
-TEST(PickedTiles, TheCountIsTheWindowsOneInEitherMode) {
-    // A thin sliver from north-west to south-east: the blocks off its diagonal hold none of it.
-    const AreaRings rings = pickedArea(ring({{11.40, 48.22}, {11.60, 48.10}, {11.58, 48.10}})).rings;
-    ASSERT_EQ(rings.size(), 1u);
-    // Box mode: the corner fields' box, rounded to four decimals, with its border rings.
-    for (int border : {0, 2}) {
-        for (bool high : {false, true}) {
-            const PickedTiles box = pickedTiles(rings, {false, high, border, 128});
-            const TileArea area = tilearea(Corners{11.40, 48.22, 11.60, 48.10});
-            EXPECT_EQ(box.count, countSteps(downloadStrips(area, high, border)));
-            EXPECT_TRUE(box.blocks.empty());
-            EXPECT_TRUE(box.builds(0, 0));
-        }
-    }
-    // Polygon mode: the polygon run's tiles; a block is built when it holds one.
-    const PickedTiles polygon = pickedTiles(rings, {true, false, 0, 64});
-    const PolygonRun run = polygonrun(rings, false, 64);
-    EXPECT_EQ(polygon.count, run.tiles->count());
-    const std::int32_t columns = polygon.blockColumns(), rows = (polygon.area.ymax - polygon.area.ymin + 1) / 8;
-    ASSERT_EQ(polygon.blocks.size(), std::size_t(columns * rows));
-    int built = 0;
-    for (std::int32_t r = 0; r < rows; ++r) {
-        for (std::int32_t c = 0; c < columns; ++c) {
-            bool holds = false;
-            for (int i = 0; i < 64; ++i) {
-                holds = holds ||
-                        run.tiles->contains({15, polygon.area.xmin + 8 * c + i % 8, polygon.area.ymin + 8 * r + i / 8});
-            }
-            EXPECT_EQ(polygon.builds(c, r), holds);
-            built += holds;
-        }
-    }
-    EXPECT_GT(built, 0);
-    EXPECT_LT(built, columns * rows);
-    // A continent is too large for polygon mode, and counted nothing.
-    const AreaRings huge = pickedArea(ring({{-20, 60}, {40, 60}, {40, 35}, {-20, 35}})).rings;
-    EXPECT_TRUE(pickedTiles(huge, {true, false, 0, 128}).tooLarge);
-    EXPECT_FALSE(pickedTiles(huge, {false, false, 0, 128}).tooLarge);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/platform/curl_download.h"
 #include "fake_tile_service.h"
 #include "qt_print.h"
+#include "write_limit.h"
 
 namespace ts {
 namespace {
@@ -149,6 +150,17 @@ TEST_F(CurlDownloadTest, AFileThatCannotBeWrittenSaysSo) {
     EXPECT_FALSE(result.complete());
     EXPECT_EQ(result.end, TransferEnd::unwritable);
     EXPECT_TRUE(result.failure.contains("1.jpg.part")) << result.failure.toStdString();
+}
+
+TEST_F(CurlDownloadTest, ADiskThatFillsUpIsSaidWithTheSystemsReason) {
+    CurlDownload download;
+    test::WriteLimit full(1024);
+    if (!full.active()) GTEST_SKIP() << "no write limit on this system";
+    const DownloadResult result = download.download(tileAddress, target);
+    EXPECT_FALSE(result.complete());
+    EXPECT_EQ(result.end, TransferEnd::unwritable);
+    EXPECT_TRUE(result.failure.endsWith("could not be written: File too large")) << result.failure.toStdString();
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
 }
 
 TEST_F(CurlDownloadTest, ABrokenTransferLeavesAnOlderFileAsItWas) {

@@ -130,7 +130,7 @@ TEST(MapsIni, ReadsTheTransfersInFlight) {
     for (const auto& c : cases) {
         const Read read = readIni(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
         ASSERT_EQ(read.result.status, Startup::Status::ok) << c.lines << read.result.error.toStdString();
-        EXPECT_EQ(read.state.connections, c.connections) << c.lines;
+        EXPECT_EQ(read.state.source.connections, c.connections) << c.lines;
     }
     const Read mixed = readIni("SERVICE=google.com VERSION=v\nBORDER=2\nCONNECTIONS=6\nMASK=0");
     EXPECT_EQ(mixed.state.border, 2);
@@ -153,13 +153,13 @@ TEST(MapsIni, ReadsTheDeadlineAndThePace) {
     for (const auto& c : cases) {
         const Read read = readIni(QStringLiteral("SERVICE=google.com VERSION=v\n") + c.lines);
         ASSERT_EQ(read.result.status, Startup::Status::ok) << c.lines << read.result.error.toStdString();
-        EXPECT_EQ(read.state.net.timeout, c.timeout) << c.lines;
-        EXPECT_DOUBLE_EQ(read.state.net.rate, c.rate) << c.lines;
+        EXPECT_EQ(read.state.source.net.timeout, c.timeout) << c.lines;
+        EXPECT_DOUBLE_EQ(read.state.source.net.rate, c.rate) << c.lines;
     }
     // A service's version may hold the words: only lines that start with them are read.
     const Read version = readIni("SERVICE=google.com VERSION=rate=3&timeout=1");
-    EXPECT_EQ(version.state.net.timeout, 60);
-    EXPECT_DOUBLE_EQ(version.state.net.rate, 8);
+    EXPECT_EQ(version.state.source.net.timeout, 60);
+    EXPECT_DOUBLE_EQ(version.state.source.net.rate, 8);
 }
 
 TEST(MapsIni, LaterKeysSeeOnlyTheTextAfterTheServiceValues) {
@@ -197,7 +197,8 @@ TEST(MapsIni, AnAcceptedServiceTakesTheLetterCaseOfTileAddresses) {
         const Read read = readIni(QStringLiteral("SERVICE=%1 VERSION=v\nCOMPRESSION=85").arg(id));
         ASSERT_EQ(read.result.status, Startup::Status::ok) << id;
         EXPECT_EQ(read.state.service, QString::fromLatin1(id).toLower());
-        EXPECT_FALSE(tileaddress(read.state.service, read.state.version, Tile{15, 17424, 11360}, 0).isEmpty()) << id;
+        EXPECT_TRUE(read.state.source.builtin) << id;
+        EXPECT_EQ(read.state.source.row.id, read.state.service) << id;
     }
 }
 

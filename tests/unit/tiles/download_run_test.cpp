@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
 #include "core/cache/tile_cache.h"
 #include "core/geo/tile_area.h"
@@ -11,6 +12,7 @@
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
 #include "core/tiles/download_run.h"
+#include "core/tiles/provider_choice.h"
 #include "tile_fixture.h"
 
 namespace ts::test {
@@ -136,7 +138,7 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
     const QStringList first = service.requestedTiles();
     EXPECT_EQ(first, all.mid(0, 64 + 48 + 5));
-    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(state.cancel);
     EXPECT_EQ(state.tilesleft, 164);
     EXPECT_EQ(state.resumeat, 164 - 64 - 48 - 5);
     EXPECT_TRUE(host.enabled(Command::download));
@@ -175,6 +177,82 @@ TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
     EXPECT_EQ(host.notices.size(), 3);
 }
 
+// A run works on the source and limits of its start: whatever the window changes while the run
+// yields reaches only the next run.
+TEST_F(DownloadRun, StaysWithTheSourceAndLimitsOfItsStart) {
+    dir.write("providers/first.json", R"({"id": "first", "url": "http://first.provider.test/xyz/{z}/{x}/{y}.jpg"})");
+    dir.write("providers/second.json", R"({"id": "second", "url": "http://second.provider.test/xyz/{z}/{x}/{y}.jpg"})");
+    const auto provider = [this](const char* id) { return *chooseProvider(dir.path(), id).provider; };
+    const auto requestsOf = [this](const QString& tile) {
+        const QStringList tiles = service.requestedTiles();
+        return tiles.count(tile);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> start;   // the settings at the run's start
+        std::function<void()> change;  // made once, at the first yield with this many steps counted
+        int at;
+        int resumeAt;  // 0: the full count
+        std::function<void()> check;
+    } rows[] = {
+        {"after a click in the frame's last tile, another provider is chosen",
+         [&] {
+             useProvider(state.source, provider("first"));
+             state.border = 1;
+         },
+         [&] {
+             backgroundPressed(state, host);
+             useProvider(state.source, provider("second"));
+         },
+         64 + 48, 0,
+         [&] {
+             const auto requests = service.requests();
+             const auto tiles = firstVisits(steps()).size();
+             ASSERT_EQ(requests.size(), std::size_t(tiles));
+             for (const auto& request : requests) {
+                 EXPECT_TRUE(request.url.startsWith("http://first.provider.test/")) << qPrintable(request.url);
+             }
+             EXPECT_EQ(QDir(Paths(dir.path()).tilesDir("first")).entryList({"*.jpg"}, QDir::Files).size(), tiles);
+             EXPECT_FALSE(QFileInfo::exists(Paths(dir.path()).tilesDir("second")));
+         }},
+        {"the retry limit is lowered",
+         [&] { service.answer(15, 17425, 11360, {"status:503"}); },  // the second tile fails for good
+         [&] { state.source.net.tries = 1; }, 0, 0, [&] { EXPECT_EQ(requestsOf("15/17425/11360"), 5); }},
+        {"the rate is raised", [&] { state.source.net.rate = 10; }, [&] { state.source.net.rate = 0; }, 0,
+         10,  // the last ten tiles
+         [&] {
+             const auto requests = service.requests();
+             ASSERT_EQ(requests.size(), 10u);
+             EXPECT_GE(requests.back().time - requests.front().time, 9 / 10.0 * 0.9);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        service.reset();
+        host = RecordingHost();
+        for (const char* id : {"", "first", "second"}) QDir(Paths(dir.path()).tilesDir(id)).removeRecursively();
+        serve(googleId, "v=55");
+        state.source.net.rate = 0;
+        state.source.net.firstRetry = std::chrono::milliseconds(10);
+        state.border = 0;
+        row.start();
+        oneBlock();
+        if (row.resumeAt > 0) state.resumeat = row.resumeAt;
+        bool changed = false;
+        host.onYield = [&] {
+            if (!changed && counted() >= row.at) {
+                changed = true;
+                row.change();
+            }
+        };
+        CurlDownload fresh([this] { host.yield(); }, {}, 1);
+        EXPECT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
+        host.onYield = nullptr;
+        EXPECT_TRUE(changed);
+        row.check();
+    }
+}
+
 TEST_F(DownloadRun, AClickDuringTheLastMainTileCancelsBeforeTheBorder) {
     state.border = 1;
     oneBlock();
@@ -198,7 +276,7 @@ TEST_F(DownloadRun, AHumanCheckNobodyCanAnswerEndsTheRunAndKeepsTheCache) {
     const QStringList requested = service.requestedTiles();
     EXPECT_EQ(requested.last(), "14/8710/5678");
     EXPECT_EQ(QDir(tilesdir).entryList(QDir::Files).size(), requested.size() - 1);
-    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(state.runInProgress);
     EXPECT_TRUE(host.enabled(Command::download));
     EXPECT_FALSE(host.enabled(Command::Createbmp));
     EXPECT_EQ(requested.size(), 65);
@@ -655,7 +733,7 @@ TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
         int yields = 0;
         host.onYield = [&] {
             // Once the second tile's request has gone out (or its wait is shown), a little later.
-            if (state.running && !host.countTexts.empty() && ++yields > 20) backgroundPressed(state, host);
+            if (!state.cancel && !host.countTexts.empty() && ++yields > 20) backgroundPressed(state, host);
         };
         CurlDownload fresh([this] { host.yield(); }, {}, 1);
         EXPECT_EQ(downloadCommand(state, host, fresh).end, RunEnd::cancelled);
@@ -673,7 +751,7 @@ TEST_F(ServiceTrouble, ACancelEndsAHangingTransferOrAWaitAtOnce) {
 }
 
 TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
-    state.net.rate = 40;
+    state.source.net.rate = 40;
     CurlDownload four([this] { host.yield(); }, {}, 4);
     ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
     std::vector<double> times;
@@ -687,7 +765,7 @@ TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
 // The pace limits requests a second, not transfers in flight: with answers slower than the pace's
 // gap, the run keeps several connections busy (one at a time would make it as slow as the service).
 TEST_F(ServiceTrouble, ThePaceSpreadsOverTheConnections) {
-    state.net.rate = 8;
+    state.source.net.rate = 8;
     state.resumeat = 24;  // the last three rows
     service.answerAll({"slow:600"});
     CurlDownload eight([this] { host.yield(); }, {}, 8);
@@ -709,9 +787,9 @@ TEST_F(ServiceTrouble, ThePaceSpreadsOverTheConnections) {
 // Busy answers to requests that were in flight together are one episode: one wait as the service
 // asked, one slow-down, and their tiles asked for again at once.
 TEST_F(ServiceTrouble, OneBurstOfBusyAnswersInFlightTogetherCostsOneWait) {
-    state.net.rate = 0;
-    state.net.slowestRate = 0.25;  // as a run has it
-    state.resumeat = 8;            // the last row
+    state.source.net.rate = 0;
+    state.source.net.slowestRate = 0.25;  // as a run has it
+    state.resumeat = 8;                   // the last row
     for (int x = 17424; x <= 17431; ++x) service.answer(15, x, 11367, {"status:429:1", "jpeg"});
     CurlDownload eight([this] { host.yield(); }, {}, 8);
     const DownloadReport run = downloadCommand(state, host, eight);
@@ -724,9 +802,9 @@ TEST_F(ServiceTrouble, OneBurstOfBusyAnswersInFlightTogetherCostsOneWait) {
 
 // A run without a limit slows down by itself once the service says it is busy.
 TEST_F(ServiceTrouble, A429SlowsARunWithoutALimit) {
-    state.net.rate = 0;
-    state.net.slowestRate = 0.25;  // as a run has it
-    state.resumeat = 8;            // the last row only
+    state.source.net.rate = 0;
+    state.source.net.slowestRate = 0.25;  // as a run has it
+    state.resumeat = 8;                   // the last row only
     service.answer(15, 17424, 11367, {"status:429", "jpeg"});
     downloadCommand(state, host, downloader);
     const auto requests = service.requests();

@@ -17,7 +17,7 @@ struct FetchTile : TileFixture {
     TileOutcome fetchFresh() {
         CurlDownload fresh([this] { host.yield(); });
         ReadAhead freshTransfers(fresh);
-        return fetchtile(state, host, freshTransfers, cache(), tile);
+        return fetch(freshTransfers, tile);
     }
 };
 
@@ -132,11 +132,11 @@ TEST_F(FetchTile, WithoutAPreviewAJpegIsOnlyCheckedToLoad) {
 
 TEST_F(FetchTile, ACachedTileCostsNoDownloadAndAnAnswerThatStayedCountsAsCached) {
     service.answerAll({"picture"});
-    ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::missing);
+    ASSERT_EQ(fetch(transfers, tile), TileOutcome::missing);
     ASSERT_TRUE(QFile::exists(cached(tile)));
 
     service.reset();
-    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
+    EXPECT_EQ(fetch(transfers, tile), TileOutcome::usable);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(host.previews, 0);
     EXPECT_GE(host.yields, 2);  // once at the start of every fetch
@@ -169,10 +169,9 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
     };
     for (const auto& c : cases) {
         service.reset();
-        state.service = c.service;
-        state.version = c.version;
+        serve(c.service, c.version);
         for (const Tile& t : {Tile{15, 17430, 11363}, Tile{14, 8712, 5680}, Tile{13, 4357, 2841}}) {
-            EXPECT_EQ(fetchtile(state, host, transfers, cache(), t), TileOutcome::usable) << c.service.toStdString();
+            EXPECT_EQ(fetch(transfers, t), TileOutcome::usable) << c.service.toStdString();
         }
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), 3u) << c.service.toStdString();
@@ -194,9 +193,11 @@ TEST_F(FetchTile, EveryServiceIsAskedInItsOwnAddressForm) {
     }
 }
 
-TEST_F(FetchTile, AServiceNamedInAnotherLetterCaseGetsNoAddressAndEveryTryFails) {
-    state.service = QStringLiteral("Google.com");
-    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::failed);
+TEST_F(FetchTile, ASourceOfNoServiceGetsNoAddressAndEveryTryFails) {
+    // No row: neither one of the four services (named letter for letter) nor a provider.
+    ASSERT_EQ(findService(QStringLiteral("Google.com")), nullptr);
+    state.source = TileSource{};
+    EXPECT_EQ(fetch(transfers, tile), TileOutcome::failed);
     EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_TRUE(service.requests().empty());
 }
@@ -209,14 +210,14 @@ TEST_F(FetchTile, ARefusalIsAnsweredInTheVerificationWindowThenTheTileIsTriedAga
     for (const auto& c : cases) {
         service.reset();
         service.answerAll({"virus", "jpeg"});
-        state.service = c.service;
+        serve(c.service, state.version);
         host.navigated.clear();
         host.verifications.clear();
         host.beeps.clear();
         userContinues();
         QFile::remove(cached(tile));
 
-        ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
+        ASSERT_EQ(fetch(transfers, tile), TileOutcome::usable);
         const auto requests = service.requests();
         ASSERT_EQ(requests.size(), 2u);
         ASSERT_EQ(host.verifications.size(), 1);
@@ -230,7 +231,7 @@ TEST_F(FetchTile, TheRetriesOfBadJpegsCarryOverAVerification) {
     userContinues();
     // Five answers that do not load use up the tile's tries, the check page between them none.
     service.answerAll({"badjpeg", "virus", "badjpeg", "badjpeg", "badjpeg", "badjpeg", "jpeg"});
-    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::failed);
+    EXPECT_EQ(fetch(transfers, tile), TileOutcome::failed);
     EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_EQ(service.requests().size(), 6u);
 }
@@ -238,7 +239,7 @@ TEST_F(FetchTile, TheRetriesOfBadJpegsCarryOverAVerification) {
 TEST_F(FetchTile, ARefusalThatNobodyCanAnswerEndsTheRunAndLeavesNoFile) {
     service.answerAll({"virus"});
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
-    EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::unanswered);
+    EXPECT_EQ(fetch(transfers, tile), TileOutcome::unanswered);
     EXPECT_FALSE(QFile::exists(cached(tile)));
     EXPECT_EQ(service.requests().size(), 1u);
 }

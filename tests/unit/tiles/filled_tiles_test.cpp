@@ -227,12 +227,12 @@ TEST_F(FilledByDownload, ARecordThatCannotLetAWholeTileGoEndsTheFetchAndTheTileI
     {
         test::WriteLimit full(16 * 1024);
         if (!full.active()) GTEST_SKIP() << "no write limit on this system";
-        EXPECT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::unwritable);
+        EXPECT_EQ(fetch(transfers, tile), TileOutcome::unwritable);
     }
     EXPECT_TRUE(transfers.lastFailure().endsWith(": File too large")) << transfers.lastFailure().toStdString();
     EXPECT_FALSE(QFile::exists(cached(tile))) << "a whole tile that the record still lists";
     // With room again, the tile comes and leaves the record.
-    ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fetch(transfers, tile), TileOutcome::usable);
     EXPECT_EQ(readFilled(tilesdir).count(tile), 0u);
     EXPECT_EQ(readFilled(tilesdir).size(), 3000u);
 }
@@ -247,7 +247,7 @@ TEST_F(FilledByDownload, ATileThatArrivesWholeLeavesTheRecord) {
         host.hasPreview = preview;
         QFile::remove(cached(15, 17424, 11360));
         ASSERT_TRUE(recordFilled(tilesdir, {15, 17424, 11360}));
-        ASSERT_EQ(fetchtile(state, host, transfers, cache(), {15, 17424, 11360}), TileOutcome::usable);
+        ASSERT_EQ(fetch(transfers, {15, 17424, 11360}), TileOutcome::usable);
         EXPECT_EQ(readFilled(tilesdir), (Tiles{{15, 17425, 11360}}));
     }
 }

@@ -60,7 +60,7 @@ TEST_F(MainArea, FillsAMissingTileWithTheQuarterOfItsParentThatItsParityChooses)
     for (const auto& c : cases) service.answer(15, c.x, c.y, {"notfound"});
 
     ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
-    EXPECT_TRUE(state.running);
+    EXPECT_FALSE(state.cancel);
     EXPECT_EQ(state.tilesleft, 0);
     for (const auto& c : cases) expectFilledFrom(15, c.x, c.y, c.parentX, c.parentY, c.quarter);
 
@@ -121,7 +121,7 @@ TEST_F(MainArea, AParentThatCannotBeHadLeavesTheTileMissing) {
 
         CurlDownload fresh;  // no kept connection, which libcurl would try twice
         ReadAhead freshTransfers(fresh);
-        EXPECT_EQ(fillfromparent(state, host, freshTransfers, cache(), tile), c.outcome) << label;
+        EXPECT_EQ(fillfromparent(state.source, control, host, freshTransfers, cache(), tile), c.outcome) << label;
         EXPECT_EQ(QFile::exists(cached(tile)), c.filled) << label;
         EXPECT_EQ(host.preview.isNull(), !c.filled) << label;
         EXPECT_EQ(int(service.requests().size()), c.parentRequests) << label;
@@ -134,7 +134,7 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     service.answer(14, 8713, 5681, {"virus", "jpeg"});
     host.onVerification = [](const QString&) { return CheckAnswer::continued; };
     const Tile tile{15, 17426, 11363};
-    ASSERT_EQ(fillfromparent(state, host, transfers, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fillfromparent(state.source, control, host, transfers, cache(), tile), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(host.verifications, QStringList{requests[0].url});
@@ -144,7 +144,7 @@ TEST_F(MainArea, AParentRefusalIsVerifiedWithTheParentsAddress) {
     host.onVerification = [](const QString&) { return CheckAnswer::unanswered; };
     service.answer(14, 8713, 5681, {"virus"});
     QFile::remove(cached(tile));
-    EXPECT_EQ(fillfromparent(state, host, transfers, cache(), tile), TileOutcome::unanswered);
+    EXPECT_EQ(fillfromparent(state.source, control, host, transfers, cache(), tile), TileOutcome::unanswered);
     EXPECT_FALSE(QFile::exists(cached(tile)));
 }
 
@@ -163,7 +163,7 @@ TEST_F(MainArea, TheParentLandsUnderASideNameAndOnlyTheQuarterTakesTheTilesName)
     const Tile tile{15, 17426, 11363};
     NotingDownload noting(downloader);
     ReadAhead notingTransfers(noting);
-    ASSERT_EQ(fillfromparent(state, host, notingTransfers, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fillfromparent(state.source, control, host, notingTransfers, cache(), tile), TileOutcome::usable);
     ASSERT_EQ(noting.files.size(), 1);
     EXPECT_NE(noting.files[0], "15_17426_11363.jpg");
     EXPECT_TRUE(noting.files[0].startsWith("15_17426_11363.jpg.")) << noting.files[0].toStdString();
@@ -255,10 +255,10 @@ TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
 TEST_F(MainArea, AClickDuringTheFirstTileLetsItFinishThenCleansUp) {
     oneBlock();
     host.onYield = [this] {
-        if (state.running) backgroundPressed(state, host);
+        if (!state.cancel) backgroundPressed(state, host);
     };
     ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::cancelled);
-    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(state.cancel);
     EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
     EXPECT_TRUE(QFile::exists(cached(15, 17424, 11360)));
     EXPECT_EQ(state.tilesleft, 64);              // the full count again

@@ -211,7 +211,7 @@ struct ProviderRun : TileFixture {
         dir.write("providers/p.json", json.toUtf8());
         const ProviderChoice choice = chooseProvider(dir.path(), "p");
         ASSERT_TRUE(choice.provider) << choice.refusal.toStdString();
-        state.provider = choice.provider;
+        useProvider(state.source, *choice.provider);
         tilesdir = Paths(dir.path()).tilesDir("p");
         cache().make(nullptr);
     }
@@ -220,7 +220,7 @@ struct ProviderRun : TileFixture {
 TEST_F(ProviderRun, APngAnswerIsCachedAsAJpegWithItsTransparentPixelsWhite) {
     choose(R"({"url": "http://t{switch:0,1}.provider.test/tms/{z}/{x}/{-y}.png"})");
     const Tile tile{15, 17424, 11360};
-    ASSERT_EQ(fetchtile(state, host, transfers, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fetch(transfers, tile), TileOutcome::usable);
     const QString file = Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg";
     QFile cached(file);
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
@@ -253,7 +253,7 @@ TEST_F(ProviderRun, TheKeyNeverReachesTheWindow) {
         shown << address;
         return CheckAnswer::continued;
     };
-    ASSERT_EQ(fetchtile(state, host, transfers, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetch(transfers, {15, 17424, 11360}), TileOutcome::usable);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "http://provider.test/xyz/15/17424/11360.jpg?key=***");
     EXPECT_TRUE(service.requests()[0].url.endsWith("key=TOPSECRET"));  // the service has it
@@ -276,22 +276,22 @@ TEST_F(ProviderRun, HttpsVerifiesTheCertificateAgainstTheCaFile) {
         R"({"url": "https://tiles.provider.test/xyz/{z}/{x}/{y}.jpg", "custom-http-headers": {"Referer": "https://x.test/"}})");
     const Tile tile{15, 17424, 11360};
 
-    state.cafile = certificates.ca;
+    state.source.cafile = certificates.ca;
     CurlDownload verified([this] { host.yield(); }, DownloadLimits{}, 1);
-    verified.useRules(requestrules(state));
+    verified.useRules(requestrules(state.source));
     ReadAhead verifiedTransfers(verified);
-    ASSERT_EQ(fetchtile(state, host, verifiedTransfers, cache(), tile), TileOutcome::usable);
+    ASSERT_EQ(fetch(verifiedTransfers, tile), TileOutcome::usable);
     ASSERT_EQ(secure.requests().size(), 1U);
     EXPECT_EQ(secure.requests()[0].url, "https://tiles.provider.test/xyz/15/17424/11360.jpg");
     EXPECT_EQ(secure.requests()[0].agent, "TileScenery/" TS_VERSION);
 
     // Without the CA file the certificate is not trusted: the run ends, naming the host.
     QFile::remove(Paths(dir.path()).tilesDir("p") + "15_17424_11360.jpg");
-    state.cafile.clear();
+    state.source.cafile.clear();
     qunsetenv("CURL_CA_BUNDLE");
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload unverified([this] { host.yield(); }, DownloadLimits{}, 1);
-    unverified.useRules(requestrules(state));
+    unverified.useRules(requestrules(state.source));
     const DownloadReport run = downloadCommand(state, host, unverified);
     EXPECT_EQ(run.end, RunEnd::certificateFailed);
     EXPECT_TRUE(run.cause.contains("certificate of tiles.provider.test")) << run.cause.toStdString();
@@ -315,8 +315,8 @@ TEST_F(ProviderRun, HttpsSentOnToHttpEndsTheRunAtOnceAndAKeyInTheHostIsMasked) {
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
     const auto run = [&](const QString& cafile) {
-        state.cafile = cafile;
-        curl.useRules(requestrules(state));
+        state.source.cafile = cafile;
+        curl.useRules(requestrules(state.source));
         host.messages.clear();
         host.statuses.clear();
         return downloadCommand(state, host, curl);
@@ -343,7 +343,7 @@ TEST_F(ProviderRun, ANoTileAnswerIsFilledFromItsParent) {
     service.answer(15, 17425, 11361, {"notile"});
     area("11.43", "48.22", "11.44", "48.21");
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
-    curl.useRules(requestrules(state));
+    curl.useRules(requestrules(state.source));
     const DownloadReport run = downloadCommand(state, host, curl);
     EXPECT_EQ(run.end, RunEnd::complete);
     EXPECT_EQ(run.filled, 1);
@@ -377,7 +377,7 @@ TEST_F(ProviderRun, AnAnswerIsATileOnlyAsAWholePictureOf256Pixels) {
         QFile::remove(cached(tile));
         CurlDownload fresh([this] { host.yield(); });
         ReadAhead freshTransfers(fresh);
-        EXPECT_EQ(fetchtile(state, host, freshTransfers, cache(), tile), c.outcome) << label;
+        EXPECT_EQ(fetch(freshTransfers, tile), c.outcome) << label;
         EXPECT_EQ(cache().has(tile), c.outcome == TileOutcome::usable) << label;
         EXPECT_EQ(int(service.requests().size()), c.requests) << label;
     }
@@ -386,9 +386,10 @@ TEST_F(ProviderRun, AnAnswerIsATileOnlyAsAWholePictureOf256Pixels) {
 // Nothing is asked below the provider's lowest zoom: a tile it has not stays missing.
 TEST_F(ProviderRun, NoParentIsAskedForBelowTheProvidersLowestZoom) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "min_zoom": 15})");
-    EXPECT_EQ(fillfromparent(state, host, transfers, cache(), {15, 17424, 11360}), TileOutcome::missing);
+    EXPECT_EQ(fillfromparent(state.source, control, host, transfers, cache(), {15, 17424, 11360}),
+              TileOutcome::missing);
     EXPECT_TRUE(service.requests().empty());
-    EXPECT_EQ(fillfromparent(state, host, transfers, cache(), {16, 34848, 22720}), TileOutcome::usable);
+    EXPECT_EQ(fillfromparent(state.source, control, host, transfers, cache(), {16, 34848, 22720}), TileOutcome::usable);
     EXPECT_EQ(service.requestedTiles(), QStringList{"15/17424/11360"});
 }
 
@@ -398,9 +399,9 @@ TEST_F(ProviderRun, A429IsAskedAgainAfterItsRetryAfter) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg"})");
     service.answer(15, 17424, 11360, {"status:429:1", "jpeg"});
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 1);
-    curl.useRules(requestrules(state));
+    curl.useRules(requestrules(state.source));
     ReadAhead curlTransfers(curl);
-    ASSERT_EQ(fetchtile(state, host, curlTransfers, cache(), {15, 17424, 11360}), TileOutcome::usable);
+    ASSERT_EQ(fetch(curlTransfers, {15, 17424, 11360}), TileOutcome::usable);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2U);
     EXPECT_GE(requests[1].time - requests[0].time, 0.95);  // the service's clock: the second came after the wait
@@ -414,10 +415,10 @@ TEST_F(ProviderRun, ACancelDuringTheProvidersPaceEndsTheRunAtOnce) {
     area("11.43", "48.22", "11.44", "48.21");
     int yields = 0;
     host.onYield = [&] {
-        if (state.running && !host.countTexts.empty() && ++yields > 10) backgroundPressed(state, host);
+        if (state.runInProgress && !host.countTexts.empty() && ++yields > 10) backgroundPressed(state, host);
     };
     CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, 4);
-    curl.useRules(requestrules(state));
+    curl.useRules(requestrules(state.source));
     EXPECT_EQ(downloadCommand(state, host, curl).end, RunEnd::cancelled);
     EXPECT_EQ(service.requests().size(), 1U);
 }
@@ -426,11 +427,11 @@ TEST_F(ProviderRun, ACancelDuringTheProvidersPaceEndsTheRunAtOnce) {
 // its max_connections caps the connections.
 TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
     choose(R"({"url": "http://provider.test/xyz/{z}/{x}/{y}.jpg", "requests_per_second": 20})");
-    state.connections = 8;
-    EXPECT_EQ(runconnections(state), 8);
+    state.source.connections = 8;
+    EXPECT_EQ(state.source.runConnections(), 8);
     area("11.43", "48.22", "11.44", "48.21");
-    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, runconnections(state));
-    curl.useRules(requestrules(state));
+    CurlDownload curl([this] { host.yield(); }, DownloadLimits{}, state.source.runConnections());
+    curl.useRules(requestrules(state.source));
     ASSERT_EQ(downloadCommand(state, host, curl).end, RunEnd::complete);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 64U);
@@ -439,10 +440,10 @@ TEST_F(ProviderRun, RequestsPerSecondHoldWithEightConnections) {
         EXPECT_GE(requests[i + 20].time - requests[i].time, 0.95) << i;
     }
 
-    state.provider->maxConnections = 3;
-    EXPECT_EQ(runconnections(state), 3);
-    state.provider->maxConnections = 0;
-    EXPECT_EQ(runconnections(state), 8);
+    state.source.row.maxConnections = 3;
+    EXPECT_EQ(state.source.runConnections(), 3);
+    state.source.row.maxConnections = 0;
+    EXPECT_EQ(state.source.runConnections(), 8);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/platform/curl_download.h"
 #include "core/shell/run_inputs.h"
 #include "core/shell/window_handlers.h"
+#include "core/tiles/fetch_tile.h"
 #include "core/tiles/read_ahead.h"
 #include "core/tiles/services.h"
 #include "fake_tile_service.h"
@@ -30,6 +31,8 @@ struct TileFixture : ::testing::Test {
     ProgramDir dir;
     FakeTileService service;
     JobState state;
+    // A fetch called by itself works with the job state's cancel request and random source.
+    RunControl control{.cancel = state.cancel, .random = state.random};
     RecordingHost host;
     // One connection: the run's requests one after the other, in the order the tests pin.
     CurlDownload downloader{[this] { host.yield(); }, DownloadLimits{}, 1};
@@ -52,15 +55,29 @@ struct TileFixture : ::testing::Test {
         globus.save(dir.file("source/globus.jpg"), "jpeg", 100);
         noimage.save(dir.file("source/noimage.jpg"), "jpeg", 100);
         state.basedir = dir.path();
-        state.service = googleId;
-        state.version = QStringLiteral("v=55");
+        serve(googleId, QStringLiteral("v=55"));
         cache().make(nullptr);  // the folder and its side folder, as a download makes them
         // Full speed, also after refusals, and short waits after a failure, so that a test of a
         // failing service is quick (the pace has tests of its own).
-        state.net.rate = 0;
-        state.net.slowestRate = 0;
-        state.net.firstRetry = std::chrono::milliseconds(10);
-        state.running = true;  // a fetch called by itself works as in a run; a run sets it anyway
+        state.source.net.rate = 0;
+        state.source.net.slowestRate = 0;
+        state.source.net.firstRetry = std::chrono::milliseconds(10);
+    }
+
+    // The SERVICE line's service `id` with its version, as start-up takes it.
+    void serve(const QString& id, const QString& version) {
+        state.service = id;
+        state.version = version;
+        useService(state.source, *findService(id), version);
+    }
+    // A tile of the job state's source, fetched as a run's step would.
+    TileOutcome fetch(ReadAhead& through, const Tile& tile) {
+        return fetchtile(state.source, control, host, through, cache(), tile, state.basedir);
+    }
+    // The same through a downloader of its own, as a tile fetched on its own, outside a run.
+    TileOutcome fetch(UrlDownload& through, const Tile& tile) {
+        ReadAhead alone(through);
+        return fetch(alone, tile);
     }
 
     // The area as the corner fields give it, counted as after an import: the resume point is the
