@@ -9,8 +9,9 @@ dist="${BUILD_DIR:-build}/dist"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 if [ -x "$dist/tilescenery" ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "run.sh: no display: the window runs under Xvfb, where nobody can see it (Ctrl-C ends it);" \
-      "without a screen use $dist/tilescenery-cli" >&2
+    echo "run.sh: no display: the window runs under Xvfb, where nobody can see it (Ctrl-C ends it)." \
+      "Without a screen use $dist/tilescenery-cli: it counts and shows beside this window, and downloads" \
+      "and builds on this program directory once Ctrl-C has ended the window." >&2
     exec xvfb-run -a "$dist/tilescenery" "$@"
   fi
   exec "$dist/tilescenery" "$@"

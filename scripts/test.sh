@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 # (also when a stage fails, so that a slow failure shows where the time went).
 summary=()
 started_all=$SECONDS
+current_stage="setup"
 stage() {
   local name=$1 start=$SECONDS status=0
   shift
+  current_stage=$name
   echo "== $name"
   "$@" || status=$?
   local took=$((SECONDS - start))
@@ -27,7 +29,7 @@ print_summary() {
 }
 
 # The last line says how the run ended: every stage passed, or the stage that failed.
-trap 'print_summary; echo "test.sh: FAILED: the stage at line $LINENO of scripts/test.sh (its output is above)" >&2' ERR
+trap 'print_summary; echo "test.sh: FAILED: the stage \"$current_stage\" (its output is above)" >&2' ERR
 
 # The sanitizer build and the fuzz targets need clang with its runtime libraries; the format check
 # clang-format (scripts/setup.sh installs the rest).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
 #include "core/app/paths.h"
+#include "core/import/kml_import.h"
+#include "core/import/scenery_name.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
@@ -204,12 +207,20 @@ std::optional<int> applyEdits(const CliOptions& options, JobState& state, Termin
             host.setText(corners[i], value);
         }
         if (const auto problem = cornersProblem(corner)) return refuse(*problem);
+        state.resumetyped = false;
         recount(state, host);
-        state.resumeat = state.tilesleft;
         host.setCommandEnabled(Command::download, true);
     }
     // A refused file has been reported through the host with its message text.
     if (!options.kml.isEmpty() && !selectKml(state, host, options.kml)) return exitRefused;
+    // The name of a build from corners; the import's rule applies to it.
+    if (options.name) {
+        if (!validScenename(*options.name)) {
+            return refuse(QStringLiteral("--name: %1\n%2").arg(invalidScenenameText, refusedLetterText(*options.name)));
+        }
+        state.scenename = *options.name;
+        host.setText(Field::Text5, state.scenename);
+    }
     if (options.resumeAt) {
         host.setText(Field::Text7, *options.resumeAt);
         countLeft(state, host);
@@ -264,6 +275,11 @@ std::optional<int> downloadStep(const CliOptions& options, JobState& state, Term
                      qPrintable(run.cause), state.resumeat);
         return exitRunFailed;
     }
+    if (run.end == RunEnd::skippedMissing) {
+        std::fprintf(stderr, "Download incomplete. To fetch the tiles it passed over, run again with --resume-at %d\n",
+                     state.resumeat);
+        return exitRunFailed;
+    }
     if (run.end == RunEnd::cancelled) {
         std::fprintf(stderr, "Download cancelled. To go on, run again with --resume-at %d\n", state.resumeat);
         return exitRunFailed;
@@ -290,7 +306,7 @@ std::optional<int> buildStep(JobState& state, TerminalHost& host) {
     // The window offers the build only after a completed download; here it takes
     // whatever the tile cache holds. A failure has been reported as the "Break" message.
     if (state.scenename.isEmpty()) {
-        return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file"));
+        return refuse(QStringLiteral("\"build\" needs a scenery name: give the area as a KML file, or --name NAME"));
     }
     QtProcessRunner runner([&host] { host.yield(); });
     BlockProgress progress = blockBar();
@@ -314,8 +330,19 @@ int runCli(const CliOptions& options, const QString& programDir) {
         QDir::cleanPath(QDir(options.base.isEmpty() ? programDir : options.base).absolutePath()));
 
     qInstallMessageHandler(quietImageWarnings);
-    InstanceLock lock(basedir);
-    if (!lock.acquired()) return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
+    // Only steps that write into the program directory need it to themselves: counting, showing
+    // and listing work beside a running copy (the window, also one nobody sees under Xvfb).
+    const QStringList writing{"download", "overview", "build", "clean"};
+    const bool writes =
+        !options.cookies.isEmpty() || std::any_of(options.steps.begin(), options.steps.end(),
+                                                  [&](const QString& step) { return writing.contains(step); });
+    std::optional<InstanceLock> lock;
+    if (writes) {
+        lock.emplace(basedir);
+        if (!lock->acquired()) {
+            return refuse(QStringLiteral("Another copy of TileScenery is running on %1").arg(basedir));
+        }
+    }
 
     JobState state;
     TerminalHost host(state);

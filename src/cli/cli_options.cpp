@@ -165,6 +165,17 @@ const std::vector<CliOption>& cliOptionTable() {
              o.refetchFilled = true;
              return std::nullopt;
          }},
+        {{"--name"},
+         "NAME",
+         Takes::text,
+         "[--name NAME]",
+         "the scenery name (NAME.bat, NAME_Exc.kml, NAME/Scenery), for an area given\n"
+         "by --corners; it takes the place of a KML file's name",
+         [](CliOptions& o, const QString& name, const QString& v) -> Refusal {
+             if (v.isEmpty()) return QStringLiteral("%1 needs a value").arg(name);
+             o.name = v;
+             return std::nullopt;
+         }},
         {{"--provider"},
          "ID",
          Takes::text,
@@ -358,6 +369,12 @@ std::optional<CliOptions> parseCliOptions(const QStringList& arguments, QString&
             options.steps << arg;
         } else if (arg.endsWith(".kml", Qt::CaseInsensitive) && options.kml.isEmpty() && options.steps.isEmpty()) {
             options.kml = arg;
+        } else if (arg.endsWith(".kml", Qt::CaseInsensitive) && !options.steps.isEmpty()) {
+            error = QStringLiteral("\"%1\": the area file comes before the steps").arg(arg);
+            return std::nullopt;
+        } else if (arg.endsWith(".kml", Qt::CaseInsensitive)) {
+            error = QStringLiteral("\"%1\": one area file at a time").arg(arg);
+            return std::nullopt;
         } else if (QFileInfo::exists(arg)) {
             error = QStringLiteral("\"%1\" is no step, and an area file's name ends in .kml").arg(arg);
             return std::nullopt;

@@ -22,6 +22,7 @@ struct CliOptions {
     std::optional<QString> border;       // digits, as typed into the border field
     std::optional<QString> compression;  // digits, as typed into the compression field
     std::optional<QString> resumeAt;     // digits, as typed into the count field
+    std::optional<QString> name;         // the scenery name, in place of a KML file's
     std::optional<int> connections;      // 1..16, in place of maps.ini's CONNECTIONS
     std::optional<int> timeout;          // seconds, in place of maps.ini's TIMEOUT
     std::optional<double> rate;          // requests a second (0: no limit), in place of maps.ini's RATE

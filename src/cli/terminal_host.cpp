@@ -76,7 +76,12 @@ bool TerminalHost::fieldEnabled(Field field) const {
 
 void TerminalHost::message(const QString& text, const QString& title, MessageIcon) {
     clearProgress();
-    std::fprintf(stderr, "tilescenery-cli: %s: %s\n", qPrintable(title), qPrintable(text));
+    // The window's title names the program; the prefix does that here already.
+    if (title == QLatin1String("TileScenery")) {
+        std::fprintf(stderr, "tilescenery-cli: %s\n", qPrintable(text));
+    } else {
+        std::fprintf(stderr, "tilescenery-cli: %s: %s\n", qPrintable(title), qPrintable(text));
+    }
 }
 
 void TerminalHost::notice(const QString& text) {

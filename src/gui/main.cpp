@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,19 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display Qt's own message ends the program with an abort; this one says what to do.
+    const bool platformGiven =
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+        std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "-platform") == 0; });
+    if (!platformGiven && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs(
+            "tilescenery: there is no display (DISPLAY and WAYLAND_DISPLAY are not set). In a terminal use\n"
+            "tilescenery-cli; scripts/run.sh starts the window under Xvfb.\n",
+            stderr);
+        return 2;
+    }
+#endif
     // The browser of the verification window shares its drawing contexts with the windows.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -16,12 +16,33 @@ namespace {
 
 using test::BuildSetup;
 
-TEST(CliBuild, NeedsASceneryName) {
-    BuildSetup b;
-    const test::ProgramRun run = test::runCli(b.dir, {"--corners", "16.35,48.22,16.36,48.21", "build"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("scenery name")) << qPrintable(run.err);
-    EXPECT_FALSE(b.exists(".bat"));
+// A build from corners takes its name from --name, under the import's rule for names.
+TEST(CliBuild, NeedsASceneryNameFromAFileOrName) {
+    const QStringList corners{"--corners", "16.35,48.22,16.36,48.21"};
+    const struct {
+        QStringList name;
+        const char* says;  // empty: built
+    } cases[] = {
+        {{}, "needs a scenery name: give the area as a KML file, or --name NAME"},
+        {{"--name", "München"}, "--name: Sceneryname contain invalid letters\n\"ü\" in \"München\""},
+        {{"--name", "CON"}, "--name: Sceneryname contain invalid letters"},
+        {{"--name="}, "--name needs a value"},
+        {{"--name", "Corner"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.join(' ').toStdString());
+        BuildSetup b;
+        const test::ProgramRun run = test::runCli(b.dir, corners + c.name + QStringList{"build"});
+        if (*c.says != 0) {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << qPrintable(run.err);
+            EXPECT_TRUE(QDir(b.dir.path()).entryList({"*.bat"}).isEmpty());
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+            EXPECT_TRUE(b.exists("Corner.bat"));
+            EXPECT_TRUE(b.exists("Corner_Exc.kml"));
+        }
+    }
 }
 
 TEST(CliBuild, BuildsWhatTheCacheHoldsOrSaysWhyNot) {

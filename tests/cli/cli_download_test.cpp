@@ -131,20 +131,27 @@ TEST_F(CliDownload, CtrlCStopsTheTileInWorkAndTellsWhereToResume) {
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     const ProgramRun cancelled = finishRun(process);
     EXPECT_EQ(cancelled.exitCode, 1);
-    EXPECT_TRUE(cancelled.err.contains("run again with --resume-at 753")) << cancelled.err.toStdString();
+    // The step in work at the signal is the program's to say: the twentieth tile is asked ahead
+    // while one of the three steps before it may still be in work (a loaded machine).
+    const QRegularExpressionMatch said = QRegularExpression("run again with --resume-at (\\d+)\n").match(cancelled.err);
+    ASSERT_TRUE(said.hasMatch()) << cancelled.err.toStdString();
+    const int resumeAt = said.captured(1).toInt();
+    const int done = 772 - resumeAt;
+    EXPECT_GE(done, 16);
+    EXPECT_LE(done, 19);  // the twentieth tile takes 3 s
     // The tile in work was stopped, and the tiles requested ahead of it were dropped: the cache
     // holds the steps before it.
-    QStringList judged = steps.mid(0, 19);
+    QStringList judged = steps.mid(0, done);
     judged.sort();
     EXPECT_EQ(cacheOf(dir), judged);
 
     service.reset();
     const ProgramRun resumed =
-        runCli(dir, exampleArea + QStringList{"--border", "1", "--resume-at", "753", "download"});
+        runCli(dir, exampleArea + QStringList{"--border", "1", "--resume-at", QString::number(resumeAt), "download"});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     QStringList rest = service.requestedTiles();
     rest.sort();
-    QStringList expected = steps.mid(19);
+    QStringList expected = steps.mid(done);
     expected.sort();
     EXPECT_EQ(rest, expected);
     EXPECT_EQ(cacheOf(dir).size(), 768);

@@ -89,6 +89,9 @@ TEST(Cli, RefusesBadUsageAndConfiguration) {
         {good, {"--rate", "1e-11"}, "--rate takes requests a second 0.01..1000 (0: no limit), not \"1e-11\""},
         {good, {"--rate"}, "--rate needs a value"},
         {good, {"counts"}, "unknown step \"counts\""},
+        {good, {"show", "Isar.kml"}, "\"Isar.kml\": the area file comes before the steps"},
+        {good, {"a.kml", "b.kml"}, "\"b.kml\": one area file at a time"},
+        {good, {"--name", "Mü", "count"}, "--name: Sceneryname contain invalid letters"},
         // Corners the import would refuse, or in the wrong order.
         {good,
          {"--corners", "11.6,48.2,11.5,48.1"},
@@ -128,10 +131,17 @@ TEST(Cli, RefusesASecondCopyOnTheSameProgramDirectory) {
     test::ProgramDir other;
     InstanceLock running(dir.path());
     ASSERT_TRUE(running.acquired());
-    const test::ProgramRun refused = test::runCli(dir, area);
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.contains("Another copy of TileScenery is running"));
-    EXPECT_EQ(test::runCli(other, area).exitCode, 0);
+    for (const char* step : {"download", "build", "overview", "clean"}) {
+        const test::ProgramRun refused = test::runCli(dir, area + QStringList{QString::fromLatin1(step)});
+        EXPECT_EQ(refused.exitCode, 2) << step;
+        EXPECT_TRUE(refused.err.contains("Another copy of TileScenery is running")) << step;
+    }
+    EXPECT_EQ(test::runCli(other, area + QStringList{"clean"}).exitCode, 0);
+    // Counting and showing write nothing: they work beside the running copy (a window under Xvfb
+    // that nobody sees, for one).
+    const test::ProgramRun counted = test::runCli(dir, area + QStringList{"count", "show"});
+    EXPECT_EQ(counted.exitCode, 0) << counted.err.toStdString();
+    EXPECT_TRUE(counted.out.startsWith("576\n")) << counted.out.toStdString();
 }
 
 TEST(Cli, ASessionThatCannotBeSavedIsWarnedOnceWithTheFileAndTheCause) {

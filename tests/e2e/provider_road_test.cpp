@@ -125,8 +125,8 @@ TEST(ProviderRoad, ATmsProviderAnsweringPngWithAKeyThatNoOutputShows) {
 TEST(ProviderRoad, TheShippedProvidersAllReadAndAreListed) {
     ProgramDir dir(QStringLiteral("SERVICE=google.com VERSION=v=1\n"));
     QDir().mkpath(dir.file("providers"));
-    for (const QString& name : filesIn(QStringLiteral(TS_DIST_DIR) + "/providers", "*.json")) {
-        QFile::copy(QStringLiteral(TS_DIST_DIR) + "/providers/" + name, dir.file("providers/" + name));
+    for (const QString& name : filesIn(QStringLiteral(TS_SHIPPED_DIR) + "/providers", "*.json")) {
+        QFile::copy(QStringLiteral(TS_SHIPPED_DIR) + "/providers/" + name, dir.file("providers/" + name));
     }
     dir.write("providers/broken.json", "{\"url\": \"https://h/{zoom}/{col}\"}");
     const test::ProgramRun run = test::runCli(dir, {"providers"});

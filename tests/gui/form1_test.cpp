@@ -235,10 +235,11 @@ TEST_F(Form1Test, CornerBorderAndModeChangesRecountTheTiles) {
     EXPECT_EQ(ui().Text7->text(), " 0");  // a corner is still empty
     typeInto(ui().Text4, "48.1");
     EXPECT_EQ(ui().Text7->text(), " 576");
-    EXPECT_EQ(form->state().resumeat, 0);  // a recount leaves the resume point
+    EXPECT_EQ(form->state().resumeat, 576);  // the resume point follows the count
 
     QTest::mouseClick(ui().quality, Qt::LeftButton);
     EXPECT_EQ(ui().Text7->text(), " 2304");
+    EXPECT_EQ(form->state().resumeat, 2304);
     typeInto(ui().rand, "1");
     EXPECT_EQ(form->state().border, 1);
     EXPECT_EQ(ui().Text7->text(), " 2500");
@@ -364,7 +365,8 @@ TEST_F(Form1Test, ABackgroundPressStopsARunAndTakesTheResumePoint) {
     const auto labels = form->findChildren<QLabel*>();
     ASSERT_FALSE(labels.isEmpty());
     EXPECT_FALSE(pressAt(labels.front(), QPoint(2, 2)));
-    EXPECT_EQ(state.resumeat, 576);
+    // The press on "High quality mode" ticked it: the recount moved the resume point with the count.
+    EXPECT_EQ(state.resumeat, 2304);
 }
 
 TEST_F(Form1Test, LeavingTheCountFieldTakesTheResumePoint) {
@@ -373,6 +375,10 @@ TEST_F(Form1Test, LeavingTheCountFieldTakesTheResumePoint) {
     EXPECT_EQ(form->state().resumeat, 123);
     typeInto(ui().Text7, "");
     EXPECT_EQ(form->state().resumeat, 123);  // nothing to take
+    // A typed resume point stays over a recount until a run has taken it.
+    QTest::mouseClick(ui().quality, Qt::LeftButton);
+    EXPECT_EQ(ui().Text7->text(), " 2304");
+    EXPECT_EQ(form->state().resumeat, 123);
 }
 
 TEST_F(Form1Test, DeleteTempDirectoryRemovesTheBuildFilesOnly) {

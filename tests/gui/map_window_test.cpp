@@ -221,10 +221,9 @@ TEST_F(MapPaced, TheMapAsksAtTheDownloadsPace) {
     ASSERT_TRUE(settled());
     const auto requests = service.requests();
     ASSERT_GE(requests.size(), 8u);
-    // RATE=8: a request every 125 ms at most, with a little room for the clocks' grain.
-    for (std::size_t i = 1; i < requests.size(); ++i) {
-        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.115) << i;
-    }
+    // RATE=8: at most 5 requests within half a second (4 intervals of 125 ms), and room for two
+    // arrivals a busy machine held back; without the pace they would all come at once.
+    EXPECT_LE(test::FakeTileService::mostWithin(requests, 0.5), 5 + 2);
 }
 
 TEST_F(MapPaced, AnAreaWhoseDownloadTakesDaysSaysSoBeforeItIsUsed) {

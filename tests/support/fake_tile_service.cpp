@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,6 +136,19 @@ QStringList FakeTileService::requestedTiles() const {
 
 QByteArray FakeTileService::tileJpeg(int z, int x, int y) const {
     return control(QStringLiteral("/_fake/tile?z=%1&x=%2&y=%3").arg(z).arg(x).arg(y));
+}
+
+int FakeTileService::mostWithin(const std::vector<Request>& requests, double seconds) {
+    std::vector<double> times;
+    for (const Request& request : requests) times.push_back(request.time);
+    std::sort(times.begin(), times.end());
+    int most = 0;
+    std::size_t first = 0;
+    for (std::size_t last = 0; last < times.size(); ++last) {
+        while (times[last] - times[first] > seconds) ++first;
+        most = std::max(most, static_cast<int>(last - first + 1));
+    }
+    return most;
 }
 
 }  // namespace ts::test

@@ -77,6 +77,12 @@ public:
     std::vector<Request> requests() const;
     QStringList requestedTiles() const;  // "z/x/y" of every request, in order
 
+    // The most requests that arrived within any stretch of `seconds`. A pace test judges this
+    // count with room for one or two late arrivals: a busy machine can hold back a request's
+    // arrival until the next one's, so a gap between two arrivals says nothing of the pace the
+    // program kept.
+    static int mostWithin(const std::vector<Request>& requests, double seconds);
+
     // The JPEG that the service's jpeg answer for the tile carries.
     QByteArray tileJpeg(int z, int x, int y) const;
 

@@ -33,7 +33,7 @@ ProgramDir::ProgramDir(const QString& mapsIni) : path_(root_.filePath(QStringLit
     QDir().mkpath(file("temp"));
     QByteArray content;
     if (mapsIni.isNull()) {
-        QFile dists(dist + "/maps.ini");
+        QFile dists(QStringLiteral(TS_SHIPPED_DIR "/maps.ini"));
         if (dists.open(QIODevice::ReadOnly)) content = dists.readAll();
     } else {
         content = mapsIni.toUtf8();

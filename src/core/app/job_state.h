@@ -33,6 +33,7 @@ struct JobState {
     std::int32_t tilesleft = 0;      // tile steps still to go, as the count field shows it
     std::int16_t border = 0;         // border width; never negative
     std::int32_t resumeat = 0;       // a tile step fetches only while resumeat >= tilesleft
+    bool resumetyped = false;        // the user typed the resume point: a recount keeps it
     std::int16_t deltalatpixel = 0;  // latitude shift of the blocks in pixels
 
     // Polygon areas (maps.ini AREA= and FEATHER=). The polygons of the last KML import in polygon

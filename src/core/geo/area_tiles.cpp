@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geo/block_geometry.h"
+#include "core/geo/feather_fade.h"
+
 namespace ts {
 
 namespace {
@@ -66,6 +69,35 @@ AreaTiles::AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int fea
                 const double d = edgeDistance(square, e);
                 if (d <= 0 || d < f) mark(col, row);
             }
+        }
+    }
+    dropBlankBlocks();
+}
+
+// A block whose ground lies outside the area and as far from it as the fade shows nothing would
+// get a black mask: its tiles are neither fetched nor built.
+void AreaTiles::dropBlankBlocks() {
+    if (count_ == 0) return;
+    const std::int32_t n = blockTiles(strip_.zoom);
+    const double reach = featherReach(feather_);
+    for (std::int32_t by = strip_.rows.first; by <= strip_.rows.last; by += n) {
+        for (std::int32_t bx = strip_.cols.first; bx <= strip_.cols.last; bx += n) {
+            const std::int32_t lastRow = std::min(strip_.rows.last, by + n - 1);
+            const std::int32_t lastCol = std::min(strip_.cols.last, bx + n - 1);
+            std::int64_t members = 0;
+            for (std::int32_t row = by; row <= lastRow; ++row) {
+                for (std::int32_t col = bx; col <= lastCol; ++col) members += at(col, row);
+            }
+            if (members == 0) continue;
+            const PixelRect ground{bx * tilePixels, by * tilePixels, (lastCol + 1) * tilePixels,
+                                   (lastRow + 1) * tilePixels};
+            // Without a feather only overlap shows.
+            const double distance = shape_.distance(ground);
+            if (feather_ > 0 ? distance < reach : distance <= 0) continue;
+            for (std::int32_t row = by; row <= lastRow; ++row) {
+                for (std::int32_t col = bx; col <= lastCol; ++col) at(col, row) = 0;
+            }
+            count_ -= members;
         }
     }
 }

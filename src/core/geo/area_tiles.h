@@ -11,8 +11,9 @@
 namespace ts {
 
 // The main-zoom tiles of a polygon run: every tile of the main strip whose square overlaps the area
-// or comes nearer to it than `feather` pixels (of the main zoom). A tile that only touches the
-// area does not overlap it.
+// or comes nearer to it than `feather` pixels (of the main zoom), but none of a block whose ground
+// lies so far from the area that its blend mask would be black (featherReach). A tile that only
+// touches the area does not overlap it.
 class AreaTiles {
 public:
     AreaTiles(const AreaShape& shape, const TileStrip& mainStrip, int feather);
@@ -28,6 +29,7 @@ public:
 
 private:
     std::uint8_t& at(std::int32_t col, std::int32_t row);
+    void dropBlankBlocks();
     AreaShape shape_;
     TileStrip strip_;
     int feather_ = 0;

@@ -24,4 +24,13 @@ int blockTiles(std::int16_t zoom);
 // pixels a side.
 BlockGeometry blockGeometry(std::int16_t zoom, std::int32_t x, std::int32_t y, int tiles, int pixels);
 
+// The latitude shift (DELTA_LAT_PIXEL) of such a block in degrees: `pixels` pixels of the main
+// area's bitmaps (zoom-16 pixels, in either quality mode) at the block's own latitude, so that every
+// block of a scenery, at every zoom, moves the same ground distance. Negative: southward.
+double latitudeShift(int pixels, const BlockGeometry& block, std::int16_t zoom, int tiles);
+
+// The shift of the zoom-15 block that holds the point, for a line drawn with the blocks (the
+// exclusion file of a polygon run).
+double latitudeShiftAt(int pixels, double lat, double lon);
+
 }  // namespace ts

@@ -20,10 +20,8 @@ PolygonImport polygonimport(Host& host, const QByteArray& kml) {
         result.refused = true;
         return result;
     }
-    if (polygons.rings.empty()) {
-        host.message(noPolygonText, polygonTitle, MessageIcon::none);
-        return result;
-    }
+    // A file without a polygon is read as in box mode; the import says so once it has a box.
+    if (polygons.rings.empty()) return result;
     result.rings = polygons.rings;
     const GeoPoint first = result.rings.front().points.front();
     Corners box{first.lon, first.lat, first.lon, first.lat};

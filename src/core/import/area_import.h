@@ -16,9 +16,9 @@ struct PolygonImport {
     std::optional<Corners> box;  // the box of every ring, when there are rings
 };
 
-// Reads every polygon of the file (as UTF-8) and checks it. A file without polygons is said once
-// and gives no rings; an unreadable polygon or a bad ring is refused with a message that names
-// the placemark.
+// Reads every polygon of the file (as UTF-8) and checks it. A file without polygons gives no rings
+// (the import then takes its box and says so, noPolygonText); an unreadable polygon or a bad ring is refused with a
+// message that names the placemark.
 PolygonImport polygonimport(Host& host, const QByteArray& kml);
 
 inline const QString noPolygonText = QStringLiteral("The file holds no polygon: its box is the area, as in box mode.");

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cmath>
 
 #include "core/import/area_import.h"
+#include "core/import/kml_coordinates.h"
 #include "core/import/scenery_name.h"
 
 namespace ts {
@@ -16,6 +18,14 @@ QByteArray asUtf8(QByteArray bytes) {
     if (!encoding || *encoding == QStringConverter::Utf8) return bytes;
     QStringDecoder decode(*encoding);
     return QString(decode(bytes)).toUtf8();
+}
+
+// Two points in a row more than half the world apart: the line between them crosses longitude 180.
+bool crossesAntimeridian(const std::vector<GeoPoint>& points) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (std::abs(points[i].lon - points[i - 1].lon) > 180) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -50,6 +60,12 @@ std::optional<KmlArea> kmlimport(JobState& state, Host& host, const QString& pat
         host.message(invalidCoordinatesText + QLatin1Char('\n') + path, errorTitle);
         return std::nullopt;
     }
+    // The box of a line across longitude 180 would be a strip around the rest of the world.
+    if (!polygons.box && crossesAntimeridian(*coordinatesPoints(*text))) {
+        host.message(antimeridianKmlText + QLatin1Char('\n') + path, errorTitle);
+        return std::nullopt;
+    }
+    if (state.polygonmode && !polygons.box) host.message(noPolygonText, polygonTitle, MessageIcon::none);
     if (!validScenename(name)) {
         host.message(invalidScenenameText + QLatin1Char('\n') + refusedLetterText(name), errorTitle);
         return std::nullopt;

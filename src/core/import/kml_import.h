@@ -15,6 +15,9 @@ namespace ts {
 inline const QString invalidCoordinatesText = QStringLiteral("File don't contain valid coordinates");
 inline const QString invalidScenenameText = QStringLiteral("Sceneryname contain invalid letters");
 inline const QString errorTitle = QStringLiteral("Error");
+inline const QString antimeridianKmlText = QStringLiteral(
+    "The area crosses the antimeridian (longitude 180), which an area cannot: make one KML file for "
+    "each side");
 
 // The area a KML file gives: the box of its first coordinates element, or in polygon mode the
 // box of every polygon with the polygons themselves.

@@ -21,6 +21,7 @@ struct AreaBlock {
     BlockPosition position;
     std::int32_t blockno = 0;
     bool blended = false;
+    bool blank = false;  // a black mask: nothing of it shows
 };
 
 // Computes and saves the masks, one block per task on every core.
@@ -37,7 +38,8 @@ void writeMasks(const Paths& paths, const AreaTiles& tiles, std::vector<AreaBloc
                                    b.position.y * 256.0 + edge};
             const QImage mask = blendMask(tiles.shape(), tiles.feather(), ground, blendMaskEdge);
             b.blended = !wholeWhite(mask);
-            if (!b.blended) continue;
+            b.blank = wholeBlack(mask);
+            if (!b.blended || b.blank) continue;
             const QString path =
                 paths.tempFile(BuildBlock{zoom, b.position.x, b.position.y, b.blockno, 0, true}.blendMaskName());
             // Uncompressed: 4 MiB of a temporary file are written in a sixth of the time LZW takes.
@@ -85,8 +87,9 @@ std::int32_t polygonpass(BuildContext& ctx, const AreaTiles& tiles) {
     ctx.canvas.reset(256 * blockTiles(strip.zoom));
     ctx.polygon = &tiles;
     std::vector<BuildBlock> built;
-    for (const AreaBlock& b : blocks)
-        built.push_back({strip.zoom, b.position.x, b.position.y, b.blockno, 0, b.blended});
+    for (const AreaBlock& b : blocks) {
+        if (!b.blank) built.push_back({strip.zoom, b.position.x, b.position.y, b.blockno, 0, b.blended});
+    }
     buildblocks(ctx, built, strip, Side::left);
     ctx.polygon = nullptr;
     return blockno;

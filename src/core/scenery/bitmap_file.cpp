@@ -117,9 +117,16 @@ QRect tileRect(const QPoint& tile, int blockTiles, int width, int height) {
     return QRect(tile.x() * w, tile.y() * h, w, h);
 }
 
+// The tile's rectangle widened by `margin` pixels on every side, within the picture.
+QRect whiteRect(const QPoint& tile, int blockTiles, int margin, int width, int height) {
+    return tileRect(tile, blockTiles, width, height)
+        .adjusted(-margin, -margin, margin, margin)
+        .intersected(QRect(0, 0, width, height));
+}
+
 }  // namespace
 
-void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blockTiles) {
+void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blockTiles, int margin) {
     if (tiles.empty()) return;
     QFile file(path);
     const auto fail = [&] {
@@ -132,7 +139,7 @@ void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blo
         // patched and written back whole, where a write per row and tile made thousands of calls.
         std::map<int, std::vector<QRect>> bands;
         for (const QPoint& tile : tiles) {
-            const QRect area = tileRect(tile, blockTiles, bitmap->width, rows);
+            const QRect area = whiteRect(tile, blockTiles, margin, bitmap->width, rows);
             if (!area.isEmpty()) bands[area.top()].push_back(area);
         }
         for (const auto& [top, areas] : bands) {
@@ -161,12 +168,37 @@ void restoreWhite(const QString& path, const std::vector<QPoint>& tiles, int blo
     if (picture.isNull()) return;
     picture.convertTo(QImage::Format_BGR888);
     for (const QPoint& tile : tiles) {
-        const QRect area = tileRect(tile, blockTiles, picture.width(), picture.height());
+        const QRect area = whiteRect(tile, blockTiles, margin, picture.width(), picture.height());
         for (int y = area.top(); y <= area.bottom(); ++y) {
             std::memset(picture.scanLine(y) + 3 * area.left(), 0xFF, std::size_t(area.width()) * 3);
         }
     }
     saveBitmap(picture, path);
+}
+
+void keepOffNull(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return;
+    const auto bitmap = plainBitmap(file);
+    if (!bitmap) return;
+    const qint64 size = std::abs(qint64{bitmap->height}) * bitmap->rowBytes;
+    const auto fail = [&] {
+        throw BuildFailure{QStringLiteral("Cannot take white off the bitmap %1: %2").arg(path, file.errorString())};
+    };
+    if (!file.seek(bitmap->pixelOffset)) fail();
+    QByteArray pixels = file.read(size);
+    if (pixels.size() != size) fail();
+    bool changed = false;
+    for (qint64 row = 0; row < size; row += bitmap->rowBytes) {
+        auto* p = reinterpret_cast<uchar*>(pixels.data() + row);
+        for (qint64 k = 0; k < qint64{bitmap->width} * 3; k += 3) {
+            if (p[k] == 255 && p[k + 1] == 255 && p[k + 2] == 255) {
+                p[k] = p[k + 1] = p[k + 2] = 254;
+                changed = true;
+            }
+        }
+    }
+    if (changed && (!file.seek(bitmap->pixelOffset) || file.write(pixels) != size || !file.flush())) fail();
 }
 
 void saveBitmap(const QImage& canvas, const QString& path) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/geo/feather_fade.h"
+
 namespace ts {
 
 namespace {
@@ -14,12 +16,6 @@ namespace {
 // Mask pixels are worked in square cells: a cell that no edge comes near within the feather is
 // wholly inside or wholly beyond it, and only cells near the boundary measure distances.
 constexpr int cellPixels = 32;
-
-std::uint8_t fade(double distance, int feather) {
-    if (distance >= feather) return 0;
-    const double t = distance / feather;
-    return static_cast<std::uint8_t>(255 * (1 - t * t * (3 - 2 * t)) + 0.5);  // rounded: the value is not negative
-}
 
 // An edge made ready for the distances of many pixels: its start, its direction and one over its
 // length squared (0 for an edge of no length).
@@ -107,7 +103,7 @@ QImage blendMask(const AreaShape& shape, int feather, const PixelRect& ground, i
                     for (int i = 0; i < cw; ++i) d2[i] = std::min(d2[i], squaredDistance(centreX(cx + i), y, e));
                 }
                 for (int i = 0; i < cw; ++i) {
-                    if (line[i] != 255) line[i] = d2[i] >= feather2 ? 0 : fade(std::sqrt(d2[i]), feather);
+                    if (line[i] != 255) line[i] = d2[i] >= feather2 ? 0 : featherFade(std::sqrt(d2[i]), feather);
                 }
             }
         }
@@ -119,6 +115,14 @@ bool wholeWhite(const QImage& mask) {
     for (int j = 0; j < mask.height(); ++j) {
         const uchar* line = mask.constScanLine(j);
         if (std::any_of(line, line + mask.width(), [](uchar v) { return v != 255; })) return false;
+    }
+    return true;
+}
+
+bool wholeBlack(const QImage& mask) {
+    for (int j = 0; j < mask.height(); ++j) {
+        const uchar* line = mask.constScanLine(j);
+        if (std::any_of(line, line + mask.width(), [](uchar v) { return v != 0; })) return false;
     }
     return true;
 }

@@ -14,6 +14,8 @@ QImage blendMask(const AreaShape& shape, int feather, const PixelRect& ground, i
 
 // Whether every pixel of the mask is white: the block lies wholly inside and needs no mask.
 bool wholeWhite(const QImage& mask);
+// Whether every pixel is black: nothing of the block shows, and it is not built.
+bool wholeBlack(const QImage& mask);
 
 // The edge of the masks a build writes: one pixel for each pixel of zoom 15.
 inline constexpr int blendMaskEdge = 2048;

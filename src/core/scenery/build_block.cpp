@@ -67,6 +67,11 @@ bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSourc
     return false;
 }
 
+// How far the converter's enlargement and sharpening ring around a white tile, in pixels of the
+// block's bitmap: the white goes that far beyond a missing tile, so that no bright or dark seam is
+// left around the hole.
+int convertersRinging(const BuildBlock& block) { return block.enlarged() ? 4 : 2; }
+
 void removeCompiled(const QString& path) {
     QFile file(path);
     if (!file.remove()) {
@@ -127,7 +132,9 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
             writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form);
         }
         ctx.batch.resample(block.infname());
-        restoreWhite(bitmap, missing, block.tiles());
+        // No adjust step takes an edge-ring block's white off the null colour.
+        if (block.borderpass != 0) keepOffNull(bitmap);
+        restoreWhite(bitmap, missing, block.tiles(), convertersRinging(block));
 
         // The report tells of the run's own tiles: a polygon run's tiles outside its set are white
         // by design, not missing.

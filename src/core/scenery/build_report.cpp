@@ -16,8 +16,10 @@ QStringList buildReportLines(const BuildReport& report) {
                  .arg(report.blocksBuilt)
                  .arg(report.blocksRenewed)
                  .arg(report.blocksReused);
-    lines << QStringLiteral("Written: %1, %2, the bitmaps and control files in temp, the scenery folder %3")
-                 .arg(report.batchFile, report.exclusionFile, report.sceneryDir);
+    // A build that only copies compiled blocks writes nothing into temp.
+    const QString temp = report.blocksBuilt > 0 ? QStringLiteral(", the bitmaps and control files in temp") : QString();
+    lines << QStringLiteral("Written: %1, %2%3, the scenery folder %4")
+                 .arg(report.batchFile, report.exclusionFile, temp, report.sceneryDir);
     return lines;
 }
 

@@ -114,9 +114,9 @@ void prepare(const RunInputs& in, const Paths& paths, const BuildForm& form, std
 
 void finish(const RunInputs& in, Host& host, const Paths& paths) {
     if (in.polygon) {
-        exclusionkml(paths, in.scenename, in.rings);
+        exclusionkml(paths, in.scenename, in.rings, in.deltaLatPixel);
     } else {
-        exclusionkml(paths, in.scenename, in.area, in.border);
+        exclusionkml(paths, in.scenename, in.area, in.border, in.deltaLatPixel);
     }
     const QString globe = paths.sourceFile(QStringLiteral("globus.jpg"));
     QImageReader reader(globe);

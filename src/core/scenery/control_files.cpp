@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/app/paths.h"
+#include "core/geo/block_geometry.h"
 #include "core/platform/native_path.h"
 #include "core/scenery/blend_mask.h"
 #include "core/scenery/build_failure.h"
@@ -51,6 +52,12 @@ void copyGeneralMask(const Paths& paths, const QString& target) {
 
 QString destDir(const Paths& paths) { return paths.bglCacheDir().chopped(1); }
 
+// The run's latitude shift for this block: the same ground distance for every block.
+double shiftOf(const RunInputs& in, const BuildBlock& block, const BlockGeometry& geometry) {
+    if (in.deltaLatPixel == 0) return 0;
+    return latitudeShift(in.deltaLatPixel, geometry, block.zoom, block.tiles());
+}
+
 // The lines in the control files' code page; a line it cannot hold fails the run, where a lenient
 // encoder would give the compiler another path.
 void writeLines(TextFile& file, const QStringList& lines, const CodePage& codePage) {
@@ -73,7 +80,7 @@ void writeControlFile(const Paths& paths, const BuildBlock& block, const Control
 }
 
 // The control file of an ordinary or blended block: the bitmap beside it with `mask`, the corner
-// shifted north by the run's deltaLatPixel pixels. The adjust step belongs to writing this file:
+// shifted by the run's deltaLatPixel pixels (north; south when negative). The adjust step belongs to writing this file:
 // the converter adjusts the bitmap first, so that a failed adjust leaves no control file for the
 // block (a border block's bitmap is never adjusted, so its writer runs no converter).
 void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
@@ -83,7 +90,7 @@ void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Pat
     control.kind = kind;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
-    if (in.deltaLatPixel > 0) control.geometry.corner.lat += in.deltaLatPixel * std::abs(geometry.ydim);
+    control.geometry.corner.lat += shiftOf(in, block, geometry);
     control.mask = mask;
     control.destDir = destDir(paths);
     control.destBaseFileName = block.destBaseFileName();
@@ -130,6 +137,7 @@ void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBloc
     control.kind = ControlKind::border;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
+    control.geometry.corner.lat += shiftOf(in, block, geometry);
     control.mask = maskSource(paths.sourceDir(), maskfile, paths.sourceFile(maskfile), sideMaskEdge);
     control.destDir = destDir(paths);
     control.destBaseFileName = block.destBaseFileName();

@@ -123,27 +123,48 @@ void writeExclusion(const Paths& paths, const QString& scenename,
 
 }  // namespace
 
-void exclusionkml(const Paths& paths, const QString& scenename, const TileArea& area, int border) {
+namespace {
+
+// The latitude shift of the blocks along the exclusion's north or south edge: those of the main
+// area without a border, else those of the outermost inner zoom-13 ring.
+double edgeShift(int deltaLatPixel, std::int32_t x, std::int32_t northRow, int border) {
+    if (deltaLatPixel == 0) return 0;
+    if (border == 0) return latitudeShift(deltaLatPixel, blockGeometry(15, x, northRow, 8, 4096), 15, 8);
+    return latitudeShift(deltaLatPixel, blockGeometry(13, x / 4, northRow / 4, 1, 512), 13, 1);
+}
+
+}  // namespace
+
+void exclusionkml(const Paths& paths, const QString& scenename, const TileArea& area, int border, int deltaLatPixel) {
     // The margin takes in the zoom-14 frame and the zoom-13 rings but the edge ring, whose blocks
     // fade into the simulator's ground.
     const std::int32_t k = border == 0 ? 0 : 4 * border + 4;
     const LatLon northWest = latlonfromtile(Tile{15, area.xmin - k, area.ymin - k});
-    const QString w = trimmedNumberText(northWest.lon), n = trimmedNumberText(northWest.lat);
+    const double north = northWest.lat + edgeShift(deltaLatPixel, area.xmin, area.ymin - k, border);
+    const QString w = trimmedNumberText(northWest.lon), n = trimmedNumberText(north);
     const LatLon southEast = latlonfromtile(Tile{15, area.xmax + 1 + k, area.ymax + 1 + k});
-    const QString e = trimmedNumberText(southEast.lon), s = trimmedNumberText(southEast.lat);
+    const std::int32_t southRow = area.ymax + 1 + k - (border == 0 ? 8 : 4);
+    const double south = southEast.lat + edgeShift(deltaLatPixel, area.xmin, southRow, border);
+    const QString e = trimmedNumberText(southEast.lon), s = trimmedNumberText(south);
     const auto corner = [](const QString& lon, const QString& lat) { return lon + "," + lat + ",0"; };
     const QString coordinates =
         QStringList{corner(w, n), corner(e, n), corner(e, s), corner(w, s), corner(w, n)}.join(QLatin1Char(' '));
     writeExclusion(paths, scenename, {{coordinates, {}}});
 }
 
-void exclusionkml(const Paths& paths, const QString& scenename, const AreaRings& rings) {
+void exclusionkml(const Paths& paths, const QString& scenename, const AreaRings& rings, int deltaLatPixel) {
+    // Each point moves with the block that holds it.
+    const auto shifted = [deltaLatPixel](std::vector<GeoPoint> points) {
+        if (deltaLatPixel == 0) return points;
+        for (GeoPoint& p : points) p.lat += latitudeShiftAt(deltaLatPixel, p.lat, p.lon);
+        return points;
+    };
     std::vector<std::pair<QString, QStringList>> polygons;
     for (const AreaRing& ring : rings) {
         if (!ring.hole) {
-            polygons.push_back({kmlRingText(ring.points), {}});
+            polygons.push_back({kmlRingText(shifted(ring.points)), {}});
         } else if (!polygons.empty()) {
-            polygons.back().second << kmlRingText(ring.points);
+            polygons.back().second << kmlRingText(shifted(ring.points));
         }
     }
     writeExclusion(paths, scenename, polygons);

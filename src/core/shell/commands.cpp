@@ -54,10 +54,11 @@ bool selectKml(JobState& state, Window& window, const QString& path) {
     if (!state.area.empty()) {
         for (Field f : cornerFields) state.areacorners << window.text(f);
     }
-    // The count is made from the rounded field values, as every later recount is.
+    // The count is made from the rounded field values, as every later recount is; so is the
+    // resume point.
+    state.resumetyped = false;
     recount(state, window);
     window.setFieldEnabled(Field::Text7, true);
-    state.resumeat = state.tilesleft;
     window.setText(Field::Text5, state.scenename);
     window.setCommandEnabled(Command::download, true);
     window.focusCommand(Command::download);
@@ -91,9 +92,15 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
             .cancel = state.cancel, .random = state.random, .steps = state.tilesleft, .resumeAt = state.resumeat};
         report = downloadrun(state.basedir, window, downloader, *inputs, control, progress);
     }
-    if (report.end == RunEnd::serviceFailed) state.resumeat = report.resumeAt;
+    // The run has taken the resume point; the next one follows the count again.
+    state.resumetyped = false;
+    if (report.end == RunEnd::serviceFailed || report.end == RunEnd::skippedMissing) state.resumeat = report.resumeAt;
     if (report.end != RunEnd::complete) {
         cancelCleanup(state, window);
+        // A resume point the run set itself is shown where the next run takes it from.
+        if (report.end == RunEnd::serviceFailed || report.end == RunEnd::skippedMissing) {
+            window.setText(Field::Text7, countText(state.resumeat));
+        }
         return report;
     }
     window.setCommandEnabled(Command::google, true);

@@ -78,6 +78,7 @@ std::int64_t fulltilecount(const JobState& state, const Window& window) {
 void recount(JobState& state, Window& window) {
     counttiles(state, window);
     window.setText(Field::Text7, countText(state.tilesleft));
+    if (!state.resumetyped) state.resumeat = state.tilesleft;
 }
 
 }  // namespace ts

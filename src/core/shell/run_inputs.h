@@ -29,7 +29,8 @@ void counttiles(JobState& state, const Window& window);
 // count (a 32-bit number) holds. 0 without an area.
 std::int64_t fulltilecount(const JobState& state, const Window& window);
 
-// Counts the tiles anew and shows the count in Text7; the resume point stays.
+// Counts the tiles anew and shows the count in Text7. The resume point becomes the new count (a
+// point taken against another count would pass over tiles of this one), unless the user typed it.
 void recount(JobState& state, Window& window);
 
 }  // namespace ts

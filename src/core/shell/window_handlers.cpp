@@ -59,10 +59,13 @@ void maskClicked(JobState& state, Window& host, bool checked) {
 
 namespace {
 
+// A number other than the count and the resume point the field was given is one the user typed.
 void takeResumePoint(JobState& state, const Window& host) {
     bool ok = false;
     const int number = host.text(Field::Text7).trimmed().toInt(&ok);
-    if (ok) state.resumeat = number;
+    if (!ok || number == state.resumeat) return;
+    state.resumeat = number;
+    state.resumetyped = number != state.tilesleft;
 }
 
 }  // namespace

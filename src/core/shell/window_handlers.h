@@ -21,7 +21,8 @@ void borderLeft(JobState& state, Window& host);
 void maskClicked(JobState& state, Window& host, bool checked);
 
 // Text7, focus lost, and a mouse press on the window background: the resume point takes the
-// count field's number; a field that holds no whole number leaves it unchanged.
+// count field's number; a field that holds no whole number leaves it unchanged. A number other
+// than the count counts as typed: recounts keep it until the next run or import.
 void countLeft(JobState& state, Window& host);
 void backgroundPressed(JobState& state, Window& host);
 

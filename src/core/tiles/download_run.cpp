@@ -24,7 +24,7 @@ namespace ts {
 namespace {
 
 // What became of a tile in this run, before the cache is looked at once more at its end.
-enum class Source { cache, fetched, filled, other };
+enum class Source { cache, fetched, filled, other, skipped };
 
 // The tile steps of one run. It keeps the run's own count of steps left and reports it after
 // every step; a recount while a fetch yields cannot change it.
@@ -79,6 +79,8 @@ public:
     }
 
     const QHash<QString, Source>& visited() const { return visited_; }
+    // The step counts at which tiles were skipped (before the resume point), by file.
+    const QHash<QString, std::int32_t>& skippedAt() const { return skippedAt_; }
 
     // A polygon run visits only its area's tiles.
     void keepOnly(std::shared_ptr<const AreaTiles> tiles) { only_ = std::move(tiles); }
@@ -170,6 +172,14 @@ private:
 
     bool resumed() const { return control_.resumeAt >= tilesleft_; }
 
+    // A step before the resume point: nothing is looked at now, the run's end looks whether the
+    // tile is there.
+    void skip(const Tile& tile) {
+        const QString file = cache_.file(tile);
+        note(file, Source::skipped);
+        if (!skippedAt_.contains(file)) skippedAt_.insert(file, tilesleft_);
+    }
+
     void countDown() {
         --tilesleft_;
         if (progress_.stepDone) progress_.stepDone(tilesleft_);
@@ -190,7 +200,7 @@ private:
     void note(const QString& file, Source source) {
         Source& known = visited_[file];
         // A tile visited twice keeps what its first visit did with it.
-        if (known == Source::cache || known == Source::other) known = source;
+        if (known == Source::cache || known == Source::other || known == Source::skipped) known = source;
     }
 
     // Fetch, fill from the parent when the service has no such tile, then count. A tile whose
@@ -201,7 +211,7 @@ private:
             noteFetch();
             outcome = fetch(tile);
         } else {
-            note(cache_.file(tile), Source::cache);
+            skip(tile);
         }
         if ((outcome == TileOutcome::missing || outcome == TileOutcome::refused) && !control_.cancel) {
             const TileOutcome filled = fillfromparent(source_, control_, host_, downloader_, cache_, tile);
@@ -223,7 +233,7 @@ private:
             noteFetch();
             return fetch(tile);
         }
-        note(cache_.file(tile), Source::cache);
+        skip(tile);
         return TileOutcome::usable;
     }
 
@@ -251,6 +261,7 @@ private:
     int stoppedAfter_ = 0;
     std::int32_t failingSince_ = 0;
     QHash<QString, Source> visited_;
+    QHash<QString, std::int32_t> skippedAt_;
     std::shared_ptr<const AreaTiles> only_;
 };
 
@@ -271,6 +282,19 @@ DownloadReport report(const TileSource& source, RunEnd end, const TilePass& pass
         }
     }
     return counts;
+}
+
+// The tiles that steps before the resume point passed over and that are not in the cache (a
+// later visit may have fetched one), and the count at the first of them.
+std::pair<int, std::int32_t> skippedGaps(const TilePass& pass) {
+    int gaps = 0;
+    std::int32_t first = 0;
+    for (auto it = pass.skippedAt().begin(); it != pass.skippedAt().end(); ++it) {
+        if (pass.visited().value(it.key()) != Source::skipped || tileCached(it.key())) continue;
+        ++gaps;
+        first = std::max(first, it.value());
+    }
+    return {gaps, first};
 }
 
 }  // namespace
@@ -343,6 +367,20 @@ DownloadReport downloadrun(const QString& basedir, Host& host, UrlDownload& down
     for (const RunPhase& phase : runPhases(inputs.area, inputs.highQuality, inputs.border)) {
         const RunEnd end = pass.walk(phase.strips);
         if (end != RunEnd::complete) return stop(end);
+        // Steps the resume point passed over count as done only when their tiles are there: a
+        // resume point from another count (another area, mode or provider) must not pass for a
+        // whole level.
+        if (const auto [gaps, firstGap] = skippedGaps(pass); gaps > 0) {
+            DownloadReport ended = report(source, RunEnd::skippedMissing, pass, transfers);
+            ended.resumeAt = firstGap;
+            ended.cause = QStringLiteral("%1 tiles before the resume point are not in the tile cache").arg(gaps);
+            host.message(QStringLiteral("The download passed over %1 tiles before its resume point that are not in "
+                                        "the tile cache; started again, it goes on from %2 tiles left")
+                             .arg(gaps)
+                             .arg(firstGap),
+                         QStringLiteral("TileScenery"), MessageIcon::warning);
+            return ended;
+        }
         if (progress.phaseDone) progress.phaseDone(phase.zoom);
     }
     return report(source, RunEnd::complete, pass, transfers);

@@ -23,6 +23,7 @@ enum class RunEnd {
     certificateFailed,  // an HTTPS server's certificate could not be verified, or it redirected https to http;
                         // `cause` names the host
     providerRefused,    // the provider has no tiles at a zoom the run needs; `cause` says so, nothing was asked
+    skippedMissing,     // steps before the resume point left tiles out of the cache; resumeAt is the first of them
 };
 
 // What a run did, counted over the distinct tiles its steps visited, as the cache holds them at
@@ -60,9 +61,10 @@ std::optional<DownloadReport> openTileCache(const TileCache& cache, Host& host);
 // and limits included: the window's recounts, a provider chosen or a limit changed meanwhile do
 // not reach it; its tiles go to the cache of basedir for inputs.source. Of the window it reads
 // only `control`: it counts its own steps down from control.steps, one per tile step, reported
-// to `progress`; a step fetches its tile only while control.resumeAt >= the steps left; a cancel
-// request stops it. A run that does not complete has shown the cause of a failure as a message;
-// the window's clean-up is the caller's.
+// to `progress`; a step fetches its tile only while control.resumeAt >= the steps left (the resume
+// point is a copy taken at the start); a cancel request stops it. A run whose skipped steps left
+// tiles that are not in the cache does not complete (skippedMissing): resumeAt is the first of them. A run that does
+// not complete has shown the cause of a failure as a message; the window's clean-up is the caller's.
 //
 // Up to the downloader's connections transfers are in flight: the tiles the run will fetch next
 // are requested ahead, while every step (judging, the cache file, the preview, the count) still

@@ -55,6 +55,15 @@ QString statusText(long status) {
     return QStringLiteral("HTTP %1%2").arg(status).arg(QLatin1String(reason));
 }
 
+bool passingFailure(const QString& failure) {
+    // libcurl's own words: "Could not resolve host: NAME" (or proxy), or without its error buffer
+    // "Couldn't resolve host name".
+    for (const char* unresolved : {"Could not resolve", "Couldn't resolve"}) {
+        if (failure.startsWith(QLatin1String(unresolved))) return false;
+    }
+    return true;
+}
+
 std::optional<std::chrono::milliseconds> retryDelay(const NetLimits& limits, int failures, int retryAfter,
                                                     double jitter) {
     using std::chrono::milliseconds;

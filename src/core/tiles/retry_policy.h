@@ -21,6 +21,10 @@ StatusKind statusKind(long status);
 // "HTTP 503 Service Unavailable", for the summary and the messages.
 QString statusText(long status);
 
+// Whether a transfer's failure (libcurl's text) can pass, so that asking again makes sense. A host
+// or proxy name that does not resolve does not pass within a run: offline, every try fails alike.
+bool passingFailure(const QString& failure);
+
 // How long to wait before asking again for a tile whose service failed `failures` times in a row
 // (1 after the first failure), or nothing when the tile is given up. A Retry-After of the service
 // (`retryAfter` seconds, -1 when it sent none) is honoured up to the limit; otherwise the wait

@@ -81,6 +81,10 @@ Answer requestanswer(const TileSource& source, const RunControl& control, Host& 
             answer.failure = statusText(result.status);
         } else {
             answer.failure = shownaddress(source, result.failure);
+            if (!passingFailure(result.failure)) {
+                answer.end = TransferEnd::failed;
+                return answer;
+            }
         }
         if (const auto ended = waitToAskAgain(source, control, host, answer.failure, ++failures, result.retryAfter)) {
             answer.end = *ended;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/geo/feather_fade.h"
 #include "core/geo/tile_area.h"
 #include "core/geo/tile_math.h"
 #include "core/shell/run_inputs.h"
@@ -66,7 +67,13 @@ TEST(AreaTiles, HoldExactlyTheTilesWithinTheFeatherOfTheArea) {
                         const PixelRect square{x * 256.0 + 1e-6, y * 256.0 + 1e-6, (x + 1) * 256.0 - 1e-6,
                                                (y + 1) * 256.0 - 1e-6};
                         const double distance = tiles.shape().distance(square);
-                        const bool near = distance <= 0 || distance < feather;
+                        // ... unless its block lies so far away that its mask is black.
+                        const std::int32_t n = highQuality ? 16 : 8;
+                        const std::int32_t bx = x - (x - strip.cols.first) % n, by = y - (y - strip.rows.first) % n;
+                        const PixelRect block{bx * 256.0, by * 256.0, (bx + n) * 256.0, (by + n) * 256.0};
+                        const double away = tiles.shape().distance(block);
+                        const bool blank = feather > 0 ? away >= featherReach(feather) : away > 0;
+                        const bool near = (distance <= 0 || distance < feather) && !blank;
                         count += near;
                         ASSERT_EQ(tiles.contains({strip.zoom, x, y}), near) << x << "," << y;
                     }
@@ -75,6 +82,29 @@ TEST(AreaTiles, HoldExactlyTheTilesWithinTheFeatherOfTheArea) {
                 EXPECT_LE(count, strip.size());
             }
         }
+    }
+}
+
+// A block whose nearest tile lies within the feather but beyond the last grey of the fade would get
+// a black mask: none of its tiles is fetched or built. One a little nearer shows and stays.
+TEST(AreaTiles, ABlockTheFadeDoesNotReachHoldsNoTiles) {
+    EXPECT_NEAR(featherReach(128), 124.7, 0.1);
+    EXPECT_EQ(featherFade(featherReach(128), 128), 0);
+    EXPECT_EQ(featherFade(featherReach(128) - 0.01, 128), 1);
+    const struct {
+        double gap;  // from the area's east edge to block 17432
+        bool kept;
+    } cases[] = {{126, false}, {127.6, false}, {124, true}, {60, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        const double east = B + 2048 - c.gap;
+        const AreaRings rings{ring({{B + 100, C + 100}, {east, C + 100}, {east, C + 1900}, {B + 100, C + 1900}})};
+        const PolygonRun run = polygonrun(rings, false, 128);
+        int inBlock = 0;
+        for (std::int32_t y = 11360; y < 11368; ++y) {
+            for (std::int32_t x = 17432; x < 17440; ++x) inBlock += run.tiles->contains({15, x, y});
+        }
+        EXPECT_EQ(inBlock > 0, c.kept) << inBlock;
     }
 }
 

@@ -144,6 +144,11 @@ TEST_F(KmlImport, RefusedFilesLeaveTheFieldsAsTheyWere) {
         {"no element.kml", "<kml><Placemark><name>nothing</name></Placemark></kml>", invalidCoordinatesText, {}},
         {"four numbers.kml", placemark("11.5,48.2,0,1"), invalidCoordinatesText, {}},
         {"Öl.kml", placemark("11.5"), invalidCoordinatesText, {}},  // the coordinates are looked at first
+        // Its box would be a strip around the world.
+        {"Fiji.kml",
+         placemark("179.9,-17.0,0 -179.9,-17.0,0 -179.9,-17.1,0 179.9,-17.1,0 179.9,-17.0,0"),
+         antimeridianKmlText,
+         {}},
     };
     for (const auto& c : cases) {
         JobState s;

@@ -136,6 +136,13 @@ TEST_F(PolygonImportTest, AFileWithoutPolygonsGivesItsBoxSaidOnce) {
     EXPECT_EQ(host.messages[0].text, "The file holds no polygon: its box is the area, as in box mode.");
     EXPECT_EQ(host.text(Field::Text1), "11.5");
     EXPECT_TRUE(state.area.empty());
+
+    // Without coordinates either, only the refusal is said, not the box it never had.
+    host.messages.clear();
+    EXPECT_FALSE(selectKml(state, host, write(document("<Placemark><name>none</name></Placemark>"))));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.startsWith("File don't contain valid coordinates"))
+        << host.messages[0].text.toStdString();
 }
 
 TEST_F(PolygonImportTest, AnAreaTooLargeToHoldItsTilesIsRefused) {

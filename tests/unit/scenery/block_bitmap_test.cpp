@@ -146,12 +146,13 @@ TEST(BlockBitmaps, MissingTilesArePureWhiteAfterTheConverterWhateverItLeaves) {
         b.putTile(13, 4465, 2838);  // second block of the edge ring's left strip
         ASSERT_TRUE(buildCommand(b.state, b.host, converter));
 
-        // Main block, enlarged and adjusted: 512 pixels per tile; one tile cached, 63 missing.
+        // Main block, enlarged and adjusted: 512 pixels per tile; one tile cached, 63 missing. The
+        // white reaches 4 pixels into the cached tile, over the converter's ringing at its edge.
         const QImage main(b.dir.file("temp/15_000000.bmp"));
         ASSERT_EQ(main.size(), QSize(4096, 4096));
-        EXPECT_EQ(colours(main, QRect(512, 0, 3584, 4096)), QSet<QRgb>{qRgb(255, 255, 255)});
-        EXPECT_EQ(colours(main, QRect(0, 512, 512, 3584)), QSet<QRgb>{qRgb(255, 255, 255)});
-        EXPECT_FALSE(colours(main, QRect(0, 0, 512, 512)).contains(qRgb(255, 255, 255)));
+        EXPECT_EQ(colours(main, QRect(508, 0, 3588, 4096)), QSet<QRgb>{qRgb(255, 255, 255)});
+        EXPECT_EQ(colours(main, QRect(0, 508, 512, 3588)), QSet<QRgb>{qRgb(255, 255, 255)});
+        EXPECT_FALSE(colours(main, QRect(0, 0, 508, 508)).contains(qRgb(255, 255, 255)));
 
         // An edge-ring block with its tile and one without: only the missing one is whitened.
         const QImage cached(b.dir.file("temp/13_000034.bmp"));
@@ -160,6 +161,26 @@ TEST(BlockBitmaps, MissingTilesArePureWhiteAfterTheConverterWhateverItLeaves) {
         const QImage missing(b.dir.file("temp/13_000033.bmp"));
         EXPECT_EQ(colours(missing, missing.rect()), QSet<QRgb>{qRgb(255, 255, 255)});
     }
+}
+
+// No adjust step darkens an edge-ring block: its own white (snow, a roof) is kept off the
+// compiler's null colour, while a missing tile beside it is still pure white.
+TEST(BlockBitmaps, AnEdgeRingBlocksOwnWhiteIsNoHole) {
+    BuildSetup b;
+    DarkeningConverter converter;
+    b.setArea(17872, 11360, 1, 1);
+    b.state.border = 1;
+    QImage snow(256, 256, QImage::Format_RGB32);
+    snow.fill(Qt::white);
+    QDir().mkpath(b.dir.file("TilesCache"));
+    ASSERT_TRUE(snow.save(b.dir.file("TilesCache/13_4465_2838.jpg"), "JPEG", 100));
+    ASSERT_EQ(QImage(b.dir.file("TilesCache/13_4465_2838.jpg")).pixel(0, 0) | 0xff000000, qRgb(255, 255, 255));
+    ASSERT_TRUE(buildCommand(b.state, b.host, converter));
+    const QImage ring(b.dir.file("temp/13_000034.bmp"));
+    ASSERT_EQ(ring.size(), QSize(512, 512));
+    EXPECT_EQ(colours(ring, ring.rect()), QSet<QRgb>{qRgb(254, 254, 254)});
+    const QImage missing(b.dir.file("temp/13_000033.bmp"));
+    EXPECT_EQ(colours(missing, missing.rect()), QSet<QRgb>{qRgb(255, 255, 255)});
 }
 
 TEST(BlockBitmaps, WhiteIsRestoredInATopDownBitmapAndNothingElseChanges) {
@@ -177,6 +198,11 @@ TEST(BlockBitmaps, WhiteIsRestoredInATopDownBitmapAndNothingElseChanges) {
     restoreWhite(path, {QPoint(1, 0)}, 2);
     QByteArray expected = bytes;
     for (int row = 0; row < 4; ++row) expected.replace(54 + row * 24 + 12, 12, QByteArray(12, char(0xff)));
+    EXPECT_EQ(b.dir.read("temp/topdown.bmp"), expected);
+
+    // With a margin the white reaches that far beyond the tile, within the picture.
+    restoreWhite(path, {QPoint(1, 0)}, 2, 1);
+    for (int row = 0; row < 5; ++row) expected.replace(54 + row * 24 + 9, 15, QByteArray(15, char(0xff)));
     EXPECT_EQ(b.dir.read("temp/topdown.bmp"), expected);
 }
 

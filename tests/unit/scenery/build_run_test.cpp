@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
 
 #include "build_setup.h"
 #include "core/app/paths.h"
 #include "core/scenery/build_block.h"
+#include "core/scenery/build_report.h"
 #include "core/scenery/build_run.h"
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
@@ -185,6 +188,92 @@ TEST(BuildRun, BorderOneWritesTheWholeBatchFileAndMasksTheEdgeRing) {
     EXPECT_EQ(QImageReader(b.dir.file("temp/13_000060.bmp")).size(), QSize(512, 512));
     EXPECT_EQ(b.lines("temp/14_000001.inf").value(10), "Nrows = 1024");
     EXPECT_FALSE(b.exists("temp/13_000061.inf"));
+}
+
+// Where a control file puts its bitmap: west, east, north and south edges in degrees.
+struct Placed {
+    double west, east, north, south;
+};
+Placed placedBy(const QStringList& lines) {
+    const auto value = [&](const QString& key) {
+        for (const QString& line : lines) {
+            if (line.section('=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                return line.section('=', 1).trimmed().toDouble();
+            }
+        }
+        ADD_FAILURE() << "no " << key.toStdString();
+        return 0.0;
+    };
+    const double west = value("ulxMap"), north = value("ulyMap");
+    return {west, west + value("xdim") * value("Ncols"), north, north - value("ydim") * value("Nrows")};
+}
+
+// A latitude shift moves every block, at every zoom and the edge ring too, by the same ground
+// distance, and the exclusion file with them: where two blocks meet, neither a gap nor an overlap
+// opens. A negative shift moves them south.
+TEST(BuildRun, ALatitudeShiftMovesEveryBlockAndTheExclusionAlike) {
+    BuildSetup plain;
+    plain.setArea(17872, 11360, 1, 1);
+    plain.state.border = 1;
+    ASSERT_TRUE(buildCommand(plain.state, plain.host, plain.runner));
+    const double unshifted = placedBy(plain.lines("temp/15_000000.inf")).north;
+    for (int shift : {2, -3}) {
+        SCOPED_TRACE(shift);
+        BuildSetup b;
+        b.setArea(17872, 11360, 1, 1);
+        b.state.border = 1;
+        b.state.deltalatpixel = static_cast<std::int16_t>(shift);
+        ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
+        std::vector<Placed> blocks;
+        for (const QString& name : QDir(b.dir.file("temp")).entryList({"*.inf"}))
+            blocks.push_back(placedBy(b.lines("temp/" + name)));
+        ASSERT_EQ(blocks.size(), 61u);
+        // The main block moved `shift` of its own pixels (4096 to the block).
+        const Placed main = placedBy(b.lines("temp/15_000000.inf"));
+        const double pixel = (main.north - main.south) / 4096;
+        EXPECT_NEAR(main.north - unshifted, shift * pixel, 1e-11);
+        // Every edge that faces another block's edge (3 to 12 m apart unshifted would be 3e-5 to
+        // 1.2e-4 degrees) meets it to within a centimetre (blocks of neighbouring rows
+        // move by their own latitude's pixels: a few millimetres apart).
+        int seams = 0;
+        for (const Placed& a : blocks) {
+            for (const Placed& below : blocks) {
+                const bool columnsMeet = std::min(a.east, below.east) - std::max(a.west, below.west) > 1e-9;
+                if (!columnsMeet || std::abs(a.south - below.north) > 3e-4) continue;
+                ++seams;
+                EXPECT_NEAR(a.south, below.north, 1e-7);
+            }
+        }
+        EXPECT_GT(seams, 20);
+        // The exclusion's north and south edges are edges of shifted blocks (those of the inner ring).
+        const QString exclusion = QString::fromUtf8(b.dir.read("Demo_Exc.kml"));
+        const QStringList corners =
+            exclusion.section("<coordinates>", 1, 1).section("</coordinates>", 0, 0).trimmed().split(' ');
+        ASSERT_EQ(corners.size(), 5);
+        const double north = corners[0].section(',', 1, 1).toDouble();
+        const double south = corners[2].section(',', 1, 1).toDouble();
+        EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const Placed& p) {
+            return std::abs(p.north - north) < 1e-9;
+        })) << north;
+        EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const Placed& p) {
+            return std::abs(p.south - south) < 1e-9;
+        })) << south;
+    }
+}
+
+// The report names temp only when the build wrote into it.
+TEST(BuildReport, NamesTheWorkingFilesOnlyWhenBlocksWereBuilt) {
+    BuildReport report;
+    report.batchFile = "D/Demo.bat";
+    report.exclusionFile = "D/Demo_Exc.kml";
+    report.sceneryDir = "D/Demo/Scenery/";
+    report.blocksReused = 2;
+    EXPECT_EQ(buildReportLines(report).last(),
+              "Written: D/Demo.bat, D/Demo_Exc.kml, the scenery folder D/Demo/Scenery/");
+    report.blocksBuilt = 1;
+    EXPECT_EQ(buildReportLines(report).last(),
+              "Written: D/Demo.bat, D/Demo_Exc.kml, the bitmaps and control files in temp, the scenery folder "
+              "D/Demo/Scenery/");
 }
 
 TEST(BuildRun, BorderTwoAddsARingOfSectionsAndBlocks) {

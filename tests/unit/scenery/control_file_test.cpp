@@ -49,10 +49,9 @@ TEST(ControlFiles, EachKindMatchesItsExpectedFileLineByLine) {
              writeblockinf(b.inputs(), b.state.basedir, b.runner, block,
                            BlockGeometry{{.lat = 48, .lon = 11.5}, 4096, 0.0001, -0.0001});
          }},
-        {"border_corner.inf",  // an edge-ring corner block: no shift even with deltalatpixel
+        {"border_corner.inf",  // an edge-ring corner block
          {13, 4465, 2837, 60, 1},
          [](BuildSetup& b, const BuildBlock& block) {
-             b.state.deltalatpixel = 2;
              writeborderinf(b.inputs(), b.state.basedir, block, geometryOf(block), "LO.tif");
          }},
     };

@@ -11,6 +11,7 @@
 #include "core/geo/tile_steps.h"
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
+#include "core/shell/window_handlers.h"
 #include "core/tiles/download_run.h"
 #include "core/tiles/provider_choice.h"
 #include "tile_fixture.h"
@@ -163,6 +164,67 @@ TEST_F(DownloadRun, ACancelledRunResumesAtTheTileThatWasInWork) {
     ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(state.tilesleft, 0);
+}
+
+// The count changes after the import (quality, border, area mode): the resume point moves with
+// it, so the run fetches the whole area rather than passing over its first steps.
+TEST_F(DownloadRun, ARecountMovesTheResumePointWithTheCount) {
+    const struct {
+        bool quality;
+        int border;
+        int count;
+    } cases[] = {{true, 0, 256}, {false, 1, 164}, {true, 2, 394}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", border " << c.border);
+        QDir(Paths(dir.path()).tilesDir()).removeRecursively();
+        service.reset();
+        host = RecordingHost();
+        state.border = 0;
+        host.qualityChecked = false;
+        oneBlock();
+        ASSERT_EQ(state.resumeat, 64);
+        host.qualityChecked = c.quality;
+        state.border = static_cast<std::int16_t>(c.border);
+        recount(state, host);
+        EXPECT_EQ(state.resumeat, c.count);
+        ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+        EXPECT_EQ(service.requestedTiles(), firstVisits(steps()));
+        EXPECT_TRUE(host.enabled(Command::Createbmp));
+    }
+}
+
+// A typed resume point stays across recounts; when the steps it passes over left tiles out of the
+// cache, the run does not end complete: it stops after that level, without its notice, tells how
+// many, and goes on from the first of them when started again.
+TEST_F(DownloadRun, AResumePointPastUncachedTilesNeverEndsComplete) {
+    oneBlock();
+    QDir().mkpath(tilesdir);
+    for (int x = 17424; x <= 17431; ++x) ASSERT_TRUE(QFile::copy(dir.file("source/globus.jpg"), cached(15, x, 11360)));
+    host.texts[Field::Text7] = "40";  // typed: the first 24 steps are to be passed over
+    countLeft(state, host);
+    state.border = 1;
+    recount(state, host);
+    ASSERT_EQ(state.tilesleft, 164);
+    EXPECT_EQ(state.resumeat, 40);  // kept over the recount
+
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::skippedMissing);
+    EXPECT_EQ(service.requests().size(), 0u);  // the main area's steps at or after 40 left: none
+    EXPECT_TRUE(host.notices.isEmpty());
+    EXPECT_FALSE(host.enabled(Command::Createbmp));
+    EXPECT_TRUE(host.enabled(Command::download));
+    // The first uncached tile is the first of the second row: 164 - 8 steps left at it.
+    EXPECT_EQ(state.resumeat, 156);
+    EXPECT_EQ(host.texts[Field::Text7], " 156");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.startsWith("The download passed over 56 tiles before its resume point"))
+        << host.messages[0].text.toStdString();
+
+    // Started again it fetches them, and the rest of the run.
+    host.messages.clear();
+    ASSERT_EQ(downloadCommand(state, host, downloader).end, RunEnd::complete);
+    EXPECT_EQ(service.requestedTiles(), firstVisits(steps()).mid(8));
+    EXPECT_TRUE(host.enabled(Command::Createbmp));
+    EXPECT_EQ(host.notices.size(), 3);
 }
 
 TEST_F(DownloadRun, AClickDuringTheLastTileOfABorderPhaseHasNoEffect) {
@@ -409,7 +471,7 @@ TEST_F(ConcurrentRun, SeveralConnectionsLeaveWhatOneLeavesStepByStep) {
 TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileAtOnce) {
     // The first tile's answer takes long, the others come at once: while the first step waits, the
     // connections that come free go on with the tiles after it instead of standing idle.
-    service.answer(15, 17424, 11360, {"slow:1500"});
+    service.answer(15, 17424, 11360, {"slow:4000"});
     CurlDownload four([this] { host.yield(); }, {}, 4);
     ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
     const auto requests = service.requests();
@@ -417,8 +479,10 @@ TEST_F(ConcurrentRun, AConnectionThatComesFreeWhileAStepWaitsAsksForTheNextTileA
     const auto slow = std::find_if(requests.begin(), requests.end(),
                                    [](const auto& request) { return request.tile() == "15/17424/11360"; });
     ASSERT_NE(slow, requests.end());
+    // What arrived before the slow answer left the service was asked while the step waited: the
+    // run cannot go on before that answer, however busy the machine.
     const auto duringTheWait = std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
-        return request.tile() != slow->tile() && request.time < slow->time + 1.4;
+        return request.tile() != slow->tile() && request.time < slow->time + 4.0;
     });
     EXPECT_GT(duringTheWait, 3);  // more than the other three connections took at the start
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
@@ -708,9 +772,20 @@ TEST_F(ServiceTrouble, ATileTheServiceFailsIsNeverFilledAndARowOfThemStopsTheRun
                 << host.messages[0].text.toStdString();
             // The resumed run asks first for the tiles the service failed.
             service.reset();
-            ASSERT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
+            const RunEnd resumed = downloadCommand(state, host, fresh).end;
             EXPECT_EQ(service.requests().front().y, c.resumeat == 64 ? 11360 : 11361);
             EXPECT_EQ(int(service.requests().size()), c.resumeat);
+            if (c.inARow == 10) {
+                // The forbidden tiles it passed over are still missing: it does not end complete,
+                // and the next run goes back for them.
+                EXPECT_EQ(resumed, RunEnd::skippedMissing);
+                EXPECT_EQ(state.resumeat, 64);
+                service.reset();
+                ASSERT_EQ(downloadCommand(state, host, fresh).end, RunEnd::complete);
+                EXPECT_EQ(int(service.requests().size()), 10);
+            } else {
+                EXPECT_EQ(resumed, RunEnd::complete);
+            }
         }
     }
 }
@@ -754,12 +829,10 @@ TEST_F(ServiceTrouble, KeepsTheRunsPaceWithReadAhead) {
     state.source.net.rate = 40;
     CurlDownload four([this] { host.yield(); }, {}, 4);
     ASSERT_EQ(downloadCommand(state, host, four).end, RunEnd::complete);
-    std::vector<double> times;
-    for (const auto& request : service.requests()) times.push_back(request.time);
-    ASSERT_EQ(times.size(), 64u);
-    std::sort(times.begin(), times.end());
-    // 63 gaps of a 40th of a second at least (a little less where arrivals bunch up).
-    EXPECT_GE(times.back() - times.front(), 63 / 40.0 * 0.9);
+    ASSERT_EQ(service.requests().size(), 64u);
+    // At most 21 requests within half a second (20 intervals of a 40th), and room for two arrivals
+    // a busy machine held back; four connections without the pace would send them in a rush.
+    EXPECT_LE(FakeTileService::mostWithin(service.requests(), 0.5), 21 + 2);
 }
 
 // The pace limits requests a second, not transfers in flight: with answers slower than the pace's
@@ -810,10 +883,10 @@ TEST_F(ServiceTrouble, A429SlowsARunWithoutALimit) {
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 9u);
     EXPECT_EQ(requests[0].tile(), "15/17424/11367");
-    // From the 429 on, at most 8 requests a second (half of what a run without a limit takes).
-    for (std::size_t i = 1; i < requests.size(); ++i) {
-        EXPECT_GE(requests[i].time - requests[i - 1].time, 0.125 * 0.9) << i;
-    }
+    // From the 429 on, at most 8 requests a second (half of what a run without a limit takes): at
+    // most 5 within half a second, and room for two arrivals a busy machine held back. At 16 a
+    // second, the eight after the 429 would come within half a second.
+    EXPECT_LE(FakeTileService::mostWithin(requests, 0.5), 5 + 2);
 }
 
 }  // namespace

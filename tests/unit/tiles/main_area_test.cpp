@@ -229,6 +229,11 @@ TEST_F(MainArea, AFilledTileOrItsRecordThatCannotBeWrittenEndsTheRunWithTheCause
 TEST_F(MainArea, CountsDownEveryTileAndFetchesOnlyFromTheResumePoint) {
     oneBlock();
     state.resumeat = 10;
+    // The tiles of the steps it passes over are there (a run that passes over missing ones does not
+    // complete).
+    for (int i = 0; i < 54; ++i) {
+        ASSERT_TRUE(QFile::copy(dir.file("source/globus.jpg"), cached(15, 17424 + i % 8, 11360 + i / 8)));
+    }
     std::size_t countedAtFirstYield = 0;
     host.onYield = [&] {
         if (host.yields == 1) countedAtFirstYield = host.countTexts.size();
