@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/gap_steps.h"
+#include "core/app/season_settings.h"
 #include "cli/terminal_host.h"
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
@@ -341,6 +342,8 @@ int runCli(const CliOptions& options, const QString& programDir) {
     if (options.connections) state.connections = static_cast<std::int16_t>(*options.connections);
     if (options.polygon) state.polygonmode = *options.polygon;
     if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
+    if (options.seasons) readSeasonList(*options.seasons, state.seasons);  // checked by the parser
+    if (options.night) state.seasons.night = true;
     if (options.timeout) state.net.timeout = *options.timeout;
     if (options.rate) state.net.rate = *options.rate;
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/app/season_settings.h"
 #include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
 
@@ -205,6 +206,28 @@ const std::vector<CliOption>& cliOptionTable() {
              const auto feather = v.size() <= 4 ? featherValue(v) : std::nullopt;
              if (!feather) return QStringLiteral("--feather takes a number 0..%1, not \"%2\"").arg(maxFeather).arg(v);
              o.feather = *feather;
+             return std::nullopt;
+         }},
+        {{"--seasons"},
+         "LIST",
+         Takes::text,
+         "[--seasons LIST]",
+         "give every block pictures of these seasons from its summer photo:\n"
+         "spring,fall,winter,hardwinter, any of them, or none (maps.ini: SEASONS=);\n"
+         "each shows its months, by the block's hemisphere; the summer photo the rest",
+         [](CliOptions& o, const QString&, const QString& v) -> Refusal {
+             SeasonSettings seasons;
+             if (auto fault = readSeasonList(v, seasons)) return QStringLiteral("--seasons: %1").arg(*fault);
+             o.seasons = v;
+             return std::nullopt;
+         }},
+        {{"--night"},
+         {},
+         Takes::nothing,
+         "[--night]",
+         "give every block a night picture too (maps.ini: NIGHT=1)",
+         [](CliOptions& o, const QString&, const QString&) -> Refusal {
+             o.night = true;
              return std::nullopt;
          }},
         {{"--help", "-h"},

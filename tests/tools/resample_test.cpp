@@ -355,7 +355,8 @@ TEST_F(Stand, RefusesAControlFileWithABadValueOrLine) {
         {Kind::singleSource, "DestFileType = ", "DestFileType = XYZ", "[Destination] DestFileType = XYZ"},
         {Kind::singleSource, "DestBaseFileName = ", "DestBaseFileName = \"..\\15_1_2\"",
          "[Destination] DestBaseFileName"},
-        {Kind::masked, "NumberOfSources = ", "NumberOfSources = 3", "[Source] NumberOfSources = 3"},
+        {Kind::masked, "NumberOfSources = ", "NumberOfSources = 17", "[Source] NumberOfSources = 17"},
+        {Kind::masked, "NumberOfSources = ", "NumberOfSources = 3", "[Source3] missing"},
         {Kind::masked, "Type = TIFF", "Type = BMP", "[Source2] Type = BMP"},
         {Kind::singleSource, "Variation = ", "Variation All", "line 7 is neither"},
         {Kind::singleSource, "Xdim = ", "Xdim = 1\r\nXDIM = 2", "[Source] XDIM given twice"},
@@ -377,6 +378,95 @@ TEST_F(Stand, RefusesAControlFileWithABadValueOrLine) {
     // Lines must end with CR LF, as the build writes them.
     writeControl(controlLines(block), "\n");
     expectRefused("line 1 does not end with CR LF");
+}
+
+// The control file of a block with several pictures of the year, as the build writes it: one
+// imagery source per picture (its file and Variation), each naming the mask, then the mask.
+QStringList seasonLines(const Block& b, const QList<QPair<QString, QString>>& pictures) {
+    const QStringList old = controlLines(b);
+    const bool masked = b.kind != Kind::singleSource;
+    const int first = masked ? 7 : 2;  // "Type = BMP"
+    const QStringList bitmapLines = old.mid(first, 14);
+    QStringList rest = old.mid(first + 14 + (masked ? 1 : 0));  // the mask source or the destination
+    const int count = static_cast<int>(pictures.size()) + (masked ? 1 : 0);
+    QStringList lines{"[Source]", "", "Type = MultiSource", "NumberOfSources = " + QString::number(count)};
+    for (qsizetype k = 0; k < pictures.size(); ++k) {
+        lines << "" << QStringLiteral("[Source%1]").arg(k + 1) << "";
+        for (QString line : bitmapLines) {
+            if (line.startsWith("SourceFile = ")) line = "SourceFile = " + Q + pictures[k].first + Q;
+            if (line.startsWith("Variation = ")) line = "Variation = " + pictures[k].second;
+            lines << line;
+        }
+        if (masked) lines << QStringLiteral("Channel_BlendMask = %1.0").arg(count);
+    }
+    if (masked) rest[1] = QStringLiteral("[Source%1]").arg(count);
+    return lines + rest;
+}
+
+// Seasons and night: every picture compiled with its months, with or without a mask.
+TEST_F(Stand, CompilesEveryPictureOfTheYearWithItsVariation) {
+    for (const Kind kind : {Kind::singleSource, Kind::masked}) {
+        SCOPED_TRACE(kind == Kind::masked ? "masked" : "single");
+        for (const QString& name : records()) QFile::remove(cache(name));
+        block.kind = kind;
+        writePictures();
+        const QList<QPair<QString, QString>> pictures{
+            {block.stem() + ".bmp", "March,April,May,June,July,August,September,October"},
+            {block.stem() + "_winter.bmp", "November"},
+            {block.stem() + "_hardwinter.bmp", "December, january,February"},
+            {block.stem() + "_night.bmp", "Night"}};
+        for (int k = 1; k < 4; ++k) saveBitmap24(testBitmap(64, k), temp(pictures[k].first));
+        writeControl(seasonLines(block, pictures));
+
+        const ToolRun run = compile();
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QString fault;
+        const auto record = resample::readBglRecord(cache(block.recordName()), &fault);
+        ASSERT_TRUE(record) << fault.toStdString();
+        EXPECT_EQ(record->type, "MultiSource");
+        EXPECT_EQ(record->imagery.variation, pictures[0].second);
+        ASSERT_EQ(record->moreImagery.size(), 3u);
+        for (int k = 1; k < 4; ++k) {
+            const resample::BglSource& more = record->moreImagery[k - 1];
+            EXPECT_EQ(more.sourceFile, pictures[k].first);
+            EXPECT_EQ(more.variation, pictures[k].second);
+            EXPECT_EQ(more.checksum, resample::bitmapChecksum(testBitmap(64, k)));
+            EXPECT_EQ(more.ulxMap, record->imagery.ulxMap);
+        }
+        EXPECT_EQ(record->mask.has_value(), kind == Kind::masked);
+        if (record->mask) EXPECT_EQ(record->blendMaskChannel, 5.0);
+    }
+}
+
+TEST_F(Stand, RefusesMonthsShownTwiceOrNotAtAll) {
+    block.kind = Kind::masked;
+    writePictures();
+    saveBitmap24(testBitmap(64, 1), temp("winter.bmp"));
+    const QString summer = block.stem() + ".bmp";
+    const struct {
+        QList<QPair<QString, QString>> pictures;
+        const char* fault;
+    } cases[] = {
+        {{{summer, "All"}, {"winter.bmp", "November"}}, "[Source2] Variation = November: November is shown by [Source1]"},
+        {{{summer, "January,February,March,April,May,June,July,August,September,October"}, {"winter.bmp", "November"}},
+         "no imagery source shows December"},
+        {{{summer, "Day"}, {"winter.bmp", "Night"}, {"winter.bmp", "Night"}}, "the night is shown by [Source2]"},
+        {{{summer, "Day,Night"}}, "\"Day\" is no month"},
+        {{{summer, "Juli"}}, "\"Juli\" is no month"},
+        {{{summer, "May,May"}}, "May twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        writeControl(seasonLines(block, c.pictures));
+        expectRefused(c.fault);
+    }
+    // Every bitmap names the one mask as its blend mask.
+    QStringList lines = seasonLines(block, {{summer, "Day"}, {"winter.bmp", "Night"}});
+    lines.replaceInStrings("Channel_BlendMask = 3.0", "Channel_BlendMask = 2.0");
+    writeControl(lines);
+    expectRefused("[Source1] Channel_BlendMask: expected the mask [Source3]");
+    writeControl(without(seasonLines(block, {{summer, "Day"}, {"winter.bmp", "Night"}}), "Channel_BlendMask", 2));
+    expectRefused("[Source2] Channel_BlendMask missing");
 }
 
 TEST_F(Stand, RefusesAMissingOrWrongPictureOrDestination) {

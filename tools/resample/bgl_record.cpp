@@ -37,6 +37,7 @@ void addSource(QStringList& lines, const char* section, const BglSource& source)
     lines << QStringLiteral("Width = %1").arg(source.width) << QStringLiteral("Height = %1").arg(source.height);
     lines << QStringLiteral("BitsPerPixel = %1").arg(source.bitsPerPixel);
     lines << "Checksum = " + source.checksum;
+    if (source.variation != QLatin1String("All")) lines << "Variation = " + source.variation;
 }
 
 using Sections = std::map<QString, std::map<QString, QString>>;
@@ -65,6 +66,7 @@ bool readSource(const std::map<QString, QString>& keys, BglSource& source, QStri
         into = static_cast<int>(value);
         return true;
     };
+    if (const auto it = keys.find(QStringLiteral("Variation")); it != keys.end()) source.variation = it->second;
     return text("SourceFile", source.sourceFile) && real("ulxMap", source.ulxMap) && real("ulyMap", source.ulyMap) &&
            real("Xdim", source.xdim) && real("Ydim", source.ydim) && whole("Nrows", source.nrows) &&
            whole("Ncols", source.ncols) && whole("Width", source.width) && whole("Height", source.height) &&
@@ -83,6 +85,8 @@ QByteArray bglRecordText(const BglRecord& record) {
     lines << "LOD = " + record.lod << "NullValue = " + record.nullValue;
     if (record.mask) lines << "Channel_BlendMask = " + numberText(record.blendMaskChannel);
     addSource(lines, "Imagery", record.imagery);
+    for (std::size_t k = 0; k < record.moreImagery.size(); ++k)
+        addSource(lines, ("Imagery" + std::to_string(k + 2)).c_str(), record.moreImagery[k]);
     if (record.mask) addSource(lines, "Mask", *record.mask);
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
@@ -123,6 +127,12 @@ std::optional<BglRecord> parseBglRecord(const QByteArray& text, QString* error) 
     record.nullValue = *nullValue;
     QString fault;
     if (!readSource(sections["Imagery"], record.imagery, fault)) return fail("[Imagery] " + fault);
+    for (int k = 2; sections.count(QStringLiteral("Imagery%1").arg(k)); ++k) {
+        BglSource more;
+        if (!readSource(sections[QStringLiteral("Imagery%1").arg(k)], more, fault))
+            return fail(QStringLiteral("[Imagery%1] ").arg(k) + fault);
+        record.moreImagery.push_back(more);
+    }
     if (sections.count("Mask")) {
         BglSource mask;
         if (!readSource(sections["Mask"], mask, fault)) return fail("[Mask] " + fault);

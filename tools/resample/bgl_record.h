@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "pixel_checksum.h"
 
@@ -25,6 +27,7 @@ struct BglSource {
     int height = 0;
     int bitsPerPixel = 0;  // as the file declares it
     QString checksum;      // 16 hex digits, see bitmapChecksum / maskChecksum
+    QString variation = QStringLiteral("All");  // of a bitmap: the months, or "Night", it shows
 
     bool operator==(const BglSource&) const = default;
 };
@@ -39,7 +42,8 @@ struct BglRecord {
     QString lod;        // as written, "5,15"; empty when the control file has none
     QString nullValue;  // of the bitmap source, "255,255,255"
     BglSource imagery;
-    std::optional<BglSource> mask;  // MultiSource only
+    std::vector<BglSource> moreImagery;  // the other pictures of the year, with their variations
+    std::optional<BglSource> mask;       // MultiSource with a blend mask only
     double blendMaskChannel = 0;    // Channel_BlendMask of the bitmap source; MultiSource only
 
     bool operator==(const BglRecord&) const = default;

@@ -41,6 +41,7 @@ RecordSource described(const ControlSource& source) {
     result.ydim = source.ydim;
     result.nrows = source.nrows;
     result.ncols = source.ncols;
+    result.variation = source.variation;
     return result;
 }
 
@@ -154,10 +155,17 @@ Record compile(const std::filesystem::path& controlFile) {
     record.lod = job.lod;
     record.nullValue = job.nullValue;
     record.blendMaskChannel = job.blendMaskChannel;
-    if (job.mask) checkMaskCovers(job.imagery, *job.mask);
+    if (job.mask) {
+        checkMaskCovers(job.imagery, *job.mask);
+        for (const ControlSource& more : job.moreImagery) checkMaskCovers(more, *job.mask);
+    }
     try {
         record.imagery = readBitmap(job.imagery);
         checkStatedSize(job.imagery, record.imagery);
+        for (const ControlSource& more : job.moreImagery) {
+            record.moreImagery.push_back(readBitmap(more));
+            checkStatedSize(more, record.moreImagery.back());
+        }
         if (job.mask) {
             record.mask = readMask(*job.mask);
             checkStatedSize(*job.mask, *record.mask);

@@ -115,7 +115,7 @@ ControlSource readSource(const SectionReader& reader, const std::string& section
 ControlSource readImagery(const SectionReader& reader, const std::string& section, CompileJob& job) {
     ControlSource source = readSource(reader, section, "BMP", bitmapKeys);
     reader.word("Layer", {"Imagery"});
-    reader.text("Variation");
+    source.variation = reader.text("Variation");
     const std::string nullValue = reader.text("NullValue");
     const std::vector<std::string> parts = split(nullValue, ',');
     bool good = parts.size() == 3;
@@ -129,6 +129,53 @@ ControlSource readImagery(const SectionReader& reader, const std::string& sectio
     return source;
 }
 
+constexpr int maxSources = 16;
+
+constexpr const char* months[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
+
+// The months (bits 0..11) and the night (bit 12) a Variation shows.
+unsigned variationSet(const ControlSource& source) {
+    const std::string& value = source.variation;
+    if (equalsIgnoringCase(value, "All")) return 0x1FFF;
+    if (equalsIgnoringCase(value, "Day")) return 0x0FFF;
+    if (equalsIgnoringCase(value, "Night")) return 0x1000;
+    unsigned set = 0;
+    for (const std::string& word : split(value, ',')) {
+        int month = 0;
+        while (month < 12 && !equalsIgnoringCase(trimmed(word), months[month])) ++month;
+        const std::string where = "[" + source.section + "] Variation = " + value + ": ";
+        if (month == 12)
+            throw CompileError(where + "\"" + trimmed(word) + "\" is no month (All, Day, Night or month names)");
+        if (set & (1u << month)) throw CompileError(where + months[month] + " twice");
+        set |= 1u << month;
+    }
+    return set;
+}
+
+// The bitmaps between them show every month exactly once and the night at most once.
+void checkVariations(const CompileJob& job) {
+    std::vector<const ControlSource*> sources{&job.imagery};
+    for (const ControlSource& source : job.moreImagery) sources.push_back(&source);
+    std::vector<std::string> shownBy(13);
+    for (const ControlSource* source : sources) {
+        const unsigned set = variationSet(*source);
+        for (int k = 0; k < 13; ++k) {
+            if (!(set & (1u << k))) continue;
+            const std::string what = k == 12 ? std::string("the night") : std::string(months[k]);
+            if (!shownBy[k].empty())
+                throw CompileError("[" + source->section + "] Variation = " + source->variation + ": " + what +
+                                   " is shown by [" + shownBy[k] + "] already");
+            shownBy[k] = source->section;
+        }
+    }
+    for (int k = 0; k < 12; ++k) {
+        if (shownBy[k].empty())
+            throw CompileError(std::string("[Source] no imagery source shows ") + months[k] +
+                               ": every month needs exactly one");
+    }
+}
+
 }  // namespace
 
 CompileJob readCompileJob(const ControlFile& file) {
@@ -138,14 +185,40 @@ CompileJob readCompileJob(const ControlFile& file) {
     if (job.type == "BMP") {
         job.imagery = readImagery(head, "Source", job);
     } else {
-        head.whole("NumberOfSources", 2, 2);
-        const SectionReader first(file, "Source1");
-        job.imagery = readImagery(first, "Source1", job);
-        job.blendMaskChannel = first.real("Channel_BlendMask", 0, 1000, "expected a channel number");
-        const SectionReader second(file, "Source2");
-        job.mask = readSource(second, "Source2", "TIFF", maskKeys);
-        second.word("Layer", {"None"});
+        const int count = head.whole("NumberOfSources", 2, maxSources);
+        std::vector<ControlSource> imagery;
+        std::vector<double> channels;
+        int maskNumber = 0;
+        for (int k = 1; k <= count; ++k) {
+            const std::string name = "Source" + std::to_string(k);
+            const SectionReader source(file, name);
+            if (source.word("Layer", {"Imagery", "None"}) == "None") {
+                if (job.mask) throw CompileError("[" + name + "] a second blend mask: [" + job.mask->section + "] is one");
+                job.mask = readSource(source, name, "TIFF", maskKeys);
+                maskNumber = k;
+            } else {
+                imagery.push_back(readImagery(source, name, job));
+                channels.push_back(source.has("Channel_BlendMask")
+                                       ? source.real("Channel_BlendMask", 0, 1000, "expected a channel number")
+                                       : -1);
+            }
+        }
+        if (imagery.empty()) throw CompileError("[Source] no imagery source among the " + std::to_string(count));
+        // Every bitmap is blended with the one mask: its channel names the mask's source.
+        for (std::size_t k = 0; k < imagery.size(); ++k) {
+            const bool names = std::floor(channels[k]) == maskNumber;
+            if (job.mask && channels[k] < 0) throw CompileError("[" + imagery[k].section + "] Channel_BlendMask missing");
+            if (job.mask && !names)
+                throw CompileError("[" + imagery[k].section + "] Channel_BlendMask: expected the mask [Source" +
+                                   std::to_string(maskNumber) + "]");
+            if (!job.mask && channels[k] >= 0)
+                throw CompileError("[" + imagery[k].section + "] Channel_BlendMask: the file has no mask source");
+        }
+        if (job.mask) job.blendMaskChannel = channels[0];
+        job.imagery = imagery[0];
+        job.moreImagery.assign(imagery.begin() + 1, imagery.end());
     }
+    checkVariations(job);
 
     const SectionReader destination(file, "Destination");
     job.destDir = destination.name("DestDir");

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control_file.h"
 
@@ -19,14 +20,19 @@ struct ControlSource {
     double ydim = 0;
     int nrows = 0;
     int ncols = 0;
+    std::string variation;  // of an imagery source: "All", "Day", "Night" or month names "March,April,May"
 };
 
-// Everything the compiler takes from a control file of one of the three kinds the build writes:
-// a single bitmap source ("Type = BMP"), or a bitmap with a blend mask ("Type = MultiSource"),
-// where the mask lies beside the bitmap (masked blocks) or in the shipped masks (edge-ring blocks).
+// Everything the compiler takes from a control file of one of the kinds the build writes: a single
+// bitmap source ("Type = BMP"), or several sources ("Type = MultiSource"): bitmaps, one per
+// picture of the year (seasons, night) with its Variation, and perhaps one blend mask ("Layer =
+// None"), which lies beside the bitmaps (masked blocks) or in the shipped masks (edge-ring blocks)
+// and which every bitmap names as its Channel_BlendMask. Between them the bitmaps show each of the
+// twelve months exactly once, and the night at most once.
 struct CompileJob {
     std::string type;  // "BMP" or "MultiSource"
-    ControlSource imagery;
+    ControlSource imagery;                    // the first bitmap source
+    std::vector<ControlSource> moreImagery;  // the others, in the file's order
     std::optional<ControlSource> mask;
     std::string nullValue;        // "r,g,b"
     double blendMaskChannel = 0;  // MultiSource only

@@ -28,6 +28,8 @@ void addSource(std::string& text, const char* section, const RecordSource& sourc
     addLine(text, "Height = " + std::to_string(source.height));
     addLine(text, "BitsPerPixel = " + std::to_string(source.bitsPerPixel));
     addLine(text, "Checksum = " + source.checksum);
+    // The whole year is the one picture of a block without seasons; its record stays as it was.
+    if (!source.variation.empty() && source.variation != "All") addLine(text, "Variation = " + source.variation);
 }
 
 }  // namespace
@@ -45,6 +47,8 @@ std::string recordText(const Record& record) {
     addLine(text, "NullValue = " + record.nullValue);
     if (record.mask) addLine(text, "Channel_BlendMask = " + numberText(record.blendMaskChannel));
     addSource(text, "Imagery", record.imagery);
+    for (std::size_t k = 0; k < record.moreImagery.size(); ++k)
+        addSource(text, ("Imagery" + std::to_string(k + 2)).c_str(), record.moreImagery[k]);
     if (record.mask) addSource(text, "Mask", *record.mask);
     return text;
 }

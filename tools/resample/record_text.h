@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace resample {
 
@@ -19,6 +20,7 @@ struct RecordSource {
     int height = 0;
     int bitsPerPixel = 0;
     std::string checksum;
+    std::string variation;  // of a bitmap: the months (or "Night") it shows; "All" or empty: the whole year
 };
 
 // What the stand-in writes as DestDir/DestBaseFileName.bgl (read back by ts-bgl-record).
@@ -30,6 +32,7 @@ struct Record {
     std::string lod;
     std::string nullValue;
     RecordSource imagery;
+    std::vector<RecordSource> moreImagery;  // the other pictures of the year: [Imagery2], [Imagery3] ...
     std::optional<RecordSource> mask;
     double blendMaskChannel = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "core/app/net_limits.h"
 #include "core/app/provider.h"
+#include "core/app/season_settings.h"
 #include "core/geo/area_rings.h"
 
 namespace ts {
@@ -43,6 +44,9 @@ struct JobState {
     std::int16_t feather = 128;  // the feathered edge's width in pixels of the main zoom
     AreaRings area;
     QStringList areacorners;  // Text1..Text4 as the import wrote them for `area`
+
+    // The seasons' and the night's pictures of every block (maps.ini SEASONS=, NIGHT=, SEASON_MONTHS_*=).
+    SeasonSettings seasons;
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

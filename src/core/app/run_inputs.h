@@ -7,6 +7,7 @@
 
 #include "core/app/net_limits.h"
 #include "core/app/provider.h"
+#include "core/app/season_settings.h"
 #include "core/geo/area_rings.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -29,6 +30,7 @@ struct RunInputs {
     std::int16_t compression = 0;    // written into every control file
     std::int16_t deltaLatPixel = 0;  // latitude shift of the blocks in pixels
     bool maskMode = false;           // "Mask modus": masked control files
+    SeasonSettings seasons;          // the seasons' and the night's pictures of every block
     std::optional<Provider> provider;
     NetLimits net;
 

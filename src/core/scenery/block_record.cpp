@@ -38,21 +38,34 @@ QString blockRecordLine(const QString& block, const BlockSource& source) {
                              .arg(source.compression)
                              .arg(source.shift)
                              .arg(missing.join(QLatin1Char(',')));
-    return source.source.isEmpty() ? line : line + QStringLiteral(" source=") + source.source;
+    QString optional;
+    if (!source.source.isEmpty()) optional += QStringLiteral(" source=") + source.source;
+    if (!source.seasons.isEmpty()) optional += QStringLiteral(" seasons=") + source.seasons;
+    return line + optional;
 }
 
 bool readBlockRecordLine(const QString& line, QString& block, BlockSource& source) {
     const QStringList words = line.split(QLatin1Char(' '));
-    if ((words.size() != 5 && words.size() != 6) || words[0].isEmpty()) return false;
+    if (words.size() < 5 || words.size() > 7 || words[0].isEmpty()) return false;
     BlockSource read;
     QString missing;
     if (!value(words[1], QStringLiteral("mode"), read.mode) || read.mode.isEmpty() ||
         !number(words[2], QStringLiteral("compression"), read.compression) ||
         !number(words[3], QStringLiteral("shift"), read.shift) ||
-        !value(words[4], QStringLiteral("missing"), missing) ||
-        (words.size() == 6 && (!value(words[5], QStringLiteral("source"), read.source) || read.source.isEmpty()))) {
+        !value(words[4], QStringLiteral("missing"), missing)) {
         return false;
     }
+    // The optional words, in this order: the provider, the seasons.
+    qsizetype next = 5;
+    if (next < words.size() && value(words[next], QStringLiteral("source"), read.source)) {
+        if (read.source.isEmpty()) return false;
+        ++next;
+    }
+    if (next < words.size() && value(words[next], QStringLiteral("seasons"), read.seasons)) {
+        if (read.seasons.isEmpty()) return false;
+        ++next;
+    }
+    if (next != words.size()) return false;
     if (!missing.isEmpty()) {
         for (const QString& tile : missing.split(QLatin1Char(','))) {
             const QStringList xy = tile.split(QLatin1Char('.'));

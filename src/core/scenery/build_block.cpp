@@ -9,10 +9,12 @@
 #include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/bitmap_file.h"
+#include "core/scenery/block_pictures.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
 #include "core/scenery/control_files.h"
 #include "core/scenery/converter_commands.h"
+#include "core/scenery/season_plan.h"
 
 namespace ts {
 
@@ -67,6 +69,11 @@ bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSourc
     return false;
 }
 
+// The block's pictures by the latitude of its centre.
+std::vector<PicturePlan> plan(const BuildContext& ctx, const BlockGeometry& geometry) {
+    return picturePlan(ctx.in.seasons, geometry.corner.lat + geometry.ydim * geometry.pixels / 2);
+}
+
 void removeCompiled(const QString& path) {
     QFile file(path);
     if (!file.remove()) {
@@ -91,11 +98,14 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     // Edge-ring blocks and the blended blocks of a polygon run are built every time and leave the
     // BGL cache again: they are not recorded.
     const bool recorded = block.borderpass == 0 && !block.blended;
+    const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
+    const std::vector<PicturePlan> blockPlan = plan(ctx, geometry);
     const BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
                              ctx.in.compression,
                              ctx.in.deltaLatPixel,
                              {},
-                             ctx.in.providerId()};
+                             ctx.in.providerId(),
+                             planText(blockPlan)};
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);
@@ -118,16 +128,26 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
             runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
                          block.pixels());
         }
-        const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
+        // Once the converter is done with the bitmap: white again where tiles are missing, then
+        // the pictures of the seasons and the night made from it, just before the block's
+        // resample line needs them.
+        const PictureStep pictures = [&] {
+            restoreWhite(bitmap, missing, block.tiles());
+            const BlockPictures made =
+                makeBlockPictures(ctx.paths.tempDir(), block.bmpname(), block.stem(), blockPlan, nullptr,
+                                  blockSeed(block.zoom, block.x, block.y));
+            ctx.report.seasonPictures += made.written;
+            ctx.report.seasonBytes += made.tempBytes;
+            return made.sources;
+        };
         if (block.blended) {
-            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
+            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form, pictures);
         } else if (block.borderpass != 0) {
-            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form);
+            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form, pictures);
         } else {
-            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form);
+            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form, pictures);
         }
         ctx.batch.resample(block.infname());
-        restoreWhite(bitmap, missing, block.tiles());
 
         // The report tells of the run's own tiles: a polygon run's tiles outside its set are white
         // by design, not missing.

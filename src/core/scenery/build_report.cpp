@@ -16,6 +16,12 @@ QStringList buildReportLines(const BuildReport& report) {
                  .arg(report.blocksBuilt)
                  .arg(report.blocksRenewed)
                  .arg(report.blocksReused);
+    if (report.seasonPictures > 0) {
+        // The pictures stay in temp/ until "Delete Temp-Directory": the batch file compiles them.
+        lines << QStringLiteral("Seasons and night: %1 pictures beside the bitmaps in temp, %2 MiB")
+                     .arg(report.seasonPictures)
+                     .arg((report.seasonBytes + (1 << 20) - 1) >> 20);
+    }
     lines << QStringLiteral("Written: %1, %2, the bitmaps and control files in temp, the scenery folder %3")
                  .arg(report.batchFile, report.exclusionFile, report.sceneryDir);
     return lines;

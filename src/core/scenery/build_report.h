@@ -18,6 +18,8 @@ struct BuildReport {
     std::int64_t tilesPainted = 0;   // tiles of the built blocks
     std::int64_t tilesMissing = 0;   // of those, not in the tile cache and painted white
     QStringList blocksWithHoles;     // the bitmaps (in temp/) with white tiles
+    std::int64_t seasonPictures = 0;  // the seasons' and the night's pictures written beside the bitmaps
+    std::int64_t seasonBytes = 0;     // their bytes in temp/
 };
 
 // The lines that tell a user what a build wrote, the missing tiles first.

@@ -78,7 +78,7 @@ void writeControlFile(const Paths& paths, const BuildBlock& block, const Control
 // block (a border block's bitmap is never adjusted, so its writer runs no converter).
 void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
                            const BlockGeometry& geometry, ControlKind kind, const MaskSource& mask,
-                           const CodePage& codePage) {
+                           const CodePage& codePage, const PictureStep& pictures) {
     ControlBlock control;
     control.kind = kind;
     control.bmpname = block.bmpname();
@@ -91,6 +91,7 @@ void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Pat
     control.compression = in.compression;
     runconverter(runner, adjustCommand(paths, block.bmpname()), QStringLiteral("adjust"),
                  paths.tempFile(block.bmpname()), block.pixels());
+    if (pictures) control.pictures = pictures();
     writeControlFile(paths, block, control, codePage);
 }
 
@@ -106,25 +107,26 @@ void checkControlPaths(const Paths& paths, const CodePage& codePage) {
 }
 
 void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
-                   const BlockGeometry& geometry, const BuildForm& form) {
+                   const BlockGeometry& geometry, const BuildForm& form, const PictureStep& pictures) {
     const Paths paths(basedir, form.separator);
     const QString maskName = block.stem() + QStringLiteral(".tif");
     const QString maskCopy = paths.tempFile(maskName);
     copyGeneralMask(paths, maskCopy);
     adjustAndWriteControl(in, runner, paths, block, geometry, in.maskMode ? ControlKind::masked : ControlKind::single,
-                          maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), form.control);
+                          maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), form.control, pictures);
 }
 
 void writeareainf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
-                  const BlockGeometry& geometry, const QString& maskfile, const BuildForm& form) {
+                  const BlockGeometry& geometry, const QString& maskfile, const BuildForm& form,
+                  const PictureStep& pictures) {
     const Paths paths(basedir, form.separator);
     adjustAndWriteControl(in, runner, paths, block, geometry, ControlKind::masked,
                           maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge),
-                          form.control);
+                          form.control, pictures);
 }
 
 void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBlock& block, const BlockGeometry& geometry,
-                    const QString& maskfile, const BuildForm& form) {
+                    const QString& maskfile, const BuildForm& form, const PictureStep& pictures) {
     const Paths paths(basedir, form.separator);
     ControlBlock control;
     control.kind = ControlKind::border;
@@ -135,6 +137,7 @@ void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBloc
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
     control.compression = in.compression;
+    if (pictures) control.pictures = pictures();
     writeControlFile(paths, block, control, form.control);
 }
 

@@ -27,15 +27,15 @@ QString lodLine(std::int16_t zoom) {
 }
 
 // The block bitmap as a source; the border files spell the pixel-size labels in lower case.
-QStringList bitmapSourceLines(const ControlBlock& b) {
+QStringList bitmapSourceLines(const ControlBlock& b, const ImagerySource& picture) {
     const bool lowerCaseDims = b.kind == ControlKind::border;
     const BlockGeometry& g = b.geometry;
     return {
         QStringLiteral("Type = BMP"),
         QStringLiteral("SourceDir = ") + quoted(QStringLiteral(".")),
-        QStringLiteral("SourceFile = ") + quoted(b.bmpname),
+        QStringLiteral("SourceFile = ") + quoted(picture.bmpname),
         QStringLiteral("Layer = Imagery"),
-        QStringLiteral("Variation = All"),
+        QStringLiteral("Variation = ") + picture.variation,
         QStringLiteral("NullValue = 255,255,255"),
         QStringLiteral("ulxMap = ") + N(g.corner.lon),
         QStringLiteral("ulyMap = ") + N(g.corner.lat),
@@ -73,19 +73,23 @@ QStringList maskSourceLines(const ControlBlock& b) {
 }  // namespace
 
 QStringList controlHead(const ControlBlock& b) {
-    if (b.kind == ControlKind::single) {
-        return QStringList{QStringLiteral("[Source]"), QString()} + bitmapSourceLines(b) + destinationLines(b);
+    const std::vector<ImagerySource> pictures =
+        b.pictures.empty() ? std::vector<ImagerySource>{{b.bmpname}} : b.pictures;
+    const bool masked = b.kind != ControlKind::single;
+    if (!masked && pictures.size() == 1) {
+        return QStringList{QStringLiteral("[Source]"), QString()} + bitmapSourceLines(b, pictures[0]) +
+               destinationLines(b);
     }
-    return QStringList{QStringLiteral("[Source]"),
-                       QString(),
-                       QStringLiteral("Type = MultiSource"),
-                       QStringLiteral("NumberOfSources = 2"),
-                       QString(),
-                       QStringLiteral("[Source1]"),
-                       QString()} +
-           bitmapSourceLines(b) +
-           QStringList{QStringLiteral("Channel_BlendMask = 2.0"), QString(), QStringLiteral("[Source2]"), QString()} +
-           maskSourceLines(b) + destinationLines(b);
+    const int sources = static_cast<int>(pictures.size()) + (masked ? 1 : 0);
+    QStringList lines{QStringLiteral("[Source]"), QString(), QStringLiteral("Type = MultiSource"),
+                      QStringLiteral("NumberOfSources = %1").arg(sources)};
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        lines << QString() << QStringLiteral("[Source%1]").arg(k + 1) << QString();
+        lines << bitmapSourceLines(b, pictures[k]);
+        if (masked) lines << QStringLiteral("Channel_BlendMask = %1.0").arg(sources);
+    }
+    if (masked) lines << QString() << QStringLiteral("[Source%1]").arg(sources) << QString() << maskSourceLines(b);
+    return lines + destinationLines(b);
 }
 
 QStringList controlTail(const ControlBlock& b) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 #include "core/geo/block_geometry.h"
 
@@ -23,10 +24,21 @@ struct MaskSource {
     int rows = 0;
 };
 
+// One picture of the block as an imagery source: its bitmap beside the control file and the
+// months (or the night) it shows.
+struct ImagerySource {
+    QString bmpname;
+    QString variation = QStringLiteral("All");
+    bool operator==(const ImagerySource&) const = default;
+};
+
 // Everything one control file says about its block.
 struct ControlBlock {
     ControlKind kind = ControlKind::single;
     QString bmpname;
+    // The block's pictures with their months, when it has seasons or a night; empty: the bitmap
+    // `bmpname` alone, shown all year. Every imagery source is blended with the one mask.
+    std::vector<ImagerySource> pictures;
     BlockGeometry geometry;  // the corner as written (already shifted where the writer shifts it)
     MaskSource mask;         // masked and border kinds only
     QString destDir;         // the BGL cache, as written
@@ -36,7 +48,9 @@ struct ControlBlock {
 };
 
 // Everything up to and including the DestDir line: lines 1 to 20 of a single-source file, 1 to
-// 40 of a masked or border file. The mask source covers exactly the bitmap's ground: its pixel
+// 40 of a masked or border file. A block with several pictures gets a multi-source file: one
+// imagery source per picture ([Source1].., each with its Variation and, with a mask, the mask's
+// channel), then the mask as the last source. The mask source covers exactly the bitmap's ground: its pixel
 // size is the bitmap's extent divided by the mask's own columns and rows.
 QStringList controlHead(const ControlBlock& block);
 

@@ -53,6 +53,7 @@ std::optional<RunInputs> runinputs(const JobState& state, const Window& window) 
     inputs.compression = state.compression;
     inputs.deltaLatPixel = state.deltalatpixel;
     inputs.maskMode = window.maskmodus();
+    inputs.seasons = state.seasons;
     inputs.provider = state.provider;
     inputs.net = state.net;
     return inputs;

@@ -11,6 +11,7 @@
 #include "core/app/paths.h"
 #include "core/platform/number_text.h"
 #include "core/shell/area_settings.h"
+#include "core/shell/season_config.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/services.h"
 
@@ -216,6 +217,13 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
             state.cafile = trimmed.mid(7).trimmed();
             continue;
         }
+        const SeasonSettingLine season = readSeasonSetting(state, line);
+        if (season.taken && season.error) {
+            result.status = Startup::Status::configError;
+            result.error = QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(*season.error);
+            return result;
+        }
+        if (season.taken) continue;
         LineReader reader(state, result.window, line);
         if (const auto error = reader.process()) {
             result.status = Startup::Status::configError;
@@ -227,6 +235,11 @@ Startup readmapsini(JobState& state, const QByteArray& content, const QString& p
         if (!reader.notice().isEmpty()) {
             result.notices << QStringLiteral("%1, line %2: %3").arg(path).arg(i + 1).arg(reader.notice());
         }
+    }
+    if (const auto fault = monthTableFault(state.seasons)) {
+        result.status = Startup::Status::configError;
+        result.error = QStringLiteral("%1: SEASON_MONTHS: %2").arg(path, *fault);
+        return result;
     }
     // Without a COMPRESSION line every control file would carry a quality the compiler refuses.
     if (!compressionRead) {
