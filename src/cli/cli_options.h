@@ -11,6 +11,7 @@ namespace ts {
 //                   [--mask|--no-mask] [--border N] [--compression N] [--resume-at N]
 //                   [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE] [--refetch-filled]
 //                   [--polygon|--box] [--feather N] [--provider ID] [--cacert FILE]
+//                   [--water FILE]... [--water-feather N]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -31,6 +32,8 @@ struct CliOptions {
     QString cacert;                      // a file of CA certificates for HTTPS
     std::optional<bool> polygon;         // --polygon / --box, in place of maps.ini's AREA
     std::optional<int> feather;          // 0..2048, in place of maps.ini's FEATHER
+    QStringList water;                   // water files, in place of maps.ini's WATER lines
+    std::optional<int> waterFeather;     // 0..64, in place of maps.ini's WATER_FEATHER
     QString kml;
     QStringList steps;  // count (the default), show, download, overview, build, clean, providers
     bool help = false;

@@ -39,8 +39,10 @@ struct BglRecord {
     QString lod;        // as written, "5,15"; empty when the control file has none
     QString nullValue;  // of the bitmap source, "255,255,255"
     BglSource imagery;
-    std::optional<BglSource> mask;  // MultiSource only
-    double blendMaskChannel = 0;    // Channel_BlendMask of the bitmap source; MultiSource only
+    std::optional<BglSource> mask;   // MultiSource only
+    double blendMaskChannel = 0;     // Channel_BlendMask of the bitmap source; MultiSource only
+    std::optional<BglSource> water;  // the land/water mask, when the control file names one
+    QString landWaterMaskChannel;    // Channel_LandWaterMask as written, "2.0"
 
     bool operator==(const BglRecord&) const = default;
 };

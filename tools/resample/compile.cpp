@@ -66,7 +66,8 @@ RecordSource readBitmap(const ControlSource& source) {
     return result;
 }
 
-RecordSource readMask(const ControlSource& source) {
+// A mask source and the channel of it that a key names; the channel must be one of the picture's.
+RecordSource readMask(const ControlSource& source, const ChannelRef& channel, const char* key) {
     const std::string path = located(source);
     RecordSource result = described(source);
     std::vector<std::uint8_t> bytes;
@@ -88,6 +89,10 @@ RecordSource readMask(const ControlSource& source) {
     result.width = mask.width;
     result.height = mask.height;
     result.bitsPerPixel = mask.depth;
+    if (channel.channel >= mask.channels)
+        throw CompileError("[Source1] " + std::string(key) + " = " + channel.text + ": " + source.sourceFile +
+                           " has no channel " + std::to_string(channel.channel) + " (it has " +
+                           std::to_string(mask.channels) + ")");
     PixelChecksum checksum;
     for (int y = 0; y < mask.height; ++y)
         checksum.addRow(mask.pixels.data() + std::size_t(y) * mask.width, std::size_t(mask.width));
@@ -155,12 +160,18 @@ Record compile(const std::filesystem::path& controlFile) {
     record.nullValue = job.nullValue;
     record.blendMaskChannel = job.blendMaskChannel;
     if (job.mask) checkMaskCovers(job.imagery, *job.mask);
+    if (job.water) checkMaskCovers(job.imagery, *job.water);
     try {
         record.imagery = readBitmap(job.imagery);
         checkStatedSize(job.imagery, record.imagery);
         if (job.mask) {
-            record.mask = readMask(*job.mask);
+            record.mask = readMask(*job.mask, *job.blendChannel, "Channel_BlendMask");
             checkStatedSize(*job.mask, *record.mask);
+        }
+        if (job.water) {
+            record.water = readMask(*job.water, *job.waterChannel, "Channel_LandWaterMask");
+            record.landWaterMaskChannel = job.waterChannel->text;
+            checkStatedSize(*job.water, *record.water);
         }
     } catch (const std::bad_alloc&) {
         throw CompileError("not enough memory for the pictures it names");

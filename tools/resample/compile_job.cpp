@@ -129,6 +129,28 @@ ControlSource readImagery(const SectionReader& reader, const std::string& sectio
     return source;
 }
 
+constexpr int mostSources = 8;
+
+// "S.C": a mask source after the bitmap (2..count) and a channel of it; the channel is checked
+// against the picture when it is read.
+ChannelRef channelRef(const SectionReader& reader, const char* key, int count) {
+    const std::string text = reader.text(key);
+    const std::vector<std::string> parts = split(text, '.');
+    ChannelRef ref{text, 0, 0};
+    bool good = parts.size() == 2;
+    for (std::size_t i = 0; good && i < parts.size(); ++i) {
+        const std::string part = trimmed(parts[i]);
+        good = !part.empty() && part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+        if (good) (i == 0 ? ref.source : ref.channel) = std::stoi(part);
+    }
+    if (!good) throw CompileError(reader.bad(key, "expected source.channel, such as 2.0"));
+    if (ref.source < 2 || ref.source > count)
+        throw CompileError(reader.bad(key, "no such mask source (sources 2 to " + std::to_string(count) + ")"));
+    return ref;
+}
+
 }  // namespace
 
 CompileJob readCompileJob(const ControlFile& file) {
@@ -138,13 +160,33 @@ CompileJob readCompileJob(const ControlFile& file) {
     if (job.type == "BMP") {
         job.imagery = readImagery(head, "Source", job);
     } else {
-        head.whole("NumberOfSources", 2, 2);
+        const int count = head.whole("NumberOfSources", 2, mostSources);
         const SectionReader first(file, "Source1");
         job.imagery = readImagery(first, "Source1", job);
-        job.blendMaskChannel = first.real("Channel_BlendMask", 0, 1000, "expected a channel number");
-        const SectionReader second(file, "Source2");
-        job.mask = readSource(second, "Source2", "TIFF", maskKeys);
-        second.word("Layer", {"None"});
+        std::vector<ControlSource> masks;
+        for (int k = 2; k <= count; ++k) {
+            const std::string name = "Source" + std::to_string(k);
+            if (!file.section(name)) throw CompileError(head.bad("NumberOfSources", "[" + name + "] missing"));
+            const SectionReader reader(file, name);
+            masks.push_back(readSource(reader, name, "TIFF", maskKeys));
+            reader.word("Layer", {"None"});
+        }
+        if (first.has("Channel_BlendMask")) job.blendChannel = channelRef(first, "Channel_BlendMask", count);
+        if (first.has("Channel_LandWaterMask")) job.waterChannel = channelRef(first, "Channel_LandWaterMask", count);
+        if (!job.blendChannel && !job.waterChannel)
+            throw CompileError("[Source1] Channel_BlendMask missing: a multi-source file names its masks");
+        for (int k = 2; k <= count; ++k) {
+            const bool named = (job.blendChannel && job.blendChannel->source == k) ||
+                               (job.waterChannel && job.waterChannel->source == k);
+            if (!named)
+                throw CompileError("[Source" + std::to_string(k) +
+                                   "] is named by neither Channel_BlendMask nor Channel_LandWaterMask");
+        }
+        if (job.blendChannel) {
+            job.mask = masks[std::size_t(job.blendChannel->source - 2)];
+            job.blendMaskChannel = number(job.blendChannel->text).value_or(0);
+        }
+        if (job.waterChannel) job.water = masks[std::size_t(job.waterChannel->source - 2)];
     }
 
     const SectionReader destination(file, "Destination");

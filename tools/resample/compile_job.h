@@ -21,15 +21,27 @@ struct ControlSource {
     int ncols = 0;
 };
 
-// Everything the compiler takes from a control file of one of the three kinds the build writes:
-// a single bitmap source ("Type = BMP"), or a bitmap with a blend mask ("Type = MultiSource"),
-// where the mask lies beside the bitmap (masked blocks) or in the shipped masks (edge-ring blocks).
+// A mask channel as the imagery source names it: "S.C", channel C of source S.
+struct ChannelRef {
+    std::string text;
+    int source = 0;
+    int channel = 0;
+};
+
+// Everything the compiler takes from a control file of one of the kinds the build writes: a single
+// bitmap source ("Type = BMP"), or a bitmap with mask sources ("Type = MultiSource", 2 to 8
+// sources): the bitmap is [Source1], every other source is a TIFF of "Layer = None" that the
+// bitmap's Channel_BlendMask or Channel_LandWaterMask names. The blend mask lies beside the
+// bitmap (masked blocks) or in the shipped masks (edge-ring blocks); the land/water mask beside it.
 struct CompileJob {
     std::string type;  // "BMP" or "MultiSource"
     ControlSource imagery;
-    std::optional<ControlSource> mask;
+    std::optional<ControlSource> mask;  // the source Channel_BlendMask names
+    std::optional<ChannelRef> blendChannel;
+    std::optional<ControlSource> water;  // the source Channel_LandWaterMask names
+    std::optional<ChannelRef> waterChannel;
     std::string nullValue;        // "r,g,b"
-    double blendMaskChannel = 0;  // MultiSource only
+    double blendMaskChannel = 0;  // Channel_BlendMask as a number, for the record
     std::string destDir;
     std::string destBaseFileName;
     int compressionQuality = 0;

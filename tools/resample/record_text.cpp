@@ -44,8 +44,10 @@ std::string recordText(const Record& record) {
     addLine(text, "LOD = " + record.lod);
     addLine(text, "NullValue = " + record.nullValue);
     if (record.mask) addLine(text, "Channel_BlendMask = " + numberText(record.blendMaskChannel));
+    if (record.water) addLine(text, "Channel_LandWaterMask = " + record.landWaterMaskChannel);
     addSource(text, "Imagery", record.imagery);
     if (record.mask) addSource(text, "Mask", *record.mask);
+    if (record.water) addSource(text, "Water", *record.water);
     return text;
 }
 

@@ -32,6 +32,8 @@ struct Record {
     RecordSource imagery;
     std::optional<RecordSource> mask;
     double blendMaskChannel = 0;
+    std::optional<RecordSource> water;  // the land/water mask, when the file names one
+    std::string landWaterMaskChannel;   // "S.C" as written
 };
 
 // The record as CR LF text.

@@ -7,6 +7,7 @@
 
 #include "core/app/net_limits.h"
 #include "core/app/provider.h"
+#include "core/app/water_set.h"
 #include "core/geo/area_rings.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -31,6 +32,10 @@ struct RunInputs {
     bool maskMode = false;           // "Mask modus": masked control files
     std::optional<Provider> provider;
     NetLimits net;
+    // The water polygons (--water, WATER=) with the shore's width in main-zoom pixels; no water set
+    // and every file stays as without water.
+    std::shared_ptr<const WaterSet> water;
+    int waterFeather = defaultWaterFeather;
 
     int mainZoom() const { return highQuality ? 16 : 15; }
     // The provider's id, which names the run's tile cache; empty for the SERVICE line's service.

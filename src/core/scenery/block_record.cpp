@@ -38,13 +38,18 @@ QString blockRecordLine(const QString& block, const BlockSource& source) {
                              .arg(source.compression)
                              .arg(source.shift)
                              .arg(missing.join(QLatin1Char(',')));
-    return source.source.isEmpty() ? line : line + QStringLiteral(" source=") + source.source;
+    QString full = source.source.isEmpty() ? line : line + QStringLiteral(" source=") + source.source;
+    return source.water.isEmpty() ? full : full + QStringLiteral(" water=") + source.water;
 }
 
 bool readBlockRecordLine(const QString& line, QString& block, BlockSource& source) {
-    const QStringList words = line.split(QLatin1Char(' '));
-    if ((words.size() != 5 && words.size() != 6) || words[0].isEmpty()) return false;
+    QStringList words = line.split(QLatin1Char(' '));
     BlockSource read;
+    if (words.size() >= 6 && value(words.back(), QStringLiteral("water"), read.water)) {
+        if (read.water.isEmpty()) return false;
+        words.removeLast();
+    }
+    if ((words.size() != 5 && words.size() != 6) || words[0].isEmpty()) return false;
     QString missing;
     if (!value(words[1], QStringLiteral("mode"), read.mode) || read.mode.isEmpty() ||
         !number(words[2], QStringLiteral("compression"), read.compression) ||

@@ -1,6 +1,7 @@
 #include "core/scenery/build_block.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QPoint>
 #include <algorithm>
 #include <vector>
@@ -9,10 +10,12 @@
 #include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/bitmap_file.h"
+#include "core/scenery/blend_mask.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
 #include "core/scenery/control_files.h"
 #include "core/scenery/converter_commands.h"
+#include "core/scenery/water_mask.h"
 
 namespace ts {
 
@@ -67,6 +70,22 @@ bool outdated(const BuildContext& ctx, const BuildBlock& block, const BlockSourc
     return false;
 }
 
+// The block's land/water mask of its bitmap's size, saved beside the bitmap as an uncompressed
+// 8-bit TIFF; nothing when the water that came near leaves every pixel land.
+std::optional<MaskSource> writeWaterMask(const BuildContext& ctx, const BuildBlock& block) {
+    const QImage mask =
+        waterMask(*ctx.water, ctx.in.waterFeather, blockGround(block, ctx.in.mainZoom()), block.pixels());
+    if (wholeWhite(mask)) return std::nullopt;
+    const QString name = waterMaskName(block);
+    const QString path = ctx.paths.tempFile(name);
+    QImageWriter writer(path, "tiff");
+    writer.setCompression(0);
+    if (!writer.write(mask)) {
+        throw BuildFailure{QStringLiteral("Cannot save the water mask %1: %2").arg(path, writer.errorString())};
+    }
+    return MaskSource{QStringLiteral("."), name, mask.width(), mask.height()};
+}
+
 void removeCompiled(const QString& path) {
     QFile file(path);
     if (!file.remove()) {
@@ -91,11 +110,14 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     // Edge-ring blocks and the blended blocks of a polygon run are built every time and leave the
     // BGL cache again: they are not recorded.
     const bool recorded = block.borderpass == 0 && !block.blended;
-    const BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
-                             ctx.in.compression,
-                             ctx.in.deltaLatPixel,
-                             {},
-                             ctx.in.providerId()};
+    BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
+                       ctx.in.compression,
+                       ctx.in.deltaLatPixel,
+                       {},
+                       ctx.in.providerId()};
+    const bool wet = ctx.water && waterReaches(*ctx.water, ctx.in.waterFeather, blockGround(block, ctx.in.mainZoom()));
+    // The water and the shore's width it was masked with.
+    if (wet) wanted.water = QStringLiteral("%1.%2").arg(ctx.in.water->fingerprint).arg(ctx.in.waterFeather);
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);
@@ -119,12 +141,14 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
                          block.pixels());
         }
         const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
+        const std::optional<MaskSource> water = wet ? writeWaterMask(ctx, block) : std::nullopt;
+        if (water) ++ctx.report.waterMasks;
         if (block.blended) {
-            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form);
+            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form, water);
         } else if (block.borderpass != 0) {
-            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form);
+            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form, water);
         } else {
-            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form);
+            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form, water);
         }
         ctx.batch.resample(block.infname());
         restoreWhite(bitmap, missing, block.tiles());

@@ -16,6 +16,9 @@ QStringList buildReportLines(const BuildReport& report) {
                  .arg(report.blocksBuilt)
                  .arg(report.blocksRenewed)
                  .arg(report.blocksReused);
+    if (report.waterMasks > 0) {
+        lines << QStringLiteral("Water: %1 of the blocks built have a land/water mask").arg(report.waterMasks);
+    }
     lines << QStringLiteral("Written: %1, %2, the bitmaps and control files in temp, the scenery folder %3")
                  .arg(report.batchFile, report.exclusionFile, report.sceneryDir);
     return lines;

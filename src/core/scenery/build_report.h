@@ -18,6 +18,7 @@ struct BuildReport {
     std::int64_t tilesPainted = 0;   // tiles of the built blocks
     std::int64_t tilesMissing = 0;   // of those, not in the tile cache and painted white
     QStringList blocksWithHoles;     // the bitmaps (in temp/) with white tiles
+    std::int64_t waterMasks = 0;     // built blocks given a land/water mask
 };
 
 // The lines that tell a user what a build wrote, the missing tiles first.

@@ -52,9 +52,8 @@ QStringList destinationLines(const ControlBlock& b) {
     return {QString(), QStringLiteral("[Destination]"), QString(), QStringLiteral("DestDir = ") + quoted(b.destDir)};
 }
 
-QStringList maskSourceLines(const ControlBlock& b) {
+QStringList maskSourceLines(const ControlBlock& b, const MaskSource& m) {
     const BlockGeometry& g = b.geometry;
-    const MaskSource& m = b.mask;
     return {
         QStringLiteral("Type = TIFF"),
         QStringLiteral("Layer = None"),
@@ -70,9 +69,30 @@ QStringList maskSourceLines(const ControlBlock& b) {
     };
 }
 
+// A block with a water mask: the bitmap, the blend mask where the kind has one, the water mask.
+QStringList waterHead(const ControlBlock& b) {
+    const bool blended = b.kind != ControlKind::single;
+    const QString water = QString::number(blended ? 3 : 2);
+    QStringList lines{QStringLiteral("[Source]"),
+                      QString(),
+                      QStringLiteral("Type = MultiSource"),
+                      QStringLiteral("NumberOfSources = ") + water,
+                      QString(),
+                      QStringLiteral("[Source1]"),
+                      QString()};
+    lines += bitmapSourceLines(b);
+    if (blended) lines << QStringLiteral("Channel_BlendMask = 2.0");
+    lines << QStringLiteral("Channel_LandWaterMask = ") + water + QStringLiteral(".0") << QString();
+    if (blended) lines += QStringList{QStringLiteral("[Source2]"), QString()} + maskSourceLines(b, b.mask) << QString();
+    lines += QStringList{QStringLiteral("[Source") + water + QLatin1Char(']'), QString()} +
+             maskSourceLines(b, *b.water) + destinationLines(b);
+    return lines;
+}
+
 }  // namespace
 
 QStringList controlHead(const ControlBlock& b) {
+    if (b.water) return waterHead(b);
     if (b.kind == ControlKind::single) {
         return QStringList{QStringLiteral("[Source]"), QString()} + bitmapSourceLines(b) + destinationLines(b);
     }
@@ -85,7 +105,7 @@ QStringList controlHead(const ControlBlock& b) {
                        QString()} +
            bitmapSourceLines(b) +
            QStringList{QStringLiteral("Channel_BlendMask = 2.0"), QString(), QStringLiteral("[Source2]"), QString()} +
-           maskSourceLines(b) + destinationLines(b);
+           maskSourceLines(b, b.mask) + destinationLines(b);
 }
 
 QStringList controlTail(const ControlBlock& b) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "core/geo/block_geometry.h"
 
@@ -29,14 +30,19 @@ struct ControlBlock {
     QString bmpname;
     BlockGeometry geometry;  // the corner as written (already shifted where the writer shifts it)
     MaskSource mask;         // masked and border kinds only
-    QString destDir;         // the BGL cache, as written
+    // The land/water mask of a block that water reaches: a source of its own after the bitmap (and
+    // the blend mask), named by every imagery source's Channel_LandWaterMask.
+    std::optional<MaskSource> water;
+    QString destDir;  // the BGL cache, as written
     QString destBaseFileName;
     std::int16_t zoom = 0;
     std::int16_t compression = 0;
 };
 
 // Everything up to and including the DestDir line: lines 1 to 20 of a single-source file, 1 to
-// 40 of a masked or border file. The mask source covers exactly the bitmap's ground: its pixel
+// 40 of a masked or border file. With a water mask the file has one source more: a single-source
+// block becomes a multi-source file of the bitmap and the water mask (source 2), a masked or
+// border block gets it as source 3. The mask source covers exactly the bitmap's ground: its pixel
 // size is the bitmap's extent divided by the mask's own columns and rows.
 QStringList controlHead(const ControlBlock& block);
 
