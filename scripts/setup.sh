@@ -8,6 +8,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins libgl-dev
   libcurl4-openssl-dev libjpeg-dev
+  libosmium2-dev libprotozero-dev zlib1g-dev libexpat1-dev libbz2-dev osmium-tool
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   python3 openssl xvfb xauth clang-format
 )

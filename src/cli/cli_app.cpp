@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -17,10 +18,12 @@
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"
+#include "core/scenery/water_blocks.h"
 #include "core/shell/area_settings.h"
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
+#include "core/shell/water_settings.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/provider_file.h"
@@ -280,6 +283,17 @@ std::optional<int> downloadStep(const CliOptions& options, JobState& state, Term
     return std::nullopt;
 }
 
+// With water files: reads them for the area as the build will and prints how many blocks get a
+// land/water mask in the form `line`. Returns the exit status of a refused water file, or nothing.
+std::optional<int> waterStep(JobState& state, TerminalHost& host, const QString& line) {
+    if (state.waterfiles.isEmpty()) return std::nullopt;
+    std::optional<RunInputs> inputs = runinputs(state, host);
+    if (!inputs) return std::nullopt;
+    if (!preparewater(state, *inputs, host)) return exitRefused;
+    std::printf("%s", qPrintable(line.arg(waterBlockCount(*inputs))));
+    return std::nullopt;
+}
+
 // The "build" step: the build run with its progress bar and report. Returns an exit status that
 // ends the invocation, or nothing.
 std::optional<int> buildStep(JobState& state, TerminalHost& host) {
@@ -344,6 +358,12 @@ int runCli(const CliOptions& options, const QString& programDir) {
     if (options.feather) state.feather = static_cast<std::int16_t>(*options.feather);
     if (options.seasons) readSeasonList(*options.seasons, state.seasons);  // checked by the parser
     if (options.night) state.seasons.night = true;
+    // --water takes the place of maps.ini's WATER lines; its files are named from the current directory.
+    if (!options.water.isEmpty()) {
+        state.waterfiles.clear();
+        for (const QString& file : options.water) state.waterfiles << QDir::cleanPath(QDir().absoluteFilePath(file));
+    }
+    if (options.waterFeather) state.waterfeather = static_cast<std::int16_t>(*options.waterFeather);
     if (options.timeout) state.net.timeout = *options.timeout;
     if (options.rate) state.net.rate = *options.rate;
 
@@ -358,12 +378,26 @@ int runCli(const CliOptions& options, const QString& programDir) {
                           .arg(INT32_MAX));
     }
 
+    // Water files are read before a step writes anything: a refused one ends the invocation here,
+    // not after a download.
+    const QStringList writing{"download", "overview", "build"};
+    if (!state.waterfiles.isEmpty() && std::any_of(options.steps.begin(), options.steps.end(),
+                                                   [&](const QString& s) { return writing.contains(s); })) {
+        if (std::optional<RunInputs> inputs = runinputs(state, host); inputs && !preparewater(state, *inputs, host)) {
+            return exitRefused;
+        }
+    }
+
     bool incomplete = false;  // a download run ended with tiles missing from the cache
     for (const QString& step : options.steps) {
         if (step == "count") {
             std::printf("%d\n", state.tilesleft);
+            if (const auto status = waterStep(state, host, QStringLiteral("Blocks with a water mask: %1\n"))) {
+                return *status;
+            }
         } else if (step == "show") {
             show(host);
+            if (const auto status = waterStep(state, host, QStringLiteral("water-blocks=%1\n"))) return *status;
         } else if (step == "providers") {
             for (const ProviderRead& read : readProviderDir(Paths(basedir).providersDir())) {
                 std::printf("%s\n", qPrintable(providerListLine(read)));

@@ -7,6 +7,7 @@
 #include "core/app/season_settings.h"
 #include "core/shell/area_settings.h"
 #include "core/shell/startup.h"
+#include "core/shell/water_settings.h"
 
 namespace ts {
 
@@ -206,6 +207,29 @@ const std::vector<CliOption>& cliOptionTable() {
              const auto feather = v.size() <= 4 ? featherValue(v) : std::nullopt;
              if (!feather) return QStringLiteral("--feather takes a number 0..%1, not \"%2\"").arg(maxFeather).arg(v);
              o.feather = *feather;
+             return std::nullopt;
+         }},
+        {{"--water"},
+         "FILE",
+         Takes::text,
+         "[--water FILE]...",
+         "water polygons from FILE (.kml, .geojson, .osm, .osm.pbf), repeatable:\n"
+         "blocks they reach get a land/water mask (maps.ini: WATER=; default none)",
+         [](CliOptions& o, const QString& name, const QString& v) -> Refusal {
+             if (v.isEmpty()) return QStringLiteral("%1 needs a file").arg(name);
+             o.water << v;
+             return std::nullopt;
+         }},
+        {{"--water-feather"},
+         "N",
+         Takes::digits,
+         "[--water-feather N]",
+         "the shore's width in pixels of the main zoom, 0..64\n(maps.ini: WATER_FEATHER, default 4)",
+         [](CliOptions& o, const QString&, const QString& v) -> Refusal {
+             const auto feather = v.size() <= 2 ? waterFeatherValue(v) : std::nullopt;
+             if (!feather)
+                 return QStringLiteral("--water-feather takes a number 0..%1, not \"%2\"").arg(maxWaterFeather).arg(v);
+             o.waterFeather = *feather;
              return std::nullopt;
          }},
         {{"--seasons"},

@@ -12,6 +12,7 @@ namespace ts {
 //                   [--connections N] [--timeout SECONDS] [--rate N] [--cookies FILE] [--refetch-filled]
 //                   [--polygon|--box] [--feather N] [--provider ID] [--cacert FILE]
 //                   [--seasons LIST] [--night]
+//                   [--water FILE]... [--water-feather N]
 //                   [AREA.kml] [STEP...]
 //   tilescenery-cli --help | -h | --version
 // A value may follow its option as the next argument or after "=": --border=2.
@@ -34,6 +35,8 @@ struct CliOptions {
     std::optional<int> feather;          // 0..2048, in place of maps.ini's FEATHER
     std::optional<QString> seasons;      // "winter,hardwinter", in place of maps.ini's SEASONS
     bool night = false;                  // a night picture too (maps.ini NIGHT=1)
+    QStringList water;                   // water files, in place of maps.ini's WATER lines
+    std::optional<int> waterFeather;     // 0..64, in place of maps.ini's WATER_FEATHER
     QString kml;
     QStringList steps;  // count (the default), show, download, overview, build, clean, providers
     bool help = false;

@@ -7,17 +7,19 @@
 #include "cli/cli_app.h"
 #include "core/app/paths.h"
 #include "core/shell/run_inputs.h"
+#include "core/shell/water_settings.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/refetch_filled.h"
 
 namespace ts {
 
-int overviewStep(JobState& state, const TerminalHost& host) {
-    const std::optional<RunInputs> inputs = runinputs(state, host);
+int overviewStep(JobState& state, TerminalHost& host) {
+    std::optional<RunInputs> inputs = runinputs(state, host);
     if (!inputs) {
         std::fprintf(stderr, "tilescenery-cli: \"overview\" needs an area (--corners or a KML file)\n");
         return exitRefused;
     }
+    if (!preparewater(state, *inputs, host)) return exitRefused;
     const Overview overview = areaoverview(TileCache(state.basedir, providerid(state)), *inputs);
     const QString file = Paths(state.basedir).overviewFile(state.scenename);
     QImageWriter writer(file, "PNG");

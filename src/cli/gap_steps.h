@@ -11,7 +11,7 @@ namespace ts {
 // The "overview" step: the picture of the area's tiles as the cache holds them, written as
 // NAME_overview.png (overview.png without a scenery name) into the program directory; prints the
 // counts and the file's path. Returns the exit status.
-int overviewStep(JobState& state, const TerminalHost& host);
+int overviewStep(JobState& state, TerminalHost& host);
 
 // Before a download with --refetch-filled: removes the area's recorded filled tiles from the
 // cache and the record, says how many, and returns them for refetchEnded.

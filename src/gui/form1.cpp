@@ -17,6 +17,7 @@
 #include "core/shell/commands.h"
 #include "core/shell/run_inputs.h"
 #include "core/shell/startup.h"
+#include "core/shell/water_settings.h"
 #include "core/shell/window_handlers.h"
 #include "core/tiles/overview.h"
 #include "core/tiles/provider_choice.h"
@@ -179,8 +180,8 @@ void Form1::createbmpClicked() {
 }
 
 void Form1::showOverview() {
-    const std::optional<RunInputs> inputs = runinputs(state_, *this);
-    if (!inputs) return;
+    std::optional<RunInputs> inputs = runinputs(state_, *this);
+    if (!inputs || !preparewater(state_, *inputs, *this)) return;
     const std::optional<Overview> overview = areaoverview(TileCache(state_.basedir, providerid(state_)), *inputs);
     if (!overviewWindow_) overviewWindow_ = new OverviewWindow(this);
     const QString of = state_.scenename.isEmpty() ? QString() : " of " + state_.scenename;
@@ -197,6 +198,10 @@ void Form1::showMap() {
                 return selectKml(state_, *this, path);
             },
             [this] { return ui.google->isEnabled() && !runActive_; }, this);
+    }
+    // The map shows the water of the window's area as a build would read it.
+    if (std::optional<RunInputs> inputs = runinputs(state_, *this); inputs && !state_.waterfiles.isEmpty()) {
+        preparewater(state_, *inputs, *this);
     }
     mapWindow_->open();
 }

@@ -195,10 +195,40 @@ void MapCanvas::paintArea(QPainter& painter) {
     for (const QPointF& p : shape) painter.drawEllipse(p, 3.5, 3.5);
 }
 
+void MapCanvas::setWater(AreaRings water) {
+    water_ = std::move(water);
+    update();
+}
+
+// Each water ring as drawn on the screen; islands are left clear by the winding of their rings.
+void MapCanvas::paintWater(QPainter& painter) {
+    if (water_.empty()) return;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const AreaRing& ring : water_) {
+        QPolygonF shape;
+        for (const GeoPoint& p : ring.points) {
+            const PixelPoint s = view_.screenOf(p);
+            shape << QPointF(s.x, s.y);
+        }
+        path.addPolygon(shape);
+        path.closeSubpath();
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint(overviewWater);
+    tint.setAlpha(90);
+    painter.fillPath(path, tint);
+    painter.setPen(QPen(QColor(overviewWater), 1.5));
+    painter.drawPath(path);
+    painter.restore();
+}
+
 void MapCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), outsideWorld);
     paintTiles(painter);
+    paintWater(painter);
     paintGrid(painter);
     paintArea(painter);
 }

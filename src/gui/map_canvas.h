@@ -36,6 +36,8 @@ public:
     void setPicked(std::optional<PickedTiles> picked);
     // The tile states of the window's current area: one pixel a tile of `strip`; null: none shown.
     void setStates(const QImage& states, const TileStrip& strip);
+    // The water polygons (--water, WATER=) drawn over the tiles; empty: none.
+    void setWater(AreaRings water);
 
     // Zoom from which the block grid of zoom 15 shows.
     static constexpr int gridZoom = 11;
@@ -60,6 +62,7 @@ private:
     void paintTiles(QPainter& painter);
     void paintGrid(QPainter& painter);
     void paintArea(QPainter& painter);
+    void paintWater(QPainter& painter);
     QRectF worldRect(double left, double top, double right, double bottom, int zoom) const;
 
     MapTiles& tiles_;
@@ -76,6 +79,7 @@ private:
     std::optional<PickedTiles> picked_;
     QImage states_;
     TileStrip statesStrip_;
+    AreaRings water_;
 };
 
 }  // namespace ts

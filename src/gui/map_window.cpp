@@ -142,6 +142,7 @@ void MapWindow::open() {
         }
         canvas_->setView(view);
     }
+    canvas_->setWater(state_.water ? state_.water->rings : AreaRings{});
     raise();
     activateWindow();
     canvas_->setFocus(Qt::OtherFocusReason);

@@ -15,6 +15,7 @@
 #include "fake_tile_service.h"
 #include "qt_print.h"
 #include "road.h"
+#include "zoom15_point.h"
 
 namespace ts {
 namespace {
@@ -194,6 +195,74 @@ TEST(CliRoad, AWhiteBuildIsToldAndNeverFinal) {
     const auto record = resample::readBglRecord(road.dir.file("Demo/Scenery/15_17424_11360.bgl"));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->type, "MultiSource");  // compiled with its blend mask
+}
+
+// An extract of one lake with an island over the middle of the block (17424, 11360), as the
+// OpenStreetMap editors write it (XML), turned into PBF by osmium-tool as a user would.
+QString lakeExtract(const QString& directory) {
+    const double B = 17424 * 256.0, C = 11360 * 256.0;
+    QString nodes, outer = "  <way id=\"1\" version=\"1\">\n", inner = "  <way id=\"2\" version=\"1\">\n";
+    int id = 0;
+    const auto ring = [&](QString& way, double l, double t, double r, double b) {
+        const int first = id + 1;
+        for (const auto& [x, y] : {std::pair{l, t}, {r, t}, {r, b}, {l, b}}) {
+            const GeoPoint p = test::geoOf(B + x, C + y);
+            nodes += QStringLiteral("  <node id=\"%1\" version=\"1\" lat=\"%2\" lon=\"%3\"/>\n")
+                         .arg(++id)
+                         .arg(p.lat, 0, 'f', 7)
+                         .arg(p.lon, 0, 'f', 7);
+            way += QStringLiteral("    <nd ref=\"%1\"/>\n").arg(id);
+        }
+        way += QStringLiteral("    <nd ref=\"%1\"/>\n  </way>\n").arg(first);
+    };
+    ring(outer, 400, 400, 1600, 1600);
+    ring(inner, 900, 900, 1100, 1100);
+    const QString xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\" generator=\"test\">\n" + nodes +
+                        outer + inner +
+                        "  <relation id=\"1\" version=\"1\">\n    <member type=\"way\" ref=\"1\" role=\"outer\"/>\n"
+                        "    <member type=\"way\" ref=\"2\" role=\"inner\"/>\n"
+                        "    <tag k=\"type\" v=\"multipolygon\"/>\n    <tag k=\"natural\" v=\"water\"/>\n"
+                        "  </relation>\n</osm>\n";
+    QFile file(directory + "/lakes.osm");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+    file.close();
+    QProcess osmium;
+    osmium.start("osmium", {"cat", directory + "/lakes.osm", "-o", directory + "/lakes.osm.pbf", "--overwrite"});
+    EXPECT_TRUE(osmium.waitForFinished(60000));
+    EXPECT_EQ(osmium.exitCode(), 0) << osmium.readAllStandardError().toStdString();
+    return directory + "/lakes.osm.pbf";
+}
+
+TEST(CliRoad, WaterFromAnExtractIsCompiledAsTheBlocksLandWaterMask) {
+    Road road(0);
+    FakeTileService service;
+    ASSERT_TRUE(service.started());
+    const QString lakes = lakeExtract(road.kmlDir.path());
+    const QString kml = road.kml("Demo");
+
+    const test::ProgramRun count = test::runCli(road.dir, {kml, "--water", lakes, "count"});
+    ASSERT_EQ(count.exitCode, 0) << count.err.toStdString();
+    EXPECT_EQ(count.out, "64\nBlocks with a water mask: 1\n");
+
+    const test::ProgramRun cli = test::runCli(road.dir, {kml, "--water", lakes, "download", "build"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    EXPECT_TRUE(cli.out.contains("Water: 1 of the blocks built have a land/water mask")) << cli.out.toStdString();
+    ASSERT_EQ(test::runBatch(road.dir, "Demo").exitCode, 0);
+
+    QString error;
+    const auto record = resample::readBglRecord(road.dir.file("Demo/Scenery/15_17424_11360.bgl"), &error);
+    ASSERT_TRUE(record) << error.toStdString();
+    EXPECT_EQ(record->type, "MultiSource");
+    EXPECT_FALSE(record->mask.has_value());
+    ASSERT_TRUE(record->water.has_value());
+    EXPECT_EQ(record->landWaterMaskChannel, "2.0");
+    EXPECT_EQ(record->water->width, 4096);
+    const QImage mask(road.dir.file("temp/15_000000_water.tif"));
+    EXPECT_EQ(record->water->checksum, resample::maskChecksum(mask));
+    EXPECT_EQ(qGray(mask.pixel(1000, 1000)), 0);    // the lake (two mask pixels a pixel of zoom 15)
+    EXPECT_EQ(qGray(mask.pixel(2000, 2000)), 255);  // its island
+    EXPECT_EQ(qGray(mask.pixel(3600, 3600)), 255);  // the land around it
 }
 
 }  // namespace

@@ -566,6 +566,107 @@ TEST_F(Stand, RefusesSizesThatAreNotThePicturesOwnAndMasksThatDoNotCoverTheImage
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
+// The control file of a block that water reaches: its land/water mask (the bitmap's size, beside
+// it) as a source of its own after the bitmap and any blend mask, named by Channel_LandWaterMask.
+QStringList withWater(const Block& b, QStringList lines) {
+    const QStringList water = {"Type = TIFF",
+                               "Layer = None",
+                               "SourceDir = \".\"",
+                               "SourceFile = " + b.stem() + "_water.tif",
+                               "ULXMAP =" + N(b.lon),
+                               "ULYMap =" + N(b.lat),
+                               "xdim =" + N(std::abs(b.xdim)),
+                               "ydim =" + N(std::abs(b.ydim)),
+                               "Nrows =" + N(b.pixels),
+                               "Ncols =" + N(b.pixels),
+                               "SamplingMethod = Gaussian"};
+    const qsizetype destination = lines.indexOf("[Destination]") - 1;
+    if (b.kind == Kind::singleSource) {
+        return QStringList{"[Source]", "", "Type = MultiSource", "NumberOfSources = 2", "", "[Source1]", ""} +
+               lines.mid(2, destination - 2) + QStringList{"Channel_LandWaterMask = 2.0", "", "[Source2]", ""} + water +
+               lines.mid(destination);
+    }
+    lines.replaceInStrings("NumberOfSources = 2", "NumberOfSources = 3");
+    lines.insert(lines.indexOf("Channel_BlendMask = 2.0") + 1, "Channel_LandWaterMask = 3.0");
+    const qsizetype end = lines.indexOf("[Destination]") - 1;
+    return lines.mid(0, end) + QStringList{"", "[Source3]", ""} + water + lines.mid(end);
+}
+
+QImage testWater(int edge) {
+    QImage mask(edge, edge, QImage::Format_Grayscale8);
+    for (int y = 0; y < edge; ++y)
+        for (int x = 0; x < edge; ++x) mask.setPixel(x, y, qRgb(y < edge / 2 ? 0 : 255, 0, 0));
+    return mask.convertToFormat(QImage::Format_Grayscale8);
+}
+
+TEST_F(Stand, CompilesALandWaterMaskBesideTheBitmapAndTheBlendMask) {
+    const QImage water = testWater(block.pixels);
+    for (const Kind kind : {Kind::singleSource, Kind::masked, Kind::border}) {
+        SCOPED_TRACE(int(kind));
+        for (const QString& name : records()) QFile::remove(cache(name));
+        block.kind = kind;
+        writePictures();
+        ASSERT_TRUE(water.save(temp(block.stem() + "_water.tif"), "TIFF"));
+        writeControl(withWater(block, controlLines(block)));
+
+        const ToolRun run = compile();
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto record = resample::readBglRecord(cache(block.recordName()));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->type, "MultiSource");
+        EXPECT_EQ(record->mask.has_value(), kind != Kind::singleSource);
+        ASSERT_TRUE(record->water.has_value());
+        EXPECT_EQ(record->landWaterMaskChannel, kind == Kind::singleSource ? "2.0" : "3.0");
+        EXPECT_EQ(record->water->sourceFile, block.stem() + "_water.tif");
+        EXPECT_EQ(QSize(record->water->width, record->water->height), water.size());
+        EXPECT_EQ(record->water->checksum, resample::maskChecksum(water));
+        if (record->mask) EXPECT_EQ(record->blendMaskChannel, 2.0);
+    }
+}
+
+TEST_F(Stand, RefusesAMaskChannelOfASourceOrChannelThatIsNotThere) {
+    const struct {
+        Kind kind;
+        const char* line;
+        const char* replacement;
+        const char* fault;
+    } cases[] = {
+        {Kind::singleSource, "Channel_LandWaterMask", "Channel_LandWaterMask = 3.0",
+         "[Source1] Channel_LandWaterMask = 3.0: no such mask source (sources 2 to 2)"},
+        {Kind::singleSource, "Channel_LandWaterMask", "Channel_LandWaterMask = 1.0",
+         "[Source1] Channel_LandWaterMask = 1.0: no such mask source"},
+        {Kind::singleSource, "Channel_LandWaterMask", "Channel_LandWaterMask = 2.1",
+         "[Source1] Channel_LandWaterMask = 2.1: 15_000000_water.tif has no channel 1 (it has 1)"},
+        {Kind::singleSource, "Channel_LandWaterMask", "Channel_LandWaterMask = two",
+         "[Source1] Channel_LandWaterMask = two: expected source.channel"},
+        {Kind::singleSource, "Channel_LandWaterMask", "Channel_Other = 2.0", "[Source1] Channel_BlendMask missing"},
+        {Kind::masked, "Channel_LandWaterMask", "Channel_LandWaterMask = 2.0",
+         "[Source3] is named by neither Channel_BlendMask nor Channel_LandWaterMask"},
+        {Kind::masked, "NumberOfSources", "NumberOfSources = 4", "[Source] NumberOfSources = 4: [Source4] missing"},
+        {Kind::masked, "NumberOfSources", "NumberOfSources = 9", "[Source] NumberOfSources = 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        block.kind = c.kind;
+        writePictures();
+        ASSERT_TRUE(testWater(block.pixels).save(temp(block.stem() + "_water.tif"), "TIFF"));
+        QStringList lines = withWater(block, controlLines(block));
+        for (QString& line : lines)
+            if (line.startsWith(c.line)) {
+                line = c.replacement;
+                break;
+            }
+        writeControl(lines);
+        expectRefused(c.fault);
+    }
+    // A water mask that is not there.
+    block.kind = Kind::masked;
+    writePictures();
+    QFile::remove(temp(block.stem() + "_water.tif"));
+    writeControl(withWater(block, controlLines(block)));
+    expectRefused("[Source3] SourceFile = 15_000000_water.tif: no such file");
+}
+
 TEST_F(Stand, SaysWhatItStandsInForAndWantsOneControlFile) {
     const ToolRun help = runTool(resampleProgram(), {"--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -84,10 +84,12 @@ QByteArray bglRecordText(const BglRecord& record) {
     lines << QStringLiteral("CompressionQuality = %1").arg(record.compressionQuality);
     lines << "LOD = " + record.lod << "NullValue = " + record.nullValue;
     if (record.mask) lines << "Channel_BlendMask = " + numberText(record.blendMaskChannel);
+    if (record.water) lines << "Channel_LandWaterMask = " + record.landWaterMaskChannel;
     addSource(lines, "Imagery", record.imagery);
     for (std::size_t k = 0; k < record.moreImagery.size(); ++k)
         addSource(lines, ("Imagery" + std::to_string(k + 2)).c_str(), record.moreImagery[k]);
     if (record.mask) addSource(lines, "Mask", *record.mask);
+    if (record.water) addSource(lines, "Water", *record.water);
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
@@ -141,6 +143,14 @@ std::optional<BglRecord> parseBglRecord(const QByteArray& text, QString* error) 
         const auto value = channel ? number(*channel) : std::nullopt;
         if (!value) return fail("[Record] Channel_BlendMask missing");
         record.blendMaskChannel = *value;
+    }
+    if (sections.count("Water")) {
+        BglSource water;
+        if (!readSource(sections["Water"], water, fault)) return fail("[Water] " + fault);
+        const auto channel = get("Channel_LandWaterMask");
+        if (!channel) return fail("[Record] Channel_LandWaterMask missing");
+        record.water = water;
+        record.landWaterMaskChannel = *channel;
     }
     return record;
 }

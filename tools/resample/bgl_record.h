@@ -44,7 +44,9 @@ struct BglRecord {
     BglSource imagery;
     std::vector<BglSource> moreImagery;  // the other pictures of the year, with their variations
     std::optional<BglSource> mask;       // MultiSource with a blend mask only
-    double blendMaskChannel = 0;    // Channel_BlendMask of the bitmap source; MultiSource only
+    double blendMaskChannel = 0;         // Channel_BlendMask of the bitmap source; MultiSource only
+    std::optional<BglSource> water;      // the land/water mask, when the control file names one
+    QString landWaterMaskChannel;        // Channel_LandWaterMask as written, "2.0"
 
     bool operator==(const BglRecord&) const = default;
 };

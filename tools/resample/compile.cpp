@@ -67,7 +67,8 @@ RecordSource readBitmap(const ControlSource& source) {
     return result;
 }
 
-RecordSource readMask(const ControlSource& source) {
+// A mask source and the channel of it that a key names; the channel must be one of the picture's.
+RecordSource readMask(const ControlSource& source, const ChannelRef& channel, const char* key) {
     const std::string path = located(source);
     RecordSource result = described(source);
     std::vector<std::uint8_t> bytes;
@@ -89,6 +90,10 @@ RecordSource readMask(const ControlSource& source) {
     result.width = mask.width;
     result.height = mask.height;
     result.bitsPerPixel = mask.depth;
+    if (channel.channel >= mask.channels)
+        throw CompileError("[Source1] " + std::string(key) + " = " + channel.text + ": " + source.sourceFile +
+                           " has no channel " + std::to_string(channel.channel) + " (it has " +
+                           std::to_string(mask.channels) + ")");
     PixelChecksum checksum;
     for (int y = 0; y < mask.height; ++y)
         checksum.addRow(mask.pixels.data() + std::size_t(y) * mask.width, std::size_t(mask.width));
@@ -147,6 +152,8 @@ Record compile(const std::filesystem::path& controlFile) {
     if (destDir.empty() || !std::filesystem::is_directory(pathFromText(destDir), ignored))
         throw CompileError("[Destination] DestDir = " + job.destDir + ": no such directory");
 
+    std::vector<const ControlSource*> pictures{&job.imagery};
+    for (const ControlSource& more : job.moreImagery) pictures.push_back(&more);
     Record record;
     record.controlFile = textFromPath(controlFile.filename());
     record.type = job.type;
@@ -155,9 +162,9 @@ Record compile(const std::filesystem::path& controlFile) {
     record.lod = job.lod;
     record.nullValue = job.nullValue;
     record.blendMaskChannel = job.blendMaskChannel;
-    if (job.mask) {
-        checkMaskCovers(job.imagery, *job.mask);
-        for (const ControlSource& more : job.moreImagery) checkMaskCovers(more, *job.mask);
+    for (const ControlSource* picture : pictures) {
+        if (job.mask) checkMaskCovers(*picture, *job.mask);
+        if (job.water) checkMaskCovers(*picture, *job.water);
     }
     try {
         record.imagery = readBitmap(job.imagery);
@@ -167,8 +174,13 @@ Record compile(const std::filesystem::path& controlFile) {
             checkStatedSize(more, record.moreImagery.back());
         }
         if (job.mask) {
-            record.mask = readMask(*job.mask);
+            record.mask = readMask(*job.mask, *job.blendChannel, "Channel_BlendMask");
             checkStatedSize(*job.mask, *record.mask);
+        }
+        if (job.water) {
+            record.water = readMask(*job.water, *job.waterChannel, "Channel_LandWaterMask");
+            record.landWaterMaskChannel = job.waterChannel->text;
+            checkStatedSize(*job.water, *record.water);
         }
     } catch (const std::bad_alloc&) {
         throw CompileError("not enough memory for the pictures it names");

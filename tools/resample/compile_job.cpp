@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "compile_error.h"
@@ -129,7 +130,27 @@ ControlSource readImagery(const SectionReader& reader, const std::string& sectio
     return source;
 }
 
-constexpr int maxSources = 16;
+constexpr int mostSources = 8;
+
+// "S.C": a mask source after the bitmap (2..count) and a channel of it; the channel is checked
+// against the picture when it is read.
+ChannelRef channelRef(const SectionReader& reader, const char* key, int count) {
+    const std::string text = reader.text(key);
+    const std::vector<std::string> parts = split(text, '.');
+    ChannelRef ref{text, 0, 0};
+    bool good = parts.size() == 2;
+    for (std::size_t i = 0; good && i < parts.size(); ++i) {
+        const std::string part = trimmed(parts[i]);
+        good = !part.empty() && part.size() <= 3 && std::all_of(part.begin(), part.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+        if (good) (i == 0 ? ref.source : ref.channel) = std::stoi(part);
+    }
+    if (!good) throw CompileError(reader.bad(key, "expected source.channel, such as 2.0"));
+    if (ref.source < 2 || ref.source > count)
+        throw CompileError(reader.bad(key, "no such mask source (sources 2 to " + std::to_string(count) + ")"));
+    return ref;
+
 
 constexpr const char* months[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};
@@ -185,36 +206,63 @@ CompileJob readCompileJob(const ControlFile& file) {
     if (job.type == "BMP") {
         job.imagery = readImagery(head, "Source", job);
     } else {
-        const int count = head.whole("NumberOfSources", 2, maxSources);
+        const int count = head.whole("NumberOfSources", 2, mostSources);
+        // The pictures ("Layer = Imagery") and the masks ("Layer = None"), in the file's order.
         std::vector<ControlSource> imagery;
-        std::vector<double> channels;
-        int maskNumber = 0;
+        std::vector<std::optional<ChannelRef>> blends, waters;
+        std::vector<std::optional<ControlSource>> masks(std::size_t(count) + 1);
         for (int k = 1; k <= count; ++k) {
             const std::string name = "Source" + std::to_string(k);
-            const SectionReader source(file, name);
-            if (source.word("Layer", {"Imagery", "None"}) == "None") {
-                if (job.mask) throw CompileError("[" + name + "] a second blend mask: [" + job.mask->section + "] is one");
-                job.mask = readSource(source, name, "TIFF", maskKeys);
-                maskNumber = k;
-            } else {
-                imagery.push_back(readImagery(source, name, job));
-                channels.push_back(source.has("Channel_BlendMask")
-                                       ? source.real("Channel_BlendMask", 0, 1000, "expected a channel number")
-                                       : -1);
+            if (!file.section(name)) throw CompileError(head.bad("NumberOfSources", "[" + name + "] missing"));
+            const SectionReader reader(file, name);
+            if (k > 1 && reader.has("Layer") && equalsIgnoringCase(reader.text("Layer"), "None")) {
+                masks[std::size_t(k)] = readSource(reader, name, "TIFF", maskKeys);
+                continue;
+            }
+            imagery.push_back(readImagery(reader, name, job));
+            blends.push_back(reader.has("Channel_BlendMask") ? std::optional(channelRef(reader, "Channel_BlendMask", count))
+                                                             : std::nullopt);
+            waters.push_back(reader.has("Channel_LandWaterMask")
+                                 ? std::optional(channelRef(reader, "Channel_LandWaterMask", count))
+                                 : std::nullopt);
+        }
+        job.blendChannel = blends[0];
+        job.waterChannel = waters[0];
+        const bool anyMask = std::any_of(masks.begin(), masks.end(), [](const auto& m) { return m.has_value(); });
+        if (anyMask && !job.blendChannel && !job.waterChannel)
+            throw CompileError("[Source1] Channel_BlendMask missing: a multi-source file names its masks");
+        // Every picture is laid over the same masks: it names them as the first picture does.
+        const auto same = [](const std::optional<ChannelRef>& a, const std::optional<ChannelRef>& b) {
+            return a.has_value() == b.has_value() && (!a || a->text == b->text);
+        };
+        for (std::size_t k = 1; k < imagery.size(); ++k) {
+            for (const auto& [key, mine, firsts] : {std::tuple{"Channel_BlendMask", &blends[k], &blends[0]},
+                                                    std::tuple{"Channel_LandWaterMask", &waters[k], &waters[0]}}) {
+                if (same(*mine, *firsts)) continue;
+                if (!*mine) throw CompileError("[" + imagery[k].section + "] " + key + " missing");
+                throw CompileError("[" + imagery[k].section + "] " + key + " = " + (*mine)->text +
+                                   ": every picture names the masks [Source1] names");
             }
         }
-        if (imagery.empty()) throw CompileError("[Source] no imagery source among the " + std::to_string(count));
-        // Every bitmap is blended with the one mask: its channel names the mask's source.
-        for (std::size_t k = 0; k < imagery.size(); ++k) {
-            const bool names = std::floor(channels[k]) == maskNumber;
-            if (job.mask && channels[k] < 0) throw CompileError("[" + imagery[k].section + "] Channel_BlendMask missing");
-            if (job.mask && !names)
-                throw CompileError("[" + imagery[k].section + "] Channel_BlendMask: expected the mask [Source" +
-                                   std::to_string(maskNumber) + "]");
-            if (!job.mask && channels[k] >= 0)
-                throw CompileError("[" + imagery[k].section + "] Channel_BlendMask: the file has no mask source");
+        for (const auto* ref : {&job.blendChannel, &job.waterChannel}) {
+            if (*ref && !masks[std::size_t((*ref)->source)])
+                throw CompileError("[Source1] " + std::string(ref == &job.blendChannel ? "Channel_BlendMask"
+                                                                                      : "Channel_LandWaterMask") +
+                                   " = " + (*ref)->text + ": [Source" + std::to_string((*ref)->source) +
+                                   "] is no mask source");
         }
-        if (job.mask) job.blendMaskChannel = channels[0];
+        for (int k = 2; k <= count; ++k) {
+            const bool named = (job.blendChannel && job.blendChannel->source == k) ||
+                               (job.waterChannel && job.waterChannel->source == k);
+            if (masks[std::size_t(k)] && !named)
+                throw CompileError("[Source" + std::to_string(k) +
+                                   "] is named by neither Channel_BlendMask nor Channel_LandWaterMask");
+        }
+        if (job.blendChannel) {
+            job.mask = masks[std::size_t(job.blendChannel->source)];
+            job.blendMaskChannel = number(job.blendChannel->text).value_or(0);
+        }
+        if (job.waterChannel) job.water = masks[std::size_t(job.waterChannel->source)];
         job.imagery = imagery[0];
         job.moreImagery.assign(imagery.begin() + 1, imagery.end());
     }

@@ -28,10 +28,14 @@ compression quality. Like the compiler it needs each source's Nrows and Ncols to
 be the picture's own size, and a blend mask to cover its imagery: the same
 corner and extent (columns times pixel size) to within one imagery pixel.
 
-It reads the three kinds of control file TileScenery writes, with lines ended
-by CR LF: one bitmap source ("[Source]" with "Type = BMP"), and a bitmap with a
-TIFF blend mask ("Type = MultiSource", "[Source1]" and "[Source2]"), the mask
-lying beside the bitmap or among the shipped masks.
+It reads the kinds of control file TileScenery writes, with lines ended by
+CR LF: one bitmap source ("[Source]" with "Type = BMP"), and a bitmap with TIFF
+masks ("Type = MultiSource", "NumberOfSources = N" up to 8, "[Source1]" the
+bitmap, "[Source2]".. the masks, "Layer = None"): a blend mask beside the bitmap
+or among the shipped masks, and a land/water mask beside the bitmap, each named
+by the bitmap's "Channel_BlendMask" or "Channel_LandWaterMask" as source.channel
+("2.0"). A channel of a source or picture that is not there, or a mask source
+that no channel names, is refused; the record names the land/water mask too.
 
 Exit status: 0 when the record has been written; 1 when the control file or a
 picture it names is faulty or missing (one line on standard error names the

@@ -46,10 +46,12 @@ std::string recordText(const Record& record) {
     addLine(text, "LOD = " + record.lod);
     addLine(text, "NullValue = " + record.nullValue);
     if (record.mask) addLine(text, "Channel_BlendMask = " + numberText(record.blendMaskChannel));
+    if (record.water) addLine(text, "Channel_LandWaterMask = " + record.landWaterMaskChannel);
     addSource(text, "Imagery", record.imagery);
     for (std::size_t k = 0; k < record.moreImagery.size(); ++k)
         addSource(text, ("Imagery" + std::to_string(k + 2)).c_str(), record.moreImagery[k]);
     if (record.mask) addSource(text, "Mask", *record.mask);
+    if (record.water) addSource(text, "Water", *record.water);
     return text;
 }
 

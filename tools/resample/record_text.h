@@ -35,6 +35,8 @@ struct Record {
     std::vector<RecordSource> moreImagery;  // the other pictures of the year: [Imagery2], [Imagery3] ...
     std::optional<RecordSource> mask;
     double blendMaskChannel = 0;
+    std::optional<RecordSource> water;  // the land/water mask, when the file names one
+    std::string landWaterMaskChannel;   // "S.C" as written
 };
 
 // The record as CR LF text.

@@ -145,6 +145,7 @@ GreyPicture readGreyTiff(const std::vector<std::uint8_t>& bytes) {
         }
 
     picture.depth = grey ? 8 : 32;
+    picture.channels = int(samples);
     picture.pixels.resize(std::size_t(picture.width) * picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         const std::uint8_t* p = samplesRead.data() + i * samples;

@@ -11,7 +11,8 @@ namespace resample {
 struct GreyPicture {
     int width = 0;
     int height = 0;
-    int depth = 0;  // 8 for a grey file, 32 for a colour one (as an image library holds it)
+    int depth = 0;     // 8 for a grey file, 32 for a colour one (as an image library holds it)
+    int channels = 0;  // the samples of a pixel in the file: 1 for grey, 3 or 4 for colour
     std::vector<std::uint8_t> pixels;
 };
 

@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 
 #include "core/app/net_limits.h"
 #include "core/app/provider.h"
 #include "core/app/season_settings.h"
+#include "core/app/water_set.h"
 #include "core/geo/area_rings.h"
 
 namespace ts {
@@ -47,6 +49,11 @@ struct JobState {
 
     // The seasons' and the night's pictures of every block (maps.ini SEASONS=, NIGHT=, SEASON_MONTHS_*=).
     SeasonSettings seasons;
+    // Water (maps.ini WATER= and WATER_FEATHER=, --water, --water-feather): the water files, the
+    // shore's width in pixels of the main zoom, and their polygons as last read for a run's ground.
+    QStringList waterfiles;
+    std::int16_t waterfeather = defaultWaterFeather;
+    std::shared_ptr<const WaterSet> water;
 
     // The server numbers of tile addresses are drawn from here; start-up seeds it.
     std::mt19937 random;

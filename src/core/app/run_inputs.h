@@ -8,6 +8,7 @@
 #include "core/app/net_limits.h"
 #include "core/app/provider.h"
 #include "core/app/season_settings.h"
+#include "core/app/water_set.h"
 #include "core/geo/area_rings.h"
 #include "core/geo/area_tiles.h"
 #include "core/geo/tile_steps.h"
@@ -33,6 +34,10 @@ struct RunInputs {
     SeasonSettings seasons;          // the seasons' and the night's pictures of every block
     std::optional<Provider> provider;
     NetLimits net;
+    // The water polygons (--water, WATER=) with the shore's width in main-zoom pixels; no water set
+    // and every file stays as without water.
+    std::shared_ptr<const WaterSet> water;
+    int waterFeather = defaultWaterFeather;
 
     int mainZoom() const { return highQuality ? 16 : 15; }
     // The provider's id, which names the run's tile cache; empty for the SERVICE line's service.

@@ -40,13 +40,14 @@ QString blockRecordLine(const QString& block, const BlockSource& source) {
                              .arg(missing.join(QLatin1Char(',')));
     QString optional;
     if (!source.source.isEmpty()) optional += QStringLiteral(" source=") + source.source;
+    if (!source.water.isEmpty()) optional += QStringLiteral(" water=") + source.water;
     if (!source.seasons.isEmpty()) optional += QStringLiteral(" seasons=") + source.seasons;
     return line + optional;
 }
 
 bool readBlockRecordLine(const QString& line, QString& block, BlockSource& source) {
     const QStringList words = line.split(QLatin1Char(' '));
-    if (words.size() < 5 || words.size() > 7 || words[0].isEmpty()) return false;
+    if (words.size() < 5 || words.size() > 8 || words[0].isEmpty()) return false;
     BlockSource read;
     QString missing;
     if (!value(words[1], QStringLiteral("mode"), read.mode) || read.mode.isEmpty() ||
@@ -55,15 +56,15 @@ bool readBlockRecordLine(const QString& line, QString& block, BlockSource& sourc
         !value(words[4], QStringLiteral("missing"), missing)) {
         return false;
     }
-    // The optional words, in this order: the provider, the seasons.
+    // The optional words, in this order: the provider, the water, the seasons.
     qsizetype next = 5;
-    if (next < words.size() && value(words[next], QStringLiteral("source"), read.source)) {
-        if (read.source.isEmpty()) return false;
-        ++next;
-    }
-    if (next < words.size() && value(words[next], QStringLiteral("seasons"), read.seasons)) {
-        if (read.seasons.isEmpty()) return false;
-        ++next;
+    for (const auto& [name, into] : {std::pair{QStringLiteral("source"), &read.source},
+                                     std::pair{QStringLiteral("water"), &read.water},
+                                     std::pair{QStringLiteral("seasons"), &read.seasons}}) {
+        if (next < words.size() && value(words[next], name, *into)) {
+            if (into->isEmpty()) return false;
+            ++next;
+        }
     }
     if (next != words.size()) return false;
     if (!missing.isEmpty()) {

@@ -16,20 +16,23 @@ struct BlockSource {
     int shift = 0;
     std::vector<QPoint> missing;
     QString source = {};  // the imagery provider's id; empty for the service of the SERVICE line
+    QString water = {};   // the fingerprint of the run's water when water reached the block; else empty
     QString seasons = {};  // the block's pictures and their months (planText); empty without seasons and night
 
     // The settings alone; the missing tiles are judged against the cache.
     bool sameSettings(const BlockSource& other) const {
         return mode == other.mode && compression == other.compression && shift == other.shift &&
-               source == other.source && seasons == other.seasons;
+               source == other.source && water == other.water && seasons == other.seasons;
     }
 };
 
 // The record beside BGLCache/: one CR LF line per compiled block, by the block's file name without
 // ".bgl", e.g.
 //   15_17424_11360 mode=single compression=85 shift=0 missing=0.0,7.3
-// and, for a block built from an imagery provider, " source=ID" after them, and for a block with
-// seasons or a night its pictures and their months, " seasons=summer.3.4.5.6.7.8.9.10/winter.11/...".
+// and, for a block built from an imagery provider, " source=ID" after them, for a block that
+// water reaches " water=FINGERPRINT" (of the run's water polygons and shore width), and for a
+// block with seasons or a night its pictures and their months last,
+// " seasons=summer.3.4.5.6.7.8.9.10/winter.11/hardwinter.12.1.2/night".
 // A block without a line was compiled before the record existed and is taken as it is.
 class BlockRecord {
 public:

@@ -1,6 +1,7 @@
 #include "core/scenery/build_block.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QPoint>
 #include <algorithm>
 #include <vector>
@@ -9,12 +10,14 @@
 #include "core/platform/cached_tile.h"
 #include "core/platform/file_exists.h"
 #include "core/scenery/bitmap_file.h"
+#include "core/scenery/blend_mask.h"
 #include "core/scenery/block_pictures.h"
 #include "core/scenery/build_failure.h"
 #include "core/scenery/build_strips.h"
 #include "core/scenery/control_files.h"
 #include "core/scenery/converter_commands.h"
 #include "core/scenery/season_plan.h"
+#include "core/scenery/water_mask.h"
 
 namespace ts {
 
@@ -74,6 +77,22 @@ std::vector<PicturePlan> plan(const BuildContext& ctx, const BlockGeometry& geom
     return picturePlan(ctx.in.seasons, geometry.corner.lat + geometry.ydim * geometry.pixels / 2);
 }
 
+// The block's land/water mask of its bitmap's size, saved beside the bitmap as an uncompressed
+// 8-bit TIFF; nothing when the water that came near leaves every pixel land.
+std::optional<MaskSource> writeWaterMask(const BuildContext& ctx, const BuildBlock& block, QImage& mask) {
+    mask =
+        waterMask(*ctx.water, ctx.in.waterFeather, blockGround(block, ctx.in.mainZoom()), block.pixels());
+    if (wholeWhite(mask)) return std::nullopt;
+    const QString name = waterMaskName(block);
+    const QString path = ctx.paths.tempFile(name);
+    QImageWriter writer(path, "tiff");
+    writer.setCompression(0);
+    if (!writer.write(mask)) {
+        throw BuildFailure{QStringLiteral("Cannot save the water mask %1: %2").arg(path, writer.errorString())};
+    }
+    return MaskSource{QStringLiteral("."), name, mask.width(), mask.height()};
+}
+
 void removeCompiled(const QString& path) {
     QFile file(path);
     if (!file.remove()) {
@@ -100,12 +119,15 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
     const bool recorded = block.borderpass == 0 && !block.blended;
     const BlockGeometry geometry = blockGeometry(block.zoom, block.x, block.y, block.tiles(), block.pixels());
     const std::vector<PicturePlan> blockPlan = plan(ctx, geometry);
-    const BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
-                             ctx.in.compression,
-                             ctx.in.deltaLatPixel,
-                             {},
-                             ctx.in.providerId(),
-                             planText(blockPlan)};
+    BlockSource wanted{ctx.in.maskMode ? QStringLiteral("masked") : QStringLiteral("single"),
+                       ctx.in.compression,
+                       ctx.in.deltaLatPixel,
+                       {},
+                       ctx.in.providerId()};
+    const bool wet = ctx.water && waterReaches(*ctx.water, ctx.in.waterFeather, blockGround(block, ctx.in.mainZoom()));
+    // The water and the shore's width it was masked with.
+    if (wet) wanted.water = QStringLiteral("%1.%2").arg(ctx.in.water->fingerprint).arg(ctx.in.waterFeather);
+    wanted.seasons = planText(blockPlan);
     bool build = !recorded || !fileexists(cached);
     if (!build) {
         const BlockSource* had = ctx.record.find(recordName);
@@ -128,24 +150,29 @@ void buildblock(BuildContext& ctx, const BuildBlock& block, const TileStrip& str
             runconverter(ctx.runner, enlargeCommand(ctx.paths, block.bmpname()), QStringLiteral("enlarge"), bitmap,
                          block.pixels());
         }
+        QImage landMask;
+        const std::optional<MaskSource> water = wet ? writeWaterMask(ctx, block, landMask) : std::nullopt;
+        if (water) ++ctx.report.waterMasks;
         // Once the converter is done with the bitmap: white again where tiles are missing, then
-        // the pictures of the seasons and the night made from it, just before the block's
-        // resample line needs them.
+        // the pictures of the seasons and the night made from it (on land only, where the block
+        // has water), just before the block's resample line needs them.
         const PictureStep pictures = [&] {
             restoreWhite(bitmap, missing, block.tiles());
             const BlockPictures made =
-                makeBlockPictures(ctx.paths.tempDir(), block.bmpname(), block.stem(), blockPlan, nullptr,
-                                  blockSeed(block.zoom, block.x, block.y));
+                makeBlockPictures(ctx.paths.tempDir(), block.bmpname(), block.stem(), blockPlan,
+                                  water ? &landMask : nullptr, blockSeed(block.zoom, block.x, block.y));
             ctx.report.seasonPictures += made.written;
             ctx.report.seasonBytes += made.tempBytes;
             return made.sources;
         };
         if (block.blended) {
-            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form, pictures);
+            writeareainf(ctx.in, ctx.basedir, ctx.runner, block, geometry, block.blendMaskName(), ctx.form, water,
+                         pictures);
         } else if (block.borderpass != 0) {
-            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form, pictures);
+            writeborderinf(ctx.in, ctx.basedir, block, geometry, sideMask(side, strip, block.y), ctx.form, water,
+                           pictures);
         } else {
-            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form, pictures);
+            writeblockinf(ctx.in, ctx.basedir, ctx.runner, block, geometry, ctx.form, water, pictures);
         }
         ctx.batch.resample(block.infname());
 

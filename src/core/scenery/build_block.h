@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct BuildContext {
     // A polygon run: tiles outside its set are painted null white.
     const AreaTiles* polygon = nullptr;
     std::optional<BuildBlock> next{};  // the block after this one on the same canvas, if any
+    // The run's water in pixels of the main zoom: blocks it reaches get a land/water mask.
+    std::shared_ptr<const AreaShape> water{};
 };
 
 // One block position of the main pass or a border strip, in this order: the cache test (an

@@ -16,6 +16,9 @@ QStringList buildReportLines(const BuildReport& report) {
                  .arg(report.blocksBuilt)
                  .arg(report.blocksRenewed)
                  .arg(report.blocksReused);
+    if (report.waterMasks > 0) {
+        lines << QStringLiteral("Water: %1 of the blocks built have a land/water mask").arg(report.waterMasks);
+    }
     if (report.seasonPictures > 0) {
         // The pictures stay in temp/ until "Delete Temp-Directory": the batch file compiles them.
         lines << QStringLiteral("Seasons and night: %1 pictures beside the bitmaps in temp, %2 MiB")

@@ -20,6 +20,7 @@ struct BuildReport {
     QStringList blocksWithHoles;     // the bitmaps (in temp/) with white tiles
     std::int64_t seasonPictures = 0;  // the seasons' and the night's pictures written beside the bitmaps
     std::int64_t seasonBytes = 0;     // their bytes in temp/
+    std::int64_t waterMasks = 0;     // built blocks given a land/water mask
 };
 
 // The lines that tell a user what a build wrote, the missing tiles first.

@@ -154,6 +154,8 @@ std::optional<BuildReport> buildrun(const QString& basedir, Host& host, ProcessR
         ctx.blocksTotal =
             in.polygon ? polygonBlockCount(*in.polygon) : buildBlockCount(in.area, in.highQuality, in.border);
         ctx.record = BlockRecord::read(paths.blockRecord());
+        if (in.water && !in.water->rings.empty())
+            ctx.water = std::make_shared<AreaShape>(in.water->rings, in.mainZoom());
         if (in.polygon) {
             polygonpass(ctx, *in.polygon);
         } else {

@@ -78,13 +78,15 @@ void writeControlFile(const Paths& paths, const BuildBlock& block, const Control
 // block (a border block's bitmap is never adjusted, so its writer runs no converter).
 void adjustAndWriteControl(const RunInputs& in, ProcessRunner& runner, const Paths& paths, const BuildBlock& block,
                            const BlockGeometry& geometry, ControlKind kind, const MaskSource& mask,
-                           const CodePage& codePage, const PictureStep& pictures) {
+                           const std::optional<MaskSource>& water, const CodePage& codePage,
+                           const PictureStep& pictures) {
     ControlBlock control;
     control.kind = kind;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
     if (in.deltaLatPixel > 0) control.geometry.corner.lat += in.deltaLatPixel * std::abs(geometry.ydim);
     control.mask = mask;
+    control.water = water;
     control.destDir = destDir(paths);
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;
@@ -107,32 +109,36 @@ void checkControlPaths(const Paths& paths, const CodePage& codePage) {
 }
 
 void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
-                   const BlockGeometry& geometry, const BuildForm& form, const PictureStep& pictures) {
+                   const BlockGeometry& geometry, const BuildForm& form, const std::optional<MaskSource>& water,
+                   const PictureStep& pictures) {
     const Paths paths(basedir, form.separator);
     const QString maskName = block.stem() + QStringLiteral(".tif");
     const QString maskCopy = paths.tempFile(maskName);
     copyGeneralMask(paths, maskCopy);
     adjustAndWriteControl(in, runner, paths, block, geometry, in.maskMode ? ControlKind::masked : ControlKind::single,
-                          maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), form.control, pictures);
+                          maskSource(QStringLiteral("."), maskName, maskCopy, generalMaskEdge), water, form.control,
+                          pictures);
 }
 
 void writeareainf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                   const BlockGeometry& geometry, const QString& maskfile, const BuildForm& form,
-                  const PictureStep& pictures) {
+                  const std::optional<MaskSource>& water, const PictureStep& pictures) {
     const Paths paths(basedir, form.separator);
     adjustAndWriteControl(in, runner, paths, block, geometry, ControlKind::masked,
-                          maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge),
+                          maskSource(QStringLiteral("."), maskfile, paths.tempFile(maskfile), blendMaskEdge), water,
                           form.control, pictures);
 }
 
 void writeborderinf(const RunInputs& in, const QString& basedir, const BuildBlock& block, const BlockGeometry& geometry,
-                    const QString& maskfile, const BuildForm& form, const PictureStep& pictures) {
+                    const QString& maskfile, const BuildForm& form, const std::optional<MaskSource>& water,
+                    const PictureStep& pictures) {
     const Paths paths(basedir, form.separator);
     ControlBlock control;
     control.kind = ControlKind::border;
     control.bmpname = block.bmpname();
     control.geometry = geometry;
     control.mask = maskSource(paths.sourceDir(), maskfile, paths.sourceFile(maskfile), sideMaskEdge);
+    control.water = water;
     control.destDir = destDir(paths);
     control.destBaseFileName = block.destBaseFileName();
     control.zoom = block.zoom;

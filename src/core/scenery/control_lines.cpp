@@ -1,5 +1,6 @@
 #include "core/scenery/control_lines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/platform/number_text.h"
@@ -52,9 +53,8 @@ QStringList destinationLines(const ControlBlock& b) {
     return {QString(), QStringLiteral("[Destination]"), QString(), QStringLiteral("DestDir = ") + quoted(b.destDir)};
 }
 
-QStringList maskSourceLines(const ControlBlock& b) {
+QStringList maskSourceLines(const ControlBlock& b, const MaskSource& m) {
     const BlockGeometry& g = b.geometry;
-    const MaskSource& m = b.mask;
     return {
         QStringLiteral("Type = TIFF"),
         QStringLiteral("Layer = None"),
@@ -75,20 +75,26 @@ QStringList maskSourceLines(const ControlBlock& b) {
 QStringList controlHead(const ControlBlock& b) {
     const std::vector<ImagerySource> pictures =
         b.pictures.empty() ? std::vector<ImagerySource>{{b.bmpname}} : b.pictures;
-    const bool masked = b.kind != ControlKind::single;
-    if (!masked && pictures.size() == 1) {
+    const bool blended = b.kind != ControlKind::single;
+    if (!blended && !b.water && pictures.size() == 1) {
         return QStringList{QStringLiteral("[Source]"), QString()} + bitmapSourceLines(b, pictures[0]) +
                destinationLines(b);
     }
-    const int sources = static_cast<int>(pictures.size()) + (masked ? 1 : 0);
+    // The pictures first, then the blend mask, then the land/water mask.
+    const int count = static_cast<int>(pictures.size());
+    const int blend = blended ? count + 1 : 0;
+    const int water = b.water ? count + (blended ? 2 : 1) : 0;
+    const int sources = std::max({count, blend, water});
     QStringList lines{QStringLiteral("[Source]"), QString(), QStringLiteral("Type = MultiSource"),
                       QStringLiteral("NumberOfSources = %1").arg(sources)};
-    for (std::size_t k = 0; k < pictures.size(); ++k) {
+    for (int k = 0; k < count; ++k) {
         lines << QString() << QStringLiteral("[Source%1]").arg(k + 1) << QString();
         lines << bitmapSourceLines(b, pictures[k]);
-        if (masked) lines << QStringLiteral("Channel_BlendMask = %1.0").arg(sources);
+        if (blend) lines << QStringLiteral("Channel_BlendMask = %1.0").arg(blend);
+        if (water) lines << QStringLiteral("Channel_LandWaterMask = %1.0").arg(water);
     }
-    if (masked) lines << QString() << QStringLiteral("[Source%1]").arg(sources) << QString() << maskSourceLines(b);
+    if (blend) lines << QString() << QStringLiteral("[Source%1]").arg(blend) << QString() << maskSourceLines(b, b.mask);
+    if (water) lines << QString() << QStringLiteral("[Source%1]").arg(water) << QString() << maskSourceLines(b, *b.water);
     return lines + destinationLines(b);
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/geo/block_geometry.h"
@@ -41,16 +42,21 @@ struct ControlBlock {
     std::vector<ImagerySource> pictures;
     BlockGeometry geometry;  // the corner as written (already shifted where the writer shifts it)
     MaskSource mask;         // masked and border kinds only
-    QString destDir;         // the BGL cache, as written
+    // The land/water mask of a block that water reaches: a source of its own after the bitmap (and
+    // the blend mask), named by every imagery source's Channel_LandWaterMask.
+    std::optional<MaskSource> water;
+    QString destDir;  // the BGL cache, as written
     QString destBaseFileName;
     std::int16_t zoom = 0;
     std::int16_t compression = 0;
 };
 
 // Everything up to and including the DestDir line: lines 1 to 20 of a single-source file, 1 to
-// 40 of a masked or border file. A block with several pictures gets a multi-source file: one
-// imagery source per picture ([Source1].., each with its Variation and, with a mask, the mask's
-// channel), then the mask as the last source. The mask source covers exactly the bitmap's ground: its pixel
+// 40 of a masked or border file. Several pictures (seasons, night) or a water mask make a
+// multi-source file: one imagery source per picture ([Source1].., each with its Variation and the
+// channels of the masks), then the blend mask where the kind has one, then the water mask. A
+// single-source block with a water mask alone is the bitmap (source 1) and the water mask
+// (source 2); a masked or border block gets the water mask as source 3. The mask source covers exactly the bitmap's ground: its pixel
 // size is the bitmap's extent divided by the mask's own columns and rows.
 QStringList controlHead(const ControlBlock& block);
 

@@ -5,6 +5,7 @@
 #include "core/scenery/build_failure.h"
 #include "core/scenery/build_run.h"
 #include "core/shell/run_inputs.h"
+#include "core/shell/water_settings.h"
 #include "core/tiles/fetch_tile.h"
 
 namespace ts {
@@ -90,11 +91,16 @@ DownloadReport downloadCommand(JobState& state, Window& window, UrlDownload& dow
 
 std::optional<BuildReport> buildCommand(JobState& state, Window& window, ProcessRunner& runner,
                                         const BlockProgress& progress, const BuildForm& form) {
+    std::optional<RunInputs> inputs = runinputs(state, window);
+    // The water files are read before anything is written: a refused one leaves the window as it was.
+    if (inputs && !preparewater(state, *inputs, window)) {
+        if (progress.ended) progress.ended();
+        return std::nullopt;
+    }
     // Disabled while it works; a failed run leaves them so, with its "Break" message.
     for (Command command : {Command::google, Command::Createbmp, Command::deleteTemp, Command::download}) {
         window.setCommandEnabled(command, false);
     }
-    const std::optional<RunInputs> inputs = runinputs(state, window);
     if (!inputs) {
         if (progress.ended) progress.ended();
         window.message(breakMessage(QStringLiteral("The corner fields hold no area")), breakTitle);

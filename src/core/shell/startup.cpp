@@ -12,6 +12,7 @@
 #include "core/platform/number_text.h"
 #include "core/shell/area_settings.h"
 #include "core/shell/season_config.h"
+#include "core/shell/water_settings.h"
 #include "core/tiles/provider_choice.h"
 #include "core/tiles/services.h"
 
@@ -34,6 +35,8 @@ public:
     std::optional<QString> process() {
         const AreaSettingLine area = readAreaSetting(state_, line_);
         if (area.taken) return area.error;
+        const AreaSettingLine water = readWaterSetting(state_, line_);
+        if (water.taken) return water.error;
         if (upper().contains("SERVICE") && !line_.contains('#')) {
             if (auto error = service()) return error;
             serviceRead_ = true;

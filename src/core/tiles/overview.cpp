@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -68,6 +69,28 @@ static void drawOutline(QPainter& painter, const AreaShape& shape, const TileStr
     painter.setPen(QPen(QColor(overviewOutline), 2));
     for (const AreaEdge& e : shape.edges()) painter.drawLine(place(e.a), place(e.b));
     painter.restore();
+}
+
+// The water polygons over the tiles: a translucent tint inside (islands clear) and the shore lines,
+// clipped to the tiles.
+static void drawWater(QImage& picture, const AreaRings& rings, const TileStrip& strip, double scale) {
+    const AreaShape water(rings, strip.zoom);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const AreaEdge& e : water.edges()) {
+        const QPointF a((e.a.x / 256 - strip.cols.first) * scale, (e.a.y / 256 - strip.rows.first) * scale);
+        const QPointF b((e.b.x / 256 - strip.cols.first) * scale, (e.b.y / 256 - strip.rows.first) * scale);
+        if (path.elementCount() == 0 || path.currentPosition() != a) path.moveTo(a);
+        path.lineTo(b);
+    }
+    QPainter painter(&picture);
+    painter.setClipRect(QRectF(0, 0, strip.cols.size() * scale, strip.rows.size() * scale));
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint(overviewWater);
+    tint.setAlpha(110);
+    painter.fillPath(path, tint);
+    painter.setPen(QPen(QColor(overviewWater), 1.5));
+    painter.drawPath(path);
 }
 
 double overviewScale(const TileStrip& strip, OverviewLayout layout) {
@@ -228,7 +251,12 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
 }
 
 Overview areaoverview(const TileCache& cache, const RunInputs& in, OverviewLayout layout) {
-    return drawOverview(cache, mainAreaStrip(in.area, in.highQuality), layout, in.polygon.get());
+    const TileStrip strip = mainAreaStrip(in.area, in.highQuality);
+    Overview overview = drawOverview(cache, strip, layout, in.polygon.get());
+    if (in.water && !in.water->rings.empty()) {
+        drawWater(overview.picture, in.water->rings, strip, overviewScale(strip, layout));
+    }
+    return overview;
 }
 
 }  // namespace ts

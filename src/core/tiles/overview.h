@@ -41,6 +41,7 @@ inline constexpr QRgb overviewFilled = 0xFFFFFF00;   // yellow: a tint over the 
 inline constexpr QRgb overviewGrid = 0xFF00A0FF;     // the 8 x 8 blocks of the build
 inline constexpr QRgb overviewOutline = 0xFFFF00FF;  // a polygon run's area
 inline constexpr QRgb overviewOutside = 0xFF404040;  // a polygon run's tiles that it does not fetch
+inline constexpr QRgb overviewWater = 0xFF1E90FF;    // the run's water polygons: outline, and a tint inside
 
 // A picture of the strip's tiles from the cache: each tile decoded small at its place, missing
 // tiles solid red, filled tiles tinted yellow with a yellow outline, the build's blocks (8 x 8
@@ -55,7 +56,8 @@ Overview drawOverview(const TileCache& cache, const TileStrip& strip, OverviewLa
 // The pixels per tile that drawOverview uses for the strip.
 double overviewScale(const TileStrip& strip, OverviewLayout layout = {});
 
-// The overview of a run's main area (only a polygon run's own tiles are looked for).
+// The overview of a run's main area (only a polygon run's own tiles are looked for), with the
+// run's water polygons (in.water) tinted blue and outlined over the tiles, islands left clear.
 Overview areaoverview(const TileCache& cache, const RunInputs& in, OverviewLayout layout = {});
 
 // The legend's text, also what the command-line tool prints.
