@@ -44,13 +44,12 @@ QImage landscape(unsigned seed) {
     p.setBrush(QColor(42, 72, 36));
     p.drawEllipse(QPoint(520, 560), 430, 360);  // forest
     p.setBrush(QColor(30, 62, 92));
-    p.drawEllipse(QPoint(1560, 1500), 330, 230);  // lake
+    p.drawEllipse(QPoint(1560, 1500), 330, 230);           // lake
     p.fillRect(0, 1010, 2048, 14, QColor(132, 132, 128));  // roads
     p.fillRect(1180, 0, 12, 2048, QColor(132, 132, 128));
     for (int k = 0; k < 90; ++k) {  // village
         const int hx = 1200 + within(-220, 220), hy = 1030 + within(-230, 150);
-        p.fillRect(hx, hy, within(10, 22), within(10, 22),
-                   within(0, 2) ? QColor(154, 152, 148) : QColor(158, 74, 62));
+        p.fillRect(hx, hy, within(10, 22), within(10, 22), within(0, 2) ? QColor(154, 152, 148) : QColor(158, 74, 62));
     }
     p.end();
     for (int y = 0; y < 2048; ++y) {

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "cli/gap_steps.h"
-#include "core/app/season_settings.h"
 #include "cli/terminal_host.h"
 #include "core/app/field_numbers.h"
 #include "core/app/instance_lock.h"
 #include "core/app/paths.h"
+#include "core/app/season_settings.h"
 #include "core/platform/curl_download.h"
 #include "core/platform/process_run.h"
 #include "core/platform/web_session.h"

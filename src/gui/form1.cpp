@@ -171,9 +171,16 @@ void Form1::createbmpClicked() {
     BlockProgress progress;
     progress.written = [this](const BuildReport& report) {
         const QString batch = QFileInfo(report.batchFile).fileName();
-        notice(report.tilesMissing > 0
-                   ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
-                   : QStringLiteral("%1 written").arg(batch));
+        QString text = report.tilesMissing > 0
+                           ? QStringLiteral("%1 written, %2 tiles white").arg(batch).arg(report.tilesMissing)
+                           : QStringLiteral("%1 written").arg(batch);
+        // The seasons' and the night's pictures wait in temp/ for the batch file: say their disk.
+        if (report.seasonPictures > 0) {
+            text += QStringLiteral(", %1 season and night pictures (%2 MiB in temp)")
+                        .arg(report.seasonPictures)
+                        .arg((report.seasonBytes + (1 << 20) - 1) >> 20);
+        }
+        notice(text);
     };
     buildCommand(state_, *this, *services_.runner, progress);
     runActive_ = false;

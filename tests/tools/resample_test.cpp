@@ -447,7 +447,8 @@ TEST_F(Stand, RefusesMonthsShownTwiceOrNotAtAll) {
         QList<QPair<QString, QString>> pictures;
         const char* fault;
     } cases[] = {
-        {{{summer, "All"}, {"winter.bmp", "November"}}, "[Source2] Variation = November: November is shown by [Source1]"},
+        {{{summer, "All"}, {"winter.bmp", "November"}},
+         "[Source2] Variation = November: November is shown by [Source1]"},
         {{{summer, "January,February,March,April,May,June,July,August,September,October"}, {"winter.bmp", "November"}},
          "no imagery source shows December"},
         {{{summer, "Day"}, {"winter.bmp", "Night"}, {"winter.bmp", "Night"}}, "the night is shown by [Source2]"},
@@ -464,7 +465,7 @@ TEST_F(Stand, RefusesMonthsShownTwiceOrNotAtAll) {
     QStringList lines = seasonLines(block, {{summer, "Day"}, {"winter.bmp", "Night"}});
     lines.replaceInStrings("Channel_BlendMask = 3.0", "Channel_BlendMask = 2.0");
     writeControl(lines);
-    expectRefused("[Source1] Channel_BlendMask: expected the mask [Source3]");
+    expectRefused("[Source1] Channel_BlendMask = 2.0: [Source2] is no mask source");
     writeControl(without(seasonLines(block, {{summer, "Day"}, {"winter.bmp", "Night"}}), "Channel_BlendMask", 2));
     expectRefused("[Source2] Channel_BlendMask missing");
 }

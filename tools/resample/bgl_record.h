@@ -25,8 +25,8 @@ struct BglSource {
     int ncols = 0;
     int width = 0;  // of the picture read
     int height = 0;
-    int bitsPerPixel = 0;  // as the file declares it
-    QString checksum;      // 16 hex digits, see bitmapChecksum / maskChecksum
+    int bitsPerPixel = 0;                       // as the file declares it
+    QString checksum;                           // 16 hex digits, see bitmapChecksum / maskChecksum
     QString variation = QStringLiteral("All");  // of a bitmap: the months, or "Night", it shows
 
     bool operator==(const BglSource&) const = default;

@@ -38,7 +38,7 @@ struct ChannelRef {
 // masks (edge-ring blocks); the land/water mask beside them. Between them the bitmaps show each of
 // the twelve months exactly once, and the night at most once.
 struct CompileJob {
-    std::string type;  // "BMP" or "MultiSource"
+    std::string type;                        // "BMP" or "MultiSource"
     ControlSource imagery;                   // the first bitmap source
     std::vector<ControlSource> moreImagery;  // the others, in the file's order
     std::optional<ControlSource> mask;       // the source Channel_BlendMask names

@@ -22,11 +22,10 @@ constexpr MonthSet monthBit(int month) { return static_cast<MonthSet>(1u << (mon
 struct SeasonSettings {
     std::array<bool, 4> chosen{};  // by Season
     bool night = false;
-    std::array<MonthSet, 4> months{
-        monthBit(3) | monthBit(4) | monthBit(5),    // spring: March to May
-        monthBit(9) | monthBit(10),                 // fall: September, October
-        monthBit(11),                               // winter: November
-        monthBit(12) | monthBit(1) | monthBit(2)};  // hard winter: December to February
+    std::array<MonthSet, 4> months{monthBit(3) | monthBit(4) | monthBit(5),    // spring: March to May
+                                   monthBit(9) | monthBit(10),                 // fall: September, October
+                                   monthBit(11),                               // winter: November
+                                   monthBit(12) | monthBit(1) | monthBit(2)};  // hard winter: December to February
 
     bool has(Season season) const { return chosen[static_cast<int>(season)]; }
     MonthSet monthsOf(Season season) const { return months[static_cast<int>(season)]; }

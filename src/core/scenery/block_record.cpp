@@ -58,9 +58,9 @@ bool readBlockRecordLine(const QString& line, QString& block, BlockSource& sourc
     }
     // The optional words, in this order: the provider, the water, the seasons.
     qsizetype next = 5;
-    for (const auto& [name, into] : {std::pair{QStringLiteral("source"), &read.source},
-                                     std::pair{QStringLiteral("water"), &read.water},
-                                     std::pair{QStringLiteral("seasons"), &read.seasons}}) {
+    for (const auto& [name, into] :
+         {std::pair{QStringLiteral("source"), &read.source}, std::pair{QStringLiteral("water"), &read.water},
+          std::pair{QStringLiteral("seasons"), &read.seasons}}) {
         if (next < words.size() && value(words[next], name, *into)) {
             if (into->isEmpty()) return false;
             ++next;

@@ -15,8 +15,8 @@ struct BlockSource {
     int compression = 0;
     int shift = 0;
     std::vector<QPoint> missing;
-    QString source = {};  // the imagery provider's id; empty for the service of the SERVICE line
-    QString water = {};   // the fingerprint of the run's water when water reached the block; else empty
+    QString source = {};   // the imagery provider's id; empty for the service of the SERVICE line
+    QString water = {};    // the fingerprint of the run's water when water reached the block; else empty
     QString seasons = {};  // the block's pictures and their months (planText); empty without seasons and night
 
     // The settings alone; the missing tiles are judged against the cache.

@@ -80,8 +80,7 @@ std::vector<PicturePlan> plan(const BuildContext& ctx, const BlockGeometry& geom
 // The block's land/water mask of its bitmap's size, saved beside the bitmap as an uncompressed
 // 8-bit TIFF; nothing when the water that came near leaves every pixel land.
 std::optional<MaskSource> writeWaterMask(const BuildContext& ctx, const BuildBlock& block, QImage& mask) {
-    mask =
-        waterMask(*ctx.water, ctx.in.waterFeather, blockGround(block, ctx.in.mainZoom()), block.pixels());
+    mask = waterMask(*ctx.water, ctx.in.waterFeather, blockGround(block, ctx.in.mainZoom()), block.pixels());
     if (wholeWhite(mask)) return std::nullopt;
     const QString name = waterMaskName(block);
     const QString path = ctx.paths.tempFile(name);

@@ -25,7 +25,8 @@ using PictureStep = std::function<std::vector<ImagerySource>()>;
 // mode, a masked one, after the image converter has adjusted the bitmap in place. Compression,
 // the shift and the mask mode are the run's, taken at its start. The program directory is
 // `basedir`. Failures are thrown as BuildFailure. Each writer takes the block's land/water mask
-// `water`, when water reaches the block, as a source of its own (control_lines.h).
+// `water`, when water reaches the block, as a source of its own (control_lines.h), and runs the
+// block's `pictures` step, whose pictures (seasons, night) become its imagery sources.
 void writeblockinf(const RunInputs& in, const QString& basedir, ProcessRunner& runner, const BuildBlock& block,
                    const BlockGeometry& geometry, const BuildForm& form = BuildForm{},
                    const std::optional<MaskSource>& water = std::nullopt, const PictureStep& pictures = {});

@@ -94,7 +94,8 @@ QStringList controlHead(const ControlBlock& b) {
         if (water) lines << QStringLiteral("Channel_LandWaterMask = %1.0").arg(water);
     }
     if (blend) lines << QString() << QStringLiteral("[Source%1]").arg(blend) << QString() << maskSourceLines(b, b.mask);
-    if (water) lines << QString() << QStringLiteral("[Source%1]").arg(water) << QString() << maskSourceLines(b, *b.water);
+    if (water)
+        lines << QString() << QStringLiteral("[Source%1]").arg(water) << QString() << maskSourceLines(b, *b.water);
     return lines + destinationLines(b);
 }
 

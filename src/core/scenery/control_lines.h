@@ -56,8 +56,8 @@ struct ControlBlock {
 // multi-source file: one imagery source per picture ([Source1].., each with its Variation and the
 // channels of the masks), then the blend mask where the kind has one, then the water mask. A
 // single-source block with a water mask alone is the bitmap (source 1) and the water mask
-// (source 2); a masked or border block gets the water mask as source 3. The mask source covers exactly the bitmap's ground: its pixel
-// size is the bitmap's extent divided by the mask's own columns and rows.
+// (source 2); a masked or border block gets the water mask as source 3. The mask source covers exactly the bitmap's
+// ground: its pixel size is the bitmap's extent divided by the mask's own columns and rows.
 QStringList controlHead(const ControlBlock& block);
 
 // The lines after DestDir: the destination name, the file type, the compression and, for zoom

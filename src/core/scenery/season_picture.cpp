@@ -55,7 +55,7 @@ Rgb ruled(Picture picture, Cover cover, Rgb c, std::uint64_t dot) {
             if (cover == Cover::bare) return scaled(c, 236);  // wet soil
             return c;
         case Picture::fall:
-            if (cover == Cover::meadow) return plus(c, 40, 6, -20);  // yellowed grass, stubble
+            if (cover == Cover::meadow) return plus(c, 40, 6, -20);   // yellowed grass, stubble
             if (cover == Cover::forest) return plus(c, 30, -5, -10);  // turning leaves
             return c;
         case Picture::winter:
@@ -65,7 +65,7 @@ Rgb ruled(Picture picture, Cover cover, Rgb c, std::uint64_t dot) {
             return c;
         case Picture::hardwinter:
             if (cover == Cover::meadow || cover == Cover::bare) return towards(c, snow, 218);  // open land white
-            if (cover == Cover::forest) return towards(c, snow, 102);                         // snow between the trees
+            if (cover == Cover::forest) return towards(c, snow, 102);                          // snow between the trees
             if (cover == Cover::other) return towards(c, snow, 128);
             if (cover == Cover::grey) return towards(c, snow, 77);  // cleared roads, roofs
             return c;
@@ -98,8 +98,8 @@ QImage seasonPicture(const QImage& summer, Picture picture, const QImage* landMa
     const QImage mask = masked ? landMask->convertToFormat(QImage::Format_Grayscale8) : QImage();
     for (int y = 0; y < height; ++y) {
         uchar* row = made.scanLine(y);
-        const uchar* maskRow = masked ? mask.constScanLine(static_cast<int>(std::int64_t{y} * mask.height() / height))
-                                      : nullptr;
+        const uchar* maskRow =
+            masked ? mask.constScanLine(static_cast<int>(std::int64_t{y} * mask.height() / height)) : nullptr;
         for (int x = 0; x < width; ++x) {
             uchar* p = row + 3 * x;  // blue, green, red
             if (maskRow && maskRow[std::int64_t{x} * mask.width() / width] < 128) continue;

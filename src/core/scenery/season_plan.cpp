@@ -8,9 +8,7 @@ namespace ts {
 namespace {
 
 // The months six later: bit k moves to bit (k + 6) mod 12.
-MonthSet halfYearLater(MonthSet months) {
-    return static_cast<MonthSet>(((months << 6) | (months >> 6)) & allMonths);
-}
+MonthSet halfYearLater(MonthSet months) { return static_cast<MonthSet>(((months << 6) | (months >> 6)) & allMonths); }
 
 // The months in calendar order, counting from `first` (1..12) round the year.
 QStringList monthNumbers(MonthSet months, int first) {
@@ -82,7 +80,7 @@ QString variationText(const PicturePlan& plan) {
                                           "July",    "August",   "September", "October", "November", "December"};
     QStringList words;
     for (int month = 1; month <= 12; ++month) {
-        if (plan.months & monthBit(month)) words << QLatin1StringView(names[month - 1]);
+        if (plan.months & monthBit(month)) words << QString::fromLatin1(names[month - 1]);
     }
     return words.join(QLatin1Char(','));
 }
@@ -100,7 +98,8 @@ QString planText(const std::vector<PicturePlan>& plan) {
                 break;
             }
         }
-        parts << (QStringList{pictureName(picture.picture)} + monthNumbers(picture.months, first)).join(QLatin1Char('.'));
+        parts
+            << (QStringList{pictureName(picture.picture)} + monthNumbers(picture.months, first)).join(QLatin1Char('.'));
     }
     return parts.join(QLatin1Char('/'));
 }

@@ -33,7 +33,8 @@ SeasonSettingLine readSeasonSetting(JobState& state, const QString& line) {
     if (key.startsWith(prefix)) {
         const auto season = seasonNamed(key.mid(prefix.size()));
         if (!season) {
-            return {true, QStringLiteral("%1: no such season (SEASON_MONTHS_SPRING, _FALL, _WINTER, _HARDWINTER)").arg(key)};
+            return {true,
+                    QStringLiteral("%1: no such season (SEASON_MONTHS_SPRING, _FALL, _WINTER, _HARDWINTER)").arg(key)};
         }
         const auto months = readMonthList(value);
         if (!months) return {true, QStringLiteral("%1 takes months 1..12 such as 12,1,2, not \"%2\"").arg(key, value)};

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "core/scenery/bitmap_file.h"
@@ -77,9 +78,10 @@ TEST(BlockPictures, IdenticalPicturesAreOneSource) {
     two.chosen[static_cast<int>(Season::hardwinter)] = true;
     const BlockPictures grey =
         makeBlockPictures(temp, "15_000001.bmp", "15_000001", picturePlan(two, -35.0), nullptr, 1);
-    EXPECT_EQ(grey.sources, (std::vector<ImagerySource>{
-                                {"15_000001.bmp", "January,February,March,April,May,September,October,November,December"},
-                                {"15_000001_hardwinter.bmp", "June,July,August"}}));
+    EXPECT_EQ(grey.sources,
+              (std::vector<ImagerySource>{
+                  {"15_000001.bmp", "January,February,March,April,May,September,October,November,December"},
+                  {"15_000001_hardwinter.bmp", "June,July,August"}}));
 }
 
 // The mask limits the rules to land: a block all water by its mask keeps one picture all year.

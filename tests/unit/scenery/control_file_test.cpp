@@ -189,5 +189,49 @@ TEST(ControlFiles, WritersFailOnAMissingTempDirectoryOrMask) {
     }
 }
 
+// A block with seasons and night: one imagery source per picture, each with its months and the
+// channels of both masks, then the blend mask, then the land/water mask; the bitmap lines of every
+// picture are those of the block's one picture but for the file and the Variation.
+TEST(ControlFiles, EveryPictureIsASourceNamingTheBlocksMasks) {
+    ControlBlock b;
+    b.kind = ControlKind::masked;
+    b.bmpname = "15_000002.bmp";
+    b.geometry = BlockGeometry{{.lat = 48, .lon = 11.5}, 4096, 0.0001, -0.0001};
+    b.mask = {".", "15_000002.tif", 4096, 4096};
+    b.destDir = "C:\\Tool\\bglcache";
+    b.destBaseFileName = "15_17872_11360";
+    const QStringList one = controlHead(b);
+    b.water = MaskSource{".", "15_000002_water.tif", 4096, 4096};
+    b.pictures = {{"15_000002.bmp", "March,April,May,June,July,August,September,October"},
+                  {"15_000002_winter.bmp", "November"},
+                  {"15_000002_night.bmp", "Night"}};
+    const QStringList lines = controlHead(b);
+
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"[Source]", "", "Type = MultiSource", "NumberOfSources = 5"}));
+    const QStringList bitmapLines = one.mid(7, 14);  // Type = BMP .. SamplingMethod of the one picture
+    for (int k = 0; k < 3; ++k) {
+        const qsizetype at = lines.indexOf(QStringLiteral("[Source%1]").arg(k + 1));
+        ASSERT_GE(at, 0);
+        QStringList expected = bitmapLines;
+        expected[2] = "SourceFile = \"" + b.pictures[k].bmpname + "\"";
+        expected[4] = "Variation = " + b.pictures[k].variation;
+        expected << "Channel_BlendMask = 4.0"
+                 << "Channel_LandWaterMask = 5.0";
+        EXPECT_EQ(lines.mid(at + 2, 16), expected) << k;
+    }
+    const qsizetype blend = lines.indexOf("[Source4]"), water = lines.indexOf("[Source5]");
+    ASSERT_GT(blend, 0);
+    ASSERT_GT(water, blend);
+    EXPECT_EQ(lines.mid(blend + 2, 4),
+              (QStringList{"Type = TIFF", "Layer = None", "SourceDir = \".\"", "SourceFile = 15_000002.tif"}));
+    EXPECT_EQ(lines[water + 5], "SourceFile = 15_000002_water.tif");
+    EXPECT_EQ(lines.mid(lines.size() - 4), one.mid(one.size() - 4));  // the destination
+
+    // The one picture of a block without seasons keeps the file as it was.
+    b.water.reset();
+    b.pictures = {{"15_000002.bmp", "All"}};
+    EXPECT_EQ(controlHead(b), one);
+}
+
 }  // namespace
 }  // namespace ts

@@ -61,18 +61,18 @@ TEST(SeasonBuild, EveryMonthGetsItsPictureInBothHemispheres) {
             EXPECT_TRUE(control.contains(QStringLiteral("SourceFile = \"15_000000_%1.bmp\"").arg(picture)));
         }
         const QString recordLine = b.lines("BGLCache.txt").value(0);
-        EXPECT_TRUE(recordLine.endsWith(c.y > 16384 ? " seasons=summer.9.10.11.12.1.2.3.4/winter.5/hardwinter.6.7.8/night"
-                                                    : " seasons=summer.3.4.5.6.7.8.9.10/winter.11/hardwinter.12.1.2/night"))
+        EXPECT_TRUE(recordLine.endsWith(c.y > 16384
+                                            ? " seasons=summer.9.10.11.12.1.2.3.4/winter.5/hardwinter.6.7.8/night"
+                                            : " seasons=summer.3.4.5.6.7.8.9.10/winter.11/hardwinter.12.1.2/night"))
             << qPrintable(recordLine);
 
         QProcess batch;
-        batch.start(QStringLiteral(TS_PYTHON),
-                    {QStringLiteral(TS_BATCH_RUNNER), b.dir.path(), b.dir.file("Demo.bat")});
+        batch.start(QStringLiteral(TS_PYTHON), {QStringLiteral(TS_BATCH_RUNNER), b.dir.path(), b.dir.file("Demo.bat")});
         ASSERT_TRUE(batch.waitForFinished(300000));
         ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
         QString error;
-        const auto record = resample::readBglRecord(
-            b.dir.file(QStringLiteral("Demo/Scenery/15_%1_%2.bgl").arg(c.x).arg(c.y)), &error);
+        const auto record =
+            resample::readBglRecord(b.dir.file(QStringLiteral("Demo/Scenery/15_%1_%2.bgl").arg(c.x).arg(c.y)), &error);
         ASSERT_TRUE(record) << qPrintable(error);
         QStringList compiled{record->imagery.variation};
         for (const resample::BglSource& more : record->moreImagery) compiled << more.variation;

@@ -58,8 +58,8 @@ TEST(SeasonPicture, TheRuleTableOnColourSwatches) {
         for (int k = 0; k < 5; ++k) {
             // Seed 1 lights no dot at (0, 0): the grey roof's night is its darkened colour.
             const QColor got = seasonPicture(summer, made[k], nullptr, 1).pixelColor(0, 0);
-            EXPECT_EQ(got, s.made[k]) << s.name << " as " << pictureName(made[k]).toStdString() << ": got "
-                                      << got.red() << "," << got.green() << "," << got.blue();
+            EXPECT_EQ(got, s.made[k]) << s.name << " as " << pictureName(made[k]).toStdString() << ": got " << got.red()
+                                      << "," << got.green() << "," << got.blue();
         }
     }
 }

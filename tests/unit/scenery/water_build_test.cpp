@@ -168,5 +168,28 @@ TEST(WaterBuild, ABrokenWaterFileStopsTheBuildBeforeAnythingIsWritten) {
     EXPECT_TRUE(QDir(b.dir.file("temp")).entryList(QDir::Files).isEmpty());
 }
 
+// Seasons change only land: in the winter picture of a block with a lake the lake's pixels are the
+// summer bitmap's, the land's are not; every picture names the blend mask and the water mask.
+TEST(WaterBuild, SeasonsChangeOnlyLand) {
+    BuildSetup b;
+    twoBlocks(b);
+    b.runner.enlarge = true;
+    b.host.maskChecked = true;
+    b.state.waterfiles = {lakeKml(b, "lake.kml", 200, 200, 1200, 1200)};
+    b.state.seasons.chosen[static_cast<int>(Season::winter)] = true;
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
+
+    const QStringList control = b.lines("temp/15_000000.inf");
+    EXPECT_EQ(control.count("Channel_BlendMask = 3.0"), 2);
+    EXPECT_EQ(control.count("Channel_LandWaterMask = 4.0"), 2);
+    const QImage summer(b.dir.file("temp/15_000000.bmp"), "BMP"),
+        winter(b.dir.file("temp/15_000000_winter.bmp"), "BMP");
+    ASSERT_EQ(winter.size(), QSize(4096, 4096));
+    EXPECT_EQ(winter.copy(440, 440, 1920, 1920), summer.copy(440, 440, 1920, 1920)) << "the lake";
+    EXPECT_NE(winter.copy(2600, 0, 1496, 4096), summer.copy(2600, 0, 1496, 4096)) << "the land";
+    // The dry block has seasons all the same.
+    EXPECT_TRUE(b.exists("temp/15_000001_winter.bmp"));
+}
+
 }  // namespace
 }  // namespace ts::test

@@ -22,8 +22,8 @@ TEST(SeasonConfig, MapsIniChoosesSeasonsNightAndMonths) {
         {"", "", false, monthBit(11), monthBit(12) | monthBit(1) | monthBit(2), ""},
         {"SEASONS=winter,hardwinter\nNIGHT=1", "winter,hardwinter", true, monthBit(11),
          monthBit(12) | monthBit(1) | monthBit(2), ""},
-        {"seasons = Spring, FALL\nnight = 0", "spring,fall", false, monthBit(11), monthBit(12) | monthBit(1) | monthBit(2),
-         ""},
+        {"seasons = Spring, FALL\nnight = 0", "spring,fall", false, monthBit(11),
+         monthBit(12) | monthBit(1) | monthBit(2), ""},
         {"SEASONS=winter\nSEASON_MONTHS_WINTER=11,12\nSEASON_MONTHS_HARDWINTER = 1, 2", "winter", false,
          monthBit(11) | monthBit(12), monthBit(1) | monthBit(2), ""},
         {"# SEASONS=winter", "", false, monthBit(11), monthBit(12) | monthBit(1) | monthBit(2), ""},
@@ -34,7 +34,8 @@ TEST(SeasonConfig, MapsIniChoosesSeasonsNightAndMonths) {
          "SEASON_MONTHS_SUMMER: no such season (SEASON_MONTHS_SPRING, _FALL, _WINTER, _HARDWINTER)"},
         {"SEASON_MONTHS_WINTER=13", "", false, 0, 0,
          "SEASON_MONTHS_WINTER takes months 1..12 such as 12,1,2, not \"13\""},
-        {"SEASON_MONTHS_WINTER=11,12", "", false, 0, 0, "SEASON_MONTHS: month 12 is given to both winter and hardwinter"},
+        {"SEASON_MONTHS_WINTER=11,12", "", false, 0, 0,
+         "SEASON_MONTHS: month 12 is given to both winter and hardwinter"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
