@@ -434,7 +434,9 @@ TEST_F(Stand, CompilesEveryPictureOfTheYearWithItsVariation) {
             EXPECT_EQ(more.ulxMap, record->imagery.ulxMap);
         }
         EXPECT_EQ(record->mask.has_value(), kind == Kind::masked);
-        if (record->mask) EXPECT_EQ(record->blendMaskChannel, 5.0);
+        if (record->mask) {
+            EXPECT_EQ(record->blendMaskChannel, 5.0);
+        }
     }
 }
 
@@ -621,7 +623,9 @@ TEST_F(Stand, CompilesALandWaterMaskBesideTheBitmapAndTheBlendMask) {
         EXPECT_EQ(record->water->sourceFile, block.stem() + "_water.tif");
         EXPECT_EQ(QSize(record->water->width, record->water->height), water.size());
         EXPECT_EQ(record->water->checksum, resample::maskChecksum(water));
-        if (record->mask) EXPECT_EQ(record->blendMaskChannel, 2.0);
+        if (record->mask) {
+            EXPECT_EQ(record->blendMaskChannel, 2.0);
+        }
     }
 }
 

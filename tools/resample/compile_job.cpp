@@ -150,51 +150,52 @@ ChannelRef channelRef(const SectionReader& reader, const char* key, int count) {
     if (ref.source < 2 || ref.source > count)
         throw CompileError(reader.bad(key, "no such mask source (sources 2 to " + std::to_string(count) + ")"));
     return ref;
+}
 
-    constexpr const char* months[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* months[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
 
-    // The months (bits 0..11) and the night (bit 12) a Variation shows.
-    unsigned variationSet(const ControlSource& source) {
-        const std::string& value = source.variation;
-        if (equalsIgnoringCase(value, "All")) return 0x1FFF;
-        if (equalsIgnoringCase(value, "Day")) return 0x0FFF;
-        if (equalsIgnoringCase(value, "Night")) return 0x1000;
-        unsigned set = 0;
-        for (const std::string& word : split(value, ',')) {
-            int month = 0;
-            while (month < 12 && !equalsIgnoringCase(trimmed(word), months[month])) ++month;
-            const std::string where = "[" + source.section + "] Variation = " + value + ": ";
-            if (month == 12)
-                throw CompileError(where + "\"" + trimmed(word) + "\" is no month (All, Day, Night or month names)");
-            if (set & (1u << month)) throw CompileError(where + months[month] + " twice");
-            set |= 1u << month;
-        }
-        return set;
+// The months (bits 0..11) and the night (bit 12) a Variation shows.
+unsigned variationSet(const ControlSource& source) {
+    const std::string& value = source.variation;
+    if (equalsIgnoringCase(value, "All")) return 0x1FFF;
+    if (equalsIgnoringCase(value, "Day")) return 0x0FFF;
+    if (equalsIgnoringCase(value, "Night")) return 0x1000;
+    unsigned set = 0;
+    for (const std::string& word : split(value, ',')) {
+        int month = 0;
+        while (month < 12 && !equalsIgnoringCase(trimmed(word), months[month])) ++month;
+        const std::string where = "[" + source.section + "] Variation = " + value + ": ";
+        if (month == 12)
+            throw CompileError(where + "\"" + trimmed(word) + "\" is no month (All, Day, Night or month names)");
+        if (set & (1u << month)) throw CompileError(where + months[month] + " twice");
+        set |= 1u << month;
     }
+    return set;
+}
 
-    // The bitmaps between them show every month exactly once and the night at most once.
-    void checkVariations(const CompileJob& job) {
-        std::vector<const ControlSource*> sources{&job.imagery};
-        for (const ControlSource& source : job.moreImagery) sources.push_back(&source);
-        std::vector<std::string> shownBy(13);
-        for (const ControlSource* source : sources) {
-            const unsigned set = variationSet(*source);
-            for (int k = 0; k < 13; ++k) {
-                if (!(set & (1u << k))) continue;
-                const std::string what = k == 12 ? std::string("the night") : std::string(months[k]);
-                if (!shownBy[k].empty())
-                    throw CompileError("[" + source->section + "] Variation = " + source->variation + ": " + what +
-                                       " is shown by [" + shownBy[k] + "] already");
-                shownBy[k] = source->section;
-            }
-        }
-        for (int k = 0; k < 12; ++k) {
-            if (shownBy[k].empty())
-                throw CompileError(std::string("[Source] no imagery source shows ") + months[k] +
-                                   ": every month needs exactly one");
+// The bitmaps between them show every month exactly once and the night at most once.
+void checkVariations(const CompileJob& job) {
+    std::vector<const ControlSource*> sources{&job.imagery};
+    for (const ControlSource& source : job.moreImagery) sources.push_back(&source);
+    std::vector<std::string> shownBy(13);
+    for (const ControlSource* source : sources) {
+        const unsigned set = variationSet(*source);
+        for (int k = 0; k < 13; ++k) {
+            if (!(set & (1u << k))) continue;
+            const std::string what = k == 12 ? std::string("the night") : std::string(months[k]);
+            if (!shownBy[k].empty())
+                throw CompileError("[" + source->section + "] Variation = " + source->variation + ": " + what +
+                                   " is shown by [" + shownBy[k] + "] already");
+            shownBy[k] = source->section;
         }
     }
+    for (int k = 0; k < 12; ++k) {
+        if (shownBy[k].empty())
+            throw CompileError(std::string("[Source] no imagery source shows ") + months[k] +
+                               ": every month needs exactly one");
+    }
+}
 
 }  // namespace
 

@@ -60,8 +60,8 @@ std::vector<PicturePlan> picturePlan(const SeasonSettings& settings, double lati
     if (std::abs(latitude) >= tropicsLatitude) {
         for (const Season season : allSeasons) {
             if (!settings.has(season)) continue;
-            MonthSet months = settings.monthsOf(season) & ~taken;
-            if (latitude < 0) months = halfYearLater(months);
+            const MonthSet own = latitude < 0 ? halfYearLater(settings.monthsOf(season)) : settings.monthsOf(season);
+            const auto months = static_cast<MonthSet>(own & ~taken);
             if (months == 0) continue;
             seasons.push_back({pictureOf(season), months});
             taken |= months;

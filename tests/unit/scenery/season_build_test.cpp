@@ -50,7 +50,7 @@ TEST(SeasonBuild, EveryMonthGetsItsPictureInBothHemispheres) {
         for (int i = 0; i < 8; i += 3) b.putTile(15, c.x + i, c.y + i);
         QtProcessRunner converter([&] { b.host.yield(); });
         const auto report = buildCommand(b.state, b.host, converter);
-        ASSERT_TRUE(report) << qPrintable(b.host.messages.value(0).text);
+        ASSERT_TRUE(report) << (b.host.messages.empty() ? "" : qPrintable(b.host.messages[0].text));
         EXPECT_EQ(report->seasonPictures, 3);
         EXPECT_EQ(report->seasonBytes, 3 * (54 + 4096LL * 4096 * 3));
 

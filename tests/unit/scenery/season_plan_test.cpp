@@ -64,10 +64,8 @@ TEST(SeasonPlan, EveryMonthIsCoveredExactlyOnceForEverySubsetAndLatitude) {
                 EXPECT_EQ(seen, allMonths);
                 EXPECT_EQ(nights, night ? 1 : 0);
                 const bool tropics = latitude > -23.5 && latitude < 23.5;
-                if (tropics) EXPECT_EQ(plan.size(), night ? 2u : 1u);
-                if (!tropics)
-                    EXPECT_EQ(plan.size(),
-                              1u + (night ? 1 : 0) + static_cast<unsigned>(std::popcount(unsigned(subset))));
+                const unsigned seasons = tropics ? 0u : static_cast<unsigned>(std::popcount(unsigned(subset)));
+                EXPECT_EQ(plan.size(), 1u + (night ? 1u : 0u) + seasons);
             }
         }
     }
