@@ -239,7 +239,8 @@ TEST_F(WaterFiles, KeepsWhatReachesTheGroundAndSaysWhenAFileHasNoneOrLacksParts)
     ASSERT_FALSE(partial.problem);
     EXPECT_TRUE(partial.water.rings.empty());  // the way is the relation's, which is left out
     EXPECT_EQ(partial.notices,
-              QStringList{"Water file " + cutFile + ": 1 water features cut off by the extract's edge are left out"});
+              (QStringList{"Water file " + cutFile + ": 1 water features cut off by the extract's edge are left out",
+                           "Water file " + cutFile + " has no water within the area"}));
 }
 
 TEST_F(WaterFiles, RefusesAFileNamingItAndWhereItIsWrong) {
