@@ -530,7 +530,9 @@ TEST_F(Stand, CompilesALandWaterMaskBesideTheBitmapAndTheBlendMask) {
         EXPECT_EQ(record->water->sourceFile, block.stem() + "_water.tif");
         EXPECT_EQ(QSize(record->water->width, record->water->height), water.size());
         EXPECT_EQ(record->water->checksum, resample::maskChecksum(water));
-        if (record->mask) EXPECT_EQ(record->blendMaskChannel, 2.0);
+        if (record->mask) {
+            EXPECT_EQ(record->blendMaskChannel, 2.0);
+        }
     }
 }
 
