@@ -13,6 +13,7 @@ namespace ts {
 // the kept polygons do; the block record keeps it, so a block compiles again when its water changes.
 struct WaterSet {
     QStringList files;
+    QStringList stamps;  // each file's size and time of change as read, so that an edit is read anew
     GeoBox box;
     AreaRings rings;
     QString fingerprint;

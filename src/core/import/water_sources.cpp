@@ -1,6 +1,7 @@
 #include "core/import/water_sources.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,9 +58,19 @@ QString fingerprint(const AreaRings& rings) {
 
 }  // namespace
 
+QStringList waterStamps(const QStringList& files) {
+    QStringList stamps;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        stamps << QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return stamps;
+}
+
 WaterLoad loadWater(const QStringList& files, const GeoBox& box) {
     WaterLoad load;
     load.water.files = files;
+    load.water.stamps = waterStamps(files);
     load.water.box = box;
     for (const QString& path : files) {
         const auto refuse = [&](const QString& what) {

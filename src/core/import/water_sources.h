@@ -24,4 +24,7 @@ struct WaterLoad {
 
 WaterLoad loadWater(const QStringList& files, const GeoBox& box);
 
+// What tells a water file's versions apart without reading it: its size and time of change.
+QStringList waterStamps(const QStringList& files);
+
 }  // namespace ts

@@ -51,7 +51,8 @@ bool preparewater(JobState& state, RunInputs& in, Host& host) {
     in.water.reset();
     if (state.waterfiles.isEmpty()) return true;
     const GeoBox box = runBox(in.area, in.highQuality, in.border);
-    if (!state.water || state.water->files != state.waterfiles || !(state.water->box == box)) {
+    if (!state.water || state.water->files != state.waterfiles || !(state.water->box == box) ||
+        state.water->stamps != waterStamps(state.waterfiles)) {
         WaterLoad load = loadWater(state.waterfiles, box);
         if (load.problem) {
             state.water.reset();

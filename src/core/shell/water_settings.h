@@ -20,7 +20,8 @@ AreaSettingLine readWaterSetting(JobState& state, const QString& line);
 std::optional<std::int16_t> waterFeatherValue(const QString& text);
 
 // Reads the water files for the run `in` (its ground with the border rings) into in.water, once:
-// the set stays in the job state and is read again only when the files or the ground change. A
+// the set stays in the job state and is read again only when the files, an edit of one (its size
+// or time of change) or the ground change. A
 // water file that cannot be read is refused with an "Error" message naming it, and false; notices
 // (a file without water in the area, features an extract cut off) are shown once per reading.
 // Without water files in.water stays empty.

@@ -46,6 +46,8 @@ QByteArray bytes(const BuildSetup& b, const QString& relative) {
 TEST(WaterBuild, OnlyTheBlockWaterReachesGetsAMaskAndTheRestStaysAsWithoutWater) {
     BuildSetup b;
     twoBlocks(b);
+    // Built twice: from the second build on, the batch file empties the scenery folder first.
+    ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     ASSERT_TRUE(buildCommand(b.state, b.host, b.runner));
     const QByteArray batch = bytes(b, "Demo.bat"), dry = bytes(b, "temp/15_000001.inf");
     const QStringList plain = b.lines("temp/15_000000.inf");
