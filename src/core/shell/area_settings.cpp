@@ -4,20 +4,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "core/shell/ini_value.h"
+
 namespace ts {
-
-namespace {
-
-// The value of "KEY = value" when the line starts with the key, in any case.
-std::optional<QString> valueOf(const QString& line, QLatin1StringView key) {
-    const QString trimmed = line.trimmed();
-    if (!trimmed.startsWith(key, Qt::CaseInsensitive)) return std::nullopt;
-    const QString rest = trimmed.mid(key.size()).trimmed();
-    if (!rest.startsWith('=')) return std::nullopt;
-    return rest.mid(1).trimmed();
-}
-
-}  // namespace
 
 std::optional<std::int16_t> featherValue(const QString& text) {
     bool ok = false;
@@ -27,7 +16,7 @@ std::optional<std::int16_t> featherValue(const QString& text) {
 }
 
 AreaSettingLine readAreaSetting(JobState& state, const QString& line) {
-    if (const auto area = valueOf(line, QLatin1StringView("AREA"))) {
+    if (const auto area = iniValue(line, QLatin1StringView("AREA"))) {
         if (area->compare(QLatin1StringView("polygon"), Qt::CaseInsensitive) == 0) {
             state.polygonmode = true;
         } else if (area->compare(QLatin1StringView("box"), Qt::CaseInsensitive) == 0) {
@@ -37,7 +26,7 @@ AreaSettingLine readAreaSetting(JobState& state, const QString& line) {
         }
         return {true, std::nullopt};
     }
-    if (const auto feather = valueOf(line, QLatin1StringView("FEATHER"))) {
+    if (const auto feather = iniValue(line, QLatin1StringView("FEATHER"))) {
         const auto value = featherValue(*feather);
         if (!value)
             return {true,
@@ -65,7 +54,7 @@ std::optional<QString> saveAreaMode(const QString& mapsIni, bool polygon) {
     bool replaced = false;
     for (QByteArray& line : lines) {
         const bool cr = line.endsWith('\r');
-        if (valueOf(QString::fromLocal8Bit(line), QLatin1StringView("AREA"))) {
+        if (iniValue(QString::fromLocal8Bit(line), QLatin1StringView("AREA"))) {
             line = setting + (cr ? "\r" : "");
             replaced = true;
         }

@@ -4,19 +4,11 @@
 #include <QStringList>
 
 #include "core/platform/wsl.h"
+#include "core/shell/ini_value.h"
 
 namespace ts {
 
 namespace {
-
-// The value of "KEY = value" when the line starts with the key, in any case.
-std::optional<QString> valueOf(const QString& line, QLatin1StringView key) {
-    const QString trimmed = line.trimmed();
-    if (!trimmed.startsWith(key, Qt::CaseInsensitive)) return std::nullopt;
-    const QString rest = trimmed.mid(key.size()).trimmed();
-    if (!rest.startsWith('=')) return std::nullopt;
-    return rest.mid(1).trimmed();
-}
 
 // A code page this system can write, or one that refuses every text and says why: a build in
 // that form then stops at its first path, before anything is written.
@@ -71,14 +63,14 @@ std::optional<int> readCompileJobs(const QString& text) {
 }
 
 WindowsSettingLine readWindowsSetting(JobState& state, const QString& line) {
-    if (const auto dir = valueOf(line, QLatin1StringView("WINDOWS_DIR"))) {
+    if (const auto dir = iniValue(line, QLatin1StringView("WINDOWS_DIR"))) {
         QString refusal;
         const auto windows = readWindowsDir(*dir, &refusal);
         if (!windows) return {true, QStringLiteral("WINDOWS_DIR: %1").arg(refusal)};
         state.windowsdir = *windows;
         return {true, std::nullopt};
     }
-    if (const auto pages = valueOf(line, QLatin1StringView("CODE_PAGES"))) {
+    if (const auto pages = iniValue(line, QLatin1StringView("CODE_PAGES"))) {
         QString refusal;
         const auto numbers = readCodePages(*pages, &refusal);
         if (!numbers) return {true, QStringLiteral("CODE_PAGES %1").arg(refusal)};
@@ -86,7 +78,7 @@ WindowsSettingLine readWindowsSetting(JobState& state, const QString& line) {
         state.ansicodepage = numbers->second;
         return {true, std::nullopt};
     }
-    if (const auto jobs = valueOf(line, QLatin1StringView("COMPILE_JOBS"))) {
+    if (const auto jobs = iniValue(line, QLatin1StringView("COMPILE_JOBS"))) {
         const auto value = readCompileJobs(*jobs);
         if (!value) {
             return {
