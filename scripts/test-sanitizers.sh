@@ -44,10 +44,16 @@ fi
 # after the test has passed; it runs with AddressSanitizer and UndefinedBehaviorSanitizer but
 # without the leak check.
 noleakcheck="CliBuild.BuildsWhatTheCacheHoldsOrSaysWhyNot"
+# On a real X server, Qt's xcb platform hands the keyboard library (libxkbcommon-x11) a reply that
+# it copies with strndup past the string's end, and the session's D-Bus library keeps a buffer to
+# the end: both are the system's, so this test runs without strict string checks and leak check.
+xserver="NoticeUnderWindowManager"
 # A failed test runs once more, so that a crash of the tracer alone does not fail CI; a finding of
 # the sanitizers repeats and still fails it.
 # One test more than cores at a time, as in the main suite: many tests wait on the fake service.
 ctest --test-dir "$build" --output-on-failure -j"$((jobs + 1))" --timeout 900 --repeat until-pass:2 \
-  -E "${exclude:+$exclude|}$noleakcheck"
+  -E "${exclude:+$exclude|}$noleakcheck|$xserver"
+ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0:detect_leaks=0" \
+  ctest --test-dir "$build" --output-on-failure --timeout 900 -R "$xserver"
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --test-dir "$build" --output-on-failure --timeout 900 -R "$noleakcheck"
